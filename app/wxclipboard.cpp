@@ -1,10 +1,16 @@
 #include "app/wxclipboard.h"
 #include "platform/codepage.h"
 
+#include <wx/app.h>
 #include <wx/clipbrd.h>
 #include <wx/dnd.h>
+#include <wx/event.h>
+#include <wx/evtloop.h>
 
 #include <dlfcn.h>
+
+#include <algorithm>
+#include <memory>
 
 namespace qvapp {
 
@@ -60,6 +66,39 @@ const DragCalls& drag_calls() {
   return c;
 }
 
+// The toolkit's calls that tell of the clipboard changing hands, looked up
+// as the drag's are.
+struct OwnerCalls {
+  void* (*atom_intern)(const char* name, int only_if_exists) = nullptr;
+  void* (*clipboard_get)(void* selection) = nullptr;
+  void* (*display_default)() = nullptr;
+  int (*request_notification)(void* display, void* selection) = nullptr;
+  unsigned long (*signal_connect)(void* instance, const char* signal, void (*handler)(), void* data, void* destroy,
+                                  int flags) = nullptr;
+
+  bool complete() const {
+    return atom_intern && clipboard_get && display_default && request_notification && signal_connect;
+  }
+};
+
+const OwnerCalls& owner_calls() {
+  static const OwnerCalls c = [] {
+    OwnerCalls k;
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk || !gdk || !gobject) return k;
+    k.atom_intern = reinterpret_cast<decltype(k.atom_intern)>(dlsym(gdk, "gdk_atom_intern"));
+    k.clipboard_get = reinterpret_cast<decltype(k.clipboard_get)>(dlsym(gtk, "gtk_clipboard_get"));
+    k.display_default = reinterpret_cast<decltype(k.display_default)>(dlsym(gdk, "gdk_display_get_default"));
+    k.request_notification = reinterpret_cast<decltype(k.request_notification)>(
+        dlsym(gdk, "gdk_display_request_selection_notification"));
+    k.signal_connect = reinterpret_cast<decltype(k.signal_connect)>(dlsym(gobject, "g_signal_connect_data"));
+    return k;
+  }();
+  return c;
+}
+
 // The drag under way at the drop target (null outside a drag).
 void* drag_context(wxDropTarget& target) {
 #ifdef __WXGTK__
@@ -80,6 +119,105 @@ bool drag_lists(const DragCalls& c, void* context, void* atom) {
 }
 
 }  // namespace
+
+namespace {
+
+// The toolkit's formats of every format name the program asks of.
+const std::vector<wxDataFormat>& all_formats() {
+  static const std::vector<wxDataFormat> all = [] {
+    std::vector<wxDataFormat> f = {wxDataFormat(wxDF_UNICODETEXT), wxDataFormat(wxDF_TEXT)};
+    for (const char* name : kProbed)
+      if (!is_text(name)) f.push_back(WxClipboard::target_of(name));
+    return f;
+  }();
+  return all;
+}
+
+}  // namespace
+
+// What is known of the clipboard's formats, and the one question to its
+// owner that may be under way.
+struct WxClipboard::Learnt : wxEvtHandler {
+  std::unique_ptr<wxClipboardEvent> formats = std::make_unique<wxClipboardEvent>();
+  bool known = false;
+  bool asking = false;
+  bool ask_again = false;  // it changed hands again while the question was out
+  bool told = false;       // the X server tells of changes of hands
+
+  Learnt() {
+    Bind(wxEVT_CLIPBOARD_CHANGED, [this](wxClipboardEvent& e) {
+      asking = false;
+      if (ask_again) {
+        ask_again = false;
+        ask();
+        return;
+      }
+      formats = std::make_unique<wxClipboardEvent>();
+      for (const wxDataFormat& f : all_formats())
+        if (e.SupportsFormat(f)) formats->AddFormat(f);
+      known = true;
+      // The toolbar's Paste button follows at the next idle time.
+      wxWakeUpIdle();
+    });
+  }
+
+  void ask() {
+    if (asking) {
+      ask_again = true;
+      return;
+    }
+    known = false;
+    if (wxTheClipboard->IsSupportedAsync(this)) asking = true;
+  }
+
+  // Waits for the answer under way, if any, as the toolkit waits for one:
+  // for a paste, which must know.
+  void wait() {
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    while (asking && loop) {
+      ProcessPendingEvents();
+      if (!asking) break;
+#ifdef __WXGTK__
+      // The toolkit gave the question up without a word: nothing is known.
+      if (!wxTheClipboard->m_sink.get() && (!m_pendingEvents || m_pendingEvents->IsEmpty())) {
+        asking = ask_again = known = false;
+        break;
+      }
+#endif
+      loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
+    }
+  }
+
+  static void changed_hands(void* /*clipboard*/, void* /*event*/, void* self) { static_cast<Learnt*>(self)->ask(); }
+};
+
+WxClipboard::WxClipboard() = default;
+WxClipboard::~WxClipboard() = default;
+
+WxClipboard::Learnt* WxClipboard::learnt() {
+  if (learnt_) return learnt_.get();
+  if (!wxTheApp || !wxTheClipboard) return nullptr;
+  learnt_ = std::make_unique<Learnt>();
+  const OwnerCalls& c = owner_calls();
+  void* display = c.complete() ? c.display_default() : nullptr;
+  if (display) {
+    void* selection = c.atom_intern("CLIPBOARD", 0);
+    void* clipboard = c.clipboard_get(selection);
+    if (clipboard && c.request_notification(display, selection)) {
+      c.signal_connect(clipboard, "owner-change", reinterpret_cast<void (*)()>(&Learnt::changed_hands),
+                       learnt_.get(), nullptr, 0);
+      learnt_->told = true;
+    }
+  }
+  learnt_->ask();
+  return learnt_.get();
+}
+
+bool WxClipboard::among(const wxClipboardEvent& formats, const std::string& format) {
+  auto in = [&](const wxDataFormat& f) { return formats.SupportsFormat(f); };
+  if (is_text(format)) return in(wxDataFormat(wxDF_UNICODETEXT)) || in(wxDataFormat(wxDF_TEXT));
+  return in(target_of(format));
+}
 
 std::string to_code_page(const wxString& text) {
   const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -141,10 +279,38 @@ void WxClipboard::commit() {
   wxClipboardLocker lock(wxTheClipboard);
   if (!lock) return;
   wxTheClipboard->UsePrimarySelection(false);
-  wxTheClipboard->SetData(make_data_object());
+  wxDataObject* offered = make_data_object();
+  if (Learnt* l = learnt()) {
+    // What the program itself offers is known without asking; an answer
+    // still out is of the clipboard before.
+    const size_t n = offered->GetFormatCount(wxDataObject::Get);
+    std::vector<wxDataFormat> all(n);
+    if (n) offered->GetAllFormats(all.data(), wxDataObject::Get);
+    l->formats = std::make_unique<wxClipboardEvent>();
+    for (const wxDataFormat& f : all) l->formats->AddFormat(f);
+    l->known = true;
+    if (l->asking) l->ask_again = true;
+  }
+  wxTheClipboard->SetData(offered);
+}
+
+bool WxClipboard::offers(const std::string& format) {
+  Learnt* l = learnt();
+  if (!l) return false;
+  // Without word of changes of hands, what was learnt may be old: it is
+  // asked again, and the menus follow the answer the next time.
+  if (!l->told && !l->asking) l->ask();
+  // While the answer is under way every format may be there: a Paste
+  // chosen then waits for the answer rather than being refused, as a
+  // Ctrl+V typed just after another program's copy would be.
+  return !l->known || among(*l->formats, format);
 }
 
 bool WxClipboard::has(const std::string& format) {
+  if (Learnt* l = learnt(); l && l->told) {
+    l->wait();
+    if (l->known) return among(*l->formats, format);
+  }
   wxClipboardLocker lock(wxTheClipboard);
   if (!lock) return false;
   if (is_text(format)) return wxTheClipboard->IsSupported(wxDF_UNICODETEXT) || wxTheClipboard->IsSupported(wxDF_TEXT);

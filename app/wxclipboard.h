@@ -11,20 +11,34 @@
 
 #include <wx/dataobj.h>
 
+class wxClipboardEvent;
 class wxDropTarget;
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qvapp {
 
+//
+// Asking another program what it offers waits for its answer, and a program
+// that never answers (stopped, or busy with a transfer to a reader that went
+// away) holds the asker until the toolkit gives up, half a minute a format.
+// So the formats on offer are learnt without waiting: whenever the X server
+// says the clipboard changed hands, the clipboard is asked once for all its
+// formats and the answer comes as an event. The menus' checks (offers) use
+// what was last learnt and never wait; has() uses it too while it is known,
+// and asks the owner only when it is not.
 class WxClipboard : public qv::Clipboard {
  public:
+  WxClipboard();
+  ~WxClipboard() override;
   bool begin_write(bool empty) override;
   bool set(const std::string& format, std::string bytes) override;
   void commit() override;
   bool has(const std::string& format) override;
+  bool offers(const std::string& format) override;
   bool get(const std::string& format, std::string& out) override;
   std::vector<std::string> formats() override;
 
@@ -34,8 +48,16 @@ class WxClipboard : public qv::Clipboard {
   static wxDataFormat target_of(const std::string& format);
 
  private:
+  struct Learnt;
+  // Starts listening for the clipboard's changes of hands (once the
+  // toolkit runs); null before.
+  Learnt* learnt();
+  // Whether a format (in the toolkit's terms) is among those learnt.
+  static bool among(const wxClipboardEvent& formats, const std::string& format);
+
   std::vector<std::pair<std::string, std::string>> pending_;
   std::vector<std::pair<std::string, std::string>> last_;
+  std::unique_ptr<Learnt> learnt_;
 };
 
 // What a drag offers, by format name, read from the drag while its drop is

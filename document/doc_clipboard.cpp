@@ -34,9 +34,9 @@ void selection_rule(CQuillvaneDoc& d, CmdUI& ui) { ui.enabled = d.block_mode != 
 bool PasteEnabled() {
   qv::Clipboard& cb = qv::clipboard();
   // An equation object offered only as "Embed Source" pastes too.
-  return cb.has(qv::kClipText) || cb.has(qv::kClipNative) || cb.has(qv::kClipEmbeddedObject) ||
-         (cb.has(qv::kClipEmbedSource) && cb.has(qv::kClipObjectDescriptor)) || cb.has(qv::kClipPng) ||
-         cb.has(qv::kClipPngMime);
+  return cb.offers(qv::kClipText) || cb.offers(qv::kClipNative) || cb.offers(qv::kClipEmbeddedObject) ||
+         (cb.offers(qv::kClipEmbedSource) && cb.offers(qv::kClipObjectDescriptor)) || cb.offers(qv::kClipPng) ||
+         cb.offers(qv::kClipPngMime);
 }
 
 bool CopyAsPng(ceqn_editor& e) {
@@ -68,7 +68,7 @@ void install_clipboard_commands() {
   bind_document_command(ID_EDIT_PASTE, {[](CQuillvaneDoc&, CmdUI& ui) { ui.enabled = PasteEnabled(); },
                                         [](CQuillvaneDoc& d) { run_paste(d, false, false); }});
   bind_document_command(ID_EDIT_PASTE_TEXT,
-                        {[](CQuillvaneDoc&, CmdUI& ui) { ui.enabled = clipboard().has(kClipText); },
+                        {[](CQuillvaneDoc&, CmdUI& ui) { ui.enabled = clipboard().offers(kClipText); },
                          [](CQuillvaneDoc& d) { run_paste(d, true, false); }});
   bind_document_command(ID_COPY_AS_PNG, {selection_rule, [](CQuillvaneDoc& d) { CopyAsPng(d); }});
   bind_document_command(ID_COPY_AS_ASCIIMATH, {selection_rule, [](CQuillvaneDoc& d) { d.copy_as_asciimath(); }});

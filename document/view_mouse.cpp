@@ -190,7 +190,7 @@ bool CQuillvaneView::CanDrop(bool offers_files, bool offers_text) const {
   if (dragging_out || offers_files) return false;
   if (offers_text) return true;
   Clipboard& cb = clipboard();
-  return cb.has(kClipNative) || cb.has(kClipItem);
+  return cb.offers(kClipNative) || cb.offers(kClipItem);
 }
 
 void CQuillvaneView::PasteDropped(const std::string* text, const std::string* qvf) {

@@ -41,6 +41,11 @@ class Clipboard {
   virtual void commit() = 0;
 
   virtual bool has(const std::string& format) = 0;
+  // Whether a format is on offer as far as the program knows without
+  // asking the clipboard's owner now: what the menus and a drag show. A
+  // clipboard whose owner may be slow to answer (another program's)
+  // answers from what it last heard; by default it asks.
+  virtual bool offers(const std::string& format) { return has(format); }
   // The bytes of a format; false when it is not there.
   virtual bool get(const std::string& format, std::string& out) = 0;
   // The formats on offer, in the order they were set where that is known.

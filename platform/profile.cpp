@@ -212,12 +212,10 @@ std::vector<std::string> MemoryProfileStore::keys(const std::string& section) co
 
 namespace {
 
-// Whether every line of a settings text is one the store understands (a
-// blank, a comment, a section, a key and its value in a section): a store
-// that skipped the rest would write the file back without them.
-bool understood(const std::string& text) {
-  if (text.find('\0') != std::string::npos) return false;
-  bool in_section = false;
+// Hands each line of a settings text that says something (not blank, not a
+// comment), trimmed, to `take` until it answers false; whether it took all.
+template <typename Take>
+bool for_each_setting_line(const std::string& text, Take take) {
   size_t pos = 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
@@ -227,16 +225,26 @@ bool understood(const std::string& text) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     const std::string t = trim(line);
     if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[') {
-      const size_t close = t.find(']');
-      if (close == std::string::npos || close == 1) return false;
-      in_section = true;
-      continue;
-    }
-    const size_t eq = t.find('=');
-    if (!in_section || eq == std::string::npos || eq == 0) return false;
+    if (!take(t)) return false;
   }
   return true;
+}
+
+// Whether every line of a settings text is one the store understands (a
+// blank, a comment, a section, a key and its value in a section): a store
+// that skipped the rest would write the file back without them.
+bool understood(const std::string& text) {
+  if (text.find('\0') != std::string::npos) return false;
+  bool in_section = false;
+  return for_each_setting_line(text, [&](const std::string& t) {
+    if (t[0] == '[') {
+      const size_t close = t.find(']');
+      in_section = true;
+      return close != std::string::npos && close != 1;
+    }
+    const size_t eq = t.find('=');
+    return in_section && eq != std::string::npos && eq != 0;
+  });
 }
 
 // How many names "settings.ini.unreadable", "-2", ... a file set aside tries.
@@ -302,26 +310,17 @@ std::string IniProfileStore::keep_copy(const std::string& text) const {
 void IniProfileStore::parse(const std::string& text) {
   sections_.clear();
   std::string current;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    if (nl == std::string::npos) nl = text.size();
-    std::string line = text.substr(pos, nl - pos);
-    pos = nl + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    std::string t = trim(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
+  for_each_setting_line(text, [&](const std::string& t) {
     if (t[0] == '[') {
-      size_t close = t.find(']');
+      const size_t close = t.find(']');
       current = close == std::string::npos ? "" : unescape(t.substr(1, close - 1));
-      continue;
+      return true;
     }
-    size_t eq = t.find('=');
-    if (current.empty() || eq == std::string::npos || eq == 0) continue;
-    std::string key = unescape(trim(t.substr(0, eq)));
-    std::string value = unescape(t.substr(eq + 1));
-    MemoryProfileStore::set(current, key, value);
-  }
+    const size_t eq = t.find('=');
+    if (current.empty() || eq == std::string::npos || eq == 0) return true;
+    MemoryProfileStore::set(current, unescape(trim(t.substr(0, eq))), unescape(t.substr(eq + 1)));
+    return true;
+  });
 }
 
 std::string IniProfileStore::serialise() const {

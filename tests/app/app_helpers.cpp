@@ -492,7 +492,49 @@ void Skeleton::SetUp() {
   qv::profile().write_int(qv::kAppSection, "StartUp", 1);
 }
 
+namespace {
+
+std::vector<pid_t>& clipboard_servers() {
+  static std::vector<pid_t> groups;
+  return groups;
+}
+
+}  // namespace
+
+int serve_clipboard(const std::string& command) {
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    setpgid(0, 0);
+    // The server must hold none of the test's files (its output, or a copy
+    // the toolkit made of it), or the test runner waits for it.
+    const int null = open("/dev/null", O_RDWR);
+    if (null >= 0) {
+      dup2(null, 0);
+      dup2(null, 1);
+      dup2(null, 2);
+    }
+    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end && fd < 65536; ++fd) close(static_cast<int>(fd));
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Set from both sides: whichever runs first, the group exists before the
+  // command can start its server.
+  setpgid(pid, pid);
+  clipboard_servers().push_back(pid);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  drain_events();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void end_clipboard_servers() {
+  for (pid_t group : clipboard_servers()) kill(-group, SIGKILL);
+  clipboard_servers().clear();
+}
+
 void Skeleton::TearDown() {
+  end_clipboard_servers();
   theApp().Shutdown();
   drain_events();
   qv::set_host(nullptr);

@@ -127,6 +127,16 @@ bool keys_reach_view();
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);
 
+// Runs a shell command that leaves a clipboard server behind (xclip takes
+// the clipboard, then goes on in the background to serve it): answers the
+// command's exit status, -1 when it could not run. The servers live in a
+// process group of their own, which the fixtures' TearDown ends: a server
+// left over would hold the clipboard for every later test on the display,
+// and one stopped in the middle of a transfer answers no one again.
+int serve_clipboard(const std::string& command);
+// Ends every server serve_clipboard started.
+void end_clipboard_servers();
+
 // The program started and ended by each test, with a settings file and a
 // folder of the test's own (the tests may run in parallel processes).
 class Skeleton : public ::testing::Test {

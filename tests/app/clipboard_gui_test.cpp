@@ -4,49 +4,35 @@
 // own data and of text that another client holds.
 #include "app_helpers.h"
 
+#include "app/frames.h"
+#include "app/ids.h"
 #include "core/qvfwriter.h"
+#include "document/commands.h"
 #include "document/doc.h"
 #include "platform/impexp.h"
 
 #include <gtest/gtest.h>
+#include <wx/evtloop.h>
 #include <wx/image.h>
+#include <wx/menu.h>
+#include <wx/timer.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace at;
-
-// Runs a shell command that leaves xclip behind to serve what it put on
-// the clipboard until another client takes it. The server must hold none
-// of the test's files (its output, or a copy the toolkit made of it), or
-// the test runner waits for it after the test has ended; it ends with the
-// display. Answers the command's exit status.
-int serve_clipboard(const std::string& command) {
-  const pid_t pid = fork();
-  if (pid < 0) return -1;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end && fd < 65536; ++fd) close(static_cast<int>(fd));
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 bool have_xclip() { return std::system("command -v xclip > /dev/null 2>&1") == 0; }
 
@@ -97,7 +83,6 @@ class Clipboard : public Skeleton {
   static ::testing::AssertionResult other_client_holds(const std::string& command) {
     const int status = serve_clipboard(command);
     if (status != 0) return ::testing::AssertionFailure() << command << " exited with " << status;
-    drain_events();
     return ::testing::AssertionSuccess();
   }
 };
@@ -222,6 +207,136 @@ TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   const std::string typed = tree_of(*core);
   EXPECT_EQ(typed.find(kOmicron), std::string::npos) << typed;
   EXPECT_NE(typed.find("hello"), std::string::npos) << typed;
+}
+
+// Another client that takes the clipboard and then answers no question
+// until it is let go, as a program does that has stopped, or that is in
+// the middle of a transfer to a reader that went away. Its own connection,
+// served on a thread of its own.
+class SilentOwner {
+ public:
+  SilentOwner() {
+    display_ = XOpenDisplay(nullptr);
+    if (!display_) return;
+    window_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 1, 1, 0, 0, 0);
+    clipboard_ = XInternAtom(display_, "CLIPBOARD", False);
+    XSetSelectionOwner(display_, clipboard_, window_, CurrentTime);
+    XSync(display_, False);
+    owns_ = XGetSelectionOwner(display_, clipboard_) == window_;
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~SilentOwner() {
+    if (!display_) return;
+    done_ = true;
+    thread_.join();
+    XDestroyWindow(display_, window_);
+    XCloseDisplay(display_);
+  }
+  SilentOwner(const SilentOwner&) = delete;
+  SilentOwner& operator=(const SilentOwner&) = delete;
+
+  bool ok() const { return owns_; }
+  // From now on it answers, the questions held back first.
+  void answer() { answering_ = true; }
+  int asked() const { return asked_; }
+
+ private:
+  void serve() {
+    std::vector<XSelectionRequestEvent> held;
+    while (!done_) {
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, 5);
+      while (XPending(display_)) {
+        XEvent e;
+        XNextEvent(display_, &e);
+        if (e.type != SelectionRequest) continue;
+        ++asked_;
+        held.push_back(e.xselectionrequest);
+      }
+      if (!answering_) continue;
+      for (const XSelectionRequestEvent& r : held) reply(r);
+      held.clear();
+      XFlush(display_);
+    }
+  }
+  void reply(const XSelectionRequestEvent& r) {
+    const Atom targets = XInternAtom(display_, "TARGETS", False);
+    const Atom utf8 = XInternAtom(display_, "UTF8_STRING", False);
+    XSelectionEvent n{};
+    n.type = SelectionNotify;
+    n.requestor = r.requestor;
+    n.selection = r.selection;
+    n.target = r.target;
+    n.time = r.time;
+    n.property = r.property ? r.property : r.target;
+    if (r.target == targets) {
+      const Atom offered[] = {targets, utf8};
+      XChangeProperty(display_, r.requestor, n.property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(offered), 2);
+    } else if (r.target == utf8) {
+      static const char kText[] = "silent";
+      XChangeProperty(display_, r.requestor, n.property, utf8, 8, PropModeReplace,
+                      reinterpret_cast<const unsigned char*>(kText), sizeof kText - 1);
+    } else {
+      n.property = None;
+    }
+    XSendEvent(display_, r.requestor, False, 0, reinterpret_cast<XEvent*>(&n));
+  }
+
+  Display* display_ = nullptr;
+  Window window_ = 0;
+  Atom clipboard_ = 0;
+  bool owns_ = false;
+  std::thread thread_;
+  std::atomic<bool> done_{false}, answering_{false};
+  std::atomic<int> asked_{0};
+};
+
+// Whether the Edit menu shows Paste, once opened as the toolkit opens it.
+bool paste_shown() {
+  CMainFrame* f = GetMainFrame();
+  wxMenu* menu = nullptr;
+  wxMenuItem* paste = f->GetMenuBar()->FindItem(qvapp::wx_id_of(qv::ID_EDIT_PASTE), &menu);
+  if (!paste || !menu) return false;
+  wxMenuEvent open(wxEVT_MENU_OPEN, 0, menu);
+  open.SetEventObject(menu);
+  f->HandleWindowEvent(open);
+  return paste->IsEnabled();
+}
+
+// A clipboard owner that does not answer holds neither the menus nor the
+// window: the Edit menu opens at once, without asking the owner again
+// while its answer is under way; once the owner answers, the program has
+// learnt what it offers, and Paste as Text pastes it. Whether the program
+// waits for the owner is seen from inside such a wait (the toolkit runs
+// a nested event loop while it waits for an answer), and only there is
+// the owner let go: a program that waits would otherwise wait for good.
+TEST_F(Clipboard, AnOwnerThatDoesNotAnswerHoldsNoMenu) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  SilentOwner owner;
+  ASSERT_TRUE(owner.ok());
+  drain_events();
+  bool waited = false;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (wxEventLoopBase* loop = wxEventLoopBase::GetActive(); loop && loop->IsYielding()) {
+      waited = true;
+      owner.answer();
+    }
+  });
+  watch.Start(5);
+  paste_shown();
+  watch.Stop();
+  EXPECT_FALSE(waited) << "the Edit menu waited for the clipboard's owner";
+  EXPECT_LE(owner.asked(), 1) << "the clipboard's owner was asked more than once what it offers";
+
+  owner.answer();
+  CQuillvaneDoc* core = active_doc()->core.get();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
+  EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("silent") != std::string::npos; })) << tree_of(*core);
 }
 
 }  // namespace

@@ -12,9 +12,6 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,27 +23,9 @@ namespace {
 
 using namespace at;
 
-// Leaves xclip serving a file's text as the clipboard (it ends with the
-// display or when another client takes the clipboard).
-bool serve_file(const std::string& path) {
-  const pid_t pid = fork();
-  if (pid < 0) return false;
-  if (pid == 0) {
-    const int null = open("/dev/null", O_RDWR);
-    if (null >= 0) {
-      dup2(null, 0);
-      dup2(null, 1);
-      dup2(null, 2);
-    }
-    for (long fd = 3, end = sysconf(_SC_OPEN_MAX); fd < end && fd < 65536; ++fd) close(static_cast<int>(fd));
-    execlp("xclip", "xclip", "-selection", "clipboard", "-i", path.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  drain_events();
-  return true;
-}
+// Leaves xclip serving a file's text as the clipboard (until the test
+// ends, or another client takes the clipboard).
+bool serve_file(const std::string& path) { return serve_clipboard("xclip -selection clipboard -i '" + path + "'") == 0; }
 
 // Holds a paste on its thread once its text is read, until released.
 struct Gate {

@@ -108,7 +108,7 @@ const std::vector<Outside>& outside() {
       {"wx/", gui, true},
       {"gtk/", gui, true},
       {"gdk/", gui, true},
-      {"X11/", {"tests/app", "tests/palettes"}, true},
+      {"X11/", {"app", "tests/app", "tests/palettes"}, true},
       {"cairo", {"platform", "app"}},
       {"ft2build.h", {"platform", "export"}},
       {"freetype/", {"platform", "export"}},

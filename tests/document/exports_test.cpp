@@ -252,11 +252,14 @@ TEST_F(Exports, ACharacterBeyondTheCodePageIsNotWrittenAsItsBytes) {
   } without_data;
   const std::string text = fixture("latin_extended.qvf");
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  // MathML carries any character by its code; the others name it or warn.
   struct Format {
     int type;
     const char* ext;
-  } formats[] = {{qv::kSaveAmsLatex, "tex"}, {0, "tex"},       {qv::kSaveMathml, "mml"},
-                 {qv::kSaveAsciimath, "amath"}, {qv::kSaveSpeech, "mathtxt"}};
+    const char* kept;
+  } formats[] = {{qv::kSaveAmsLatex, "tex", nullptr},   {0, "tex", nullptr},
+                 {qv::kSaveMathml, "mml", "&#x1d0;"},    {qv::kSaveAsciimath, "amath", nullptr},
+                 {qv::kSaveSpeech, "mathtxt", nullptr}};
   for (const Format& f : formats) {
     host.messages.clear();
     const std::string path = tmp + "/wide." + f.ext;
@@ -269,7 +272,10 @@ TEST_F(Exports, ACharacterBeyondTheCodePageIsNotWrittenAsItsBytes) {
     for (char c : {'x', 'y'}) EXPECT_NE(out.find(c), std::string::npos) << f.type << ": " << out;
     std::string said;
     for (const auto& m : host.messages) said += m.text;
-    EXPECT_NE(said.find("464"), std::string::npos) << f.type << ": " << said;
+    if (f.kept)
+      EXPECT_NE(out.find(f.kept), std::string::npos) << f.type << ": " << out;
+    else
+      EXPECT_NE(said.find("464"), std::string::npos) << f.type << ": " << said;
   }
 }
 
