@@ -175,11 +175,12 @@ struct WxClipboard::Learnt : wxEvtHandler {
   void wait() {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     while (asking && loop) {
-      ProcessPendingEvents();
+      const bool answered = m_pendingEvents && !m_pendingEvents->IsEmpty();
+      if (answered) ProcessPendingEvents();
       if (!asking) break;
 #ifdef __WXGTK__
       // The toolkit gave the question up without a word: nothing is known.
-      if (!wxTheClipboard->m_sink.get() && (!m_pendingEvents || m_pendingEvents->IsEmpty())) {
+      if (!answered && !wxTheClipboard->m_sink.get()) {
         asking = ask_again = known = false;
         break;
       }
@@ -292,6 +293,11 @@ void WxClipboard::commit() {
     if (l->asking) l->ask_again = true;
   }
   wxTheClipboard->SetData(offered);
+}
+
+bool WxClipboard::settled() {
+  Learnt* l = learnt();
+  return l && l->known && !l->asking;
 }
 
 bool WxClipboard::offers(const std::string& format) {

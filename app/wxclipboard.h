@@ -42,6 +42,10 @@ class WxClipboard : public qv::Clipboard {
   bool get(const std::string& format, std::string& out) override;
   std::vector<std::string> formats() override;
 
+  // Whether what the clipboard offers is known, no question to its owner
+  // being under way (the menus then show what a paste would find).
+  bool settled();
+
   // The toolkit's data object of what was last committed (for drags).
   wxDataObject* make_data_object() const;
   // The toolkit's format of a format name.

@@ -14,6 +14,7 @@
 #include "app/clipswindow.h"
 #include "app/frames.h"
 #include "app/ids.h"
+#include "app/wxclipboard.h"
 #include "document/commands.h"
 #include "document/doc.h"
 #include "document/macropalette.h"
@@ -21,6 +22,7 @@
 #include "palettes/toolpalette.h"
 #include "palettes/useritempalette.h"
 #include "platform/appsettings.h"
+#include "platform/clipboard.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
 
@@ -337,6 +339,11 @@ class Walk : public UnderWindowManager {
         break;
     }
     drain_events();
+    // Until the clipboard's owner has said what it offers, Paste shows
+    // enabled; the menus are compared with their rules once it has.
+    auto* board = dynamic_cast<qvapp::WxClipboard*>(&qv::clipboard());
+    ASSERT_NE(board, nullptr);
+    ASSERT_TRUE(pump_until([board] { return board->settled(); }));
   }
   static const char* name(int context) {
     static const char* const names[] = {"empty", "fraction", "selection", "matrix cell"};

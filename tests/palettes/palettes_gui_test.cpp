@@ -187,6 +187,20 @@ TEST_F(Palettes, RightClickTearsTheGroupOff) {
   screenshot("palettes-group-bar", p.frame ? p.frame->GetScreenRect() : group->GetScreenRect());
 }
 
+// A right click on the first template button tears its group bar off: the
+// bar once it is on the screen, null (with the failure) when it never is.
+qvpal::CFloatDialogBar* tear_off_first_group(wxUIActionSimulator& sim, qvpal::CToolPalette* pal,
+                                             const wxString& name) {
+  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
+  wxAuiManager& aui = GetMainFrame()->aui();
+  const bool shown = pump_until([&] {
+    wxAuiPaneInfo& p = aui.GetPane(name);
+    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
+  });
+  EXPECT_TRUE(shown) << "the group bar never came on the screen";
+  return shown ? dynamic_cast<qvpal::CFloatDialogBar*>(aui.GetPane(name).window) : nullptr;
+}
+
 // View > Palette window in 150 % and 200 % with a group bar torn off: the
 // bar shows its whole grid at the new size, and a click on the first item
 // of its bottom row, below what the old size held, inserts that item.
@@ -194,14 +208,9 @@ void expect_zoomed_group_bars_whole(const std::string& name_prefix) {
   qvpal::CToolPalette* pal = nullptr;
   ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
-  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
   const wxString name = wxString::FromUTF8(qvapp::group_pane_name(qv::group_bar_row(qv::kTemplatePaletteKind, 0)));
   wxAuiManager& aui = GetMainFrame()->aui();
-  ASSERT_TRUE(pump_until([&] {
-    wxAuiPaneInfo& p = aui.GetPane(name);
-    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
-  }));
-  auto* group = dynamic_cast<qvpal::CFloatDialogBar*>(aui.GetPane(name).window);
+  auto* group = tear_off_first_group(sim, pal, name);
   ASSERT_NE(group, nullptr);
   const qv::PaletteGroup* g = qv::palette_group(qv::kTemplatePaletteKind, 0);
   ASSERT_NE(g, nullptr);
@@ -277,14 +286,9 @@ TEST_F(Palettes, DockedGroupBarHasItsOwnFrame) {
   qvpal::CToolPalette* pal = nullptr;
   ASSERT_TRUE(started_with(qvpal::TemplateBar, pal));
   wxUIActionSimulator sim;
-  click(sim, button_centre(pal, 0), wxMOUSE_BTN_RIGHT);
   const wxString name = wxString::FromUTF8(qvapp::group_pane_name(qv::group_bar_row(qv::kTemplatePaletteKind, 0)));
   wxAuiManager& aui = GetMainFrame()->aui();
-  ASSERT_TRUE(pump_until([&] {
-    wxAuiPaneInfo& p = aui.GetPane(name);
-    return p.IsOk() && p.IsShown() && p.window && p.window->IsShownOnScreen();
-  }));
-  auto* group = dynamic_cast<qvpal::CFloatDialogBar*>(aui.GetPane(name).window);
+  auto* group = tear_off_first_group(sim, pal, name);
   ASSERT_NE(group, nullptr);
   EXPECT_EQ(group->Dock(), qv::BarDock::Floating);
   EXPECT_EQ(group->grid()->GetPosition(), wxPoint(0, 0));  // floating, the grid fills the bar
