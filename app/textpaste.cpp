@@ -202,15 +202,14 @@ void run(const std::shared_ptr<Job>& job) {
   job->read = read_clipboard_text(*job, &utf8);
   if (job->read == ReadResult::ok && !job->cancelled) {
     job->text = qv::utf8_to_narrow(utf8);
-    utf8.clear();
-    utf8.shrink_to_fit();
     if (job->hook) job->hook();
     job->converting = true;
     const size_t nul = job->text.find('\0');
     if (nul != std::string::npos) job->text.resize(nul);
-    // Paste as Text and a lone character are typed; the rest is read.
+    // Paste as Text and a lone character are typed; the rest is read (the
+    // LaTeX reader keeps the characters the code page lacks).
     if (!job->as_text && job->text.size() != 1 && !job->cancelled)
-      job->plan = plan_pasted_text(job->text, job->converters, job->options);
+      job->plan = plan_pasted_text(job->text, job->converters, job->options, &utf8);
   }
   if (wxApp* app = wxTheApp) app->CallAfter([job] { finish(job); });
 }

@@ -140,8 +140,9 @@ bool read_for_import(const char* format_name, const std::string& path, std::stri
 
 // The text imports by the text they read (the file is read once for every
 // block of it). The LaTeX and speech readers take the text in the code page
-// (text_file_in_code_page), MathML in UTF-8 (XmlFileTextInUtf8), as qvtool
-// gives them theirs; AsciiMath takes the file's bytes.
+// (LatexTextInCodePage, text_file_in_code_page), MathML in UTF-8
+// (XmlFileTextInUtf8), as qvtool gives them theirs; AsciiMath takes the
+// file's bytes.
 struct TextImports {
   static int mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block);
   static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
@@ -404,7 +405,7 @@ int CQuillvaneDoc::ImportMathML(const std::string& path, int block) {
 int CQuillvaneDoc::ImportLatex(const std::string& path, int segment) {
   std::string text;
   return read_for_import("LaTeX", path, &text)
-             ? TextImports::latex(*this, path, text_file_in_code_page(text), segment)
+             ? TextImports::latex(*this, path, LatexTextInCodePage(text), segment)
              : 0;
 }
 
@@ -472,7 +473,7 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
     NoteOpenRefused();
     return false;
   }
-  return TextImports::latex(*this, path, text_file_in_code_page(text), 1) || LoadNativeFile(path);
+  return TextImports::latex(*this, path, LatexTextInCodePage(text), 1) || LoadNativeFile(path);
 }
 
 bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
@@ -480,12 +481,14 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   if (!read_text_file(path, &text, &why) || report_if_empty("LaTeX", path, text)) return false;
   // The LaTeX side reads the code page; AsciiMath and MathML, should the
   // file be neither LaTeX nor read as LaTeX, take it as their own files.
-  const std::string latex = text_file_in_code_page(text);
+  // A character the code page lacks is spelled as the LaTeX reader reads
+  // it; whether the text is LaTeX is told from its plain conversion.
+  const std::string latex = LatexTextInCodePage(text);
   const bool txt = lower_extension(path) == "txt";
   // File Open tests every file of its LaTeX type; the open handler only
   // ".txt" files, which may as well be AsciiMath.
   TextImports::refused = false;
-  if ((file_open || txt) && !IsLatexText(latex)) {
+  if ((file_open || txt) && !IsLatexText(text_file_in_code_page(text))) {
     if (TextImports::asciimath(*this, path, text)) return true;
     if (TextImports::refused) NoteOpenRefused();
     return false;
@@ -524,7 +527,7 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
     NoteOpenRefused();
     return false;
   }
-  return file_open && TextImports::latex(*this, path, text_file_in_code_page(text), 1);
+  return file_open && TextImports::latex(*this, path, LatexTextInCodePage(text), 1);
 }
 
 bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {

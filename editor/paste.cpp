@@ -332,12 +332,22 @@ bool caction_paste::convert_typed_tex() {
   return false;
 }
 
-pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v) {
+pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
+                                  const std::string* utf8) {
   pasted_text_plan plan;
   using step = pasted_text_plan::step;
   const size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   if (text.empty()) return plan;
+  // What the LaTeX reader is given: the text with the characters the code
+  // page lacks spelled as it reads them, where the text came as UTF-8 and
+  // holds any; the text itself otherwise.
+  std::string latex_text;
+  if (utf8 && std::any_of(utf8->begin(), utf8->end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
+    const std::string_view whole(*utf8);
+    latex_text = LatexTextFromUtf8(whole.substr(0, whole.find('\0')));
+  }
+  const auto for_latex = [&]() -> const std::string& { return latex_text.empty() ? text : latex_text; };
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return plan;
   std::string qvf;
   auto report = [&plan](const char* source) {
@@ -380,7 +390,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   if (wiki != std::string::npos && !contains(text, "<m", wiki + 1)) {
     bool handed = false;
     std::string handed_text;
-    const bool ok = c.latex && c.latex(text, &qvf, &handed, &handed_text);
+    const bool ok = c.latex && c.latex(for_latex(), &qvf, &handed, &handed_text);
     if (ok && !handed) return insert(false);
     if (!ok) report("Wiki equation");
     if (!ok && refused("Wiki equation", true)) return plan;
@@ -389,9 +399,10 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   // A forum's "[math]...[/math]".
   const size_t forum = text.find("[math]");
   if (!skip_edmodo && forum != std::string::npos && !contains(text, "<m", forum + 1)) {
-    const size_t body = forum + 6;
-    const size_t end = text.find("[/math", body);
-    const std::string inner = text.substr(body, end == std::string::npos ? std::string::npos : end - body);
+    const std::string& whole = for_latex();
+    const size_t body = whole.find("[math]") + 6;
+    const size_t end = whole.find("[/math", body);
+    const std::string inner = whole.substr(body, end == std::string::npos ? std::string::npos : end - body);
     bool handed = false;
     std::string handed_text;
     const bool ok = c.latex && c.latex(inner, &qvf, &handed, &handed_text);
@@ -435,7 +446,9 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     return insert(true);
   }
 
-  url_decode(text);
+  // A text taken from a web address is its own: its characters were
+  // written as their bytes.
+  if (url_decode(text)) latex_text.clear();
   if (text.size() < kShortTextMax) {
     const std::string t = trimmed(text);
     if (t == "_" || t == "^" || starts_with(t, "http") || starts_with(t, "www") || starts_with(t, "ftp")) {
@@ -445,6 +458,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     }
   }
   std::replace(text.begin(), text.end(), '\xA1', '*');
+  std::replace(latex_text.begin(), latex_text.end(), '\xA1', '*');
   if (c.is_latex && !c.is_latex(text)) {
     const bool speech_first = has_speech_word(text);
     const auto& first = speech_first ? c.speech : c.asciimath;
@@ -457,7 +471,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     if (refused(second_name, false)) return plan;
   }
   bool failed = false;
-  if (latex_with_retry(c, text, &qvf, &failed)) return insert(false);
+  if (latex_with_retry(c, for_latex(), &qvf, &failed)) return insert(false);
   if (failed) report("LaTeX");
   if (failed && refused("LaTeX", true)) return plan;
   // What no reader took is read as plain TeX, then typed, by the editor.

@@ -65,7 +65,11 @@ struct pasted_text_plan {
   std::string text;
   std::vector<std::string> reports;  // the import errors to show, in order
 };
-pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v);
+// `utf8`: the text as it came, where it came as UTF-8 (the clipboard's), of
+// which `text` is the code page's form: the LaTeX reader is given the
+// characters the page lacks (as \symbol{"XXXX}), which the page's form lost.
+pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
+                                  const std::string* utf8 = nullptr);
 
 // A window that reads the clipboard's text away from its event loop
 // installs this. A Paste or Paste as Text from the clipboard asks it first:

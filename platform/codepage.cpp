@@ -94,7 +94,12 @@ std::u32string decode_narrow(std::string_view s, int cp) {
   return out;
 }
 
-std::string encode_narrow(const std::u32string& s, int cp) {
+std::string encode_narrow(const std::u32string& s, int cp, qv::MissingCharSpelling spell = nullptr) {
+  // What stands for a character the page lacks.
+  const auto missing = [spell](std::string& out, char32_t u) {
+    if (spell) out += spell(u);
+    else out.push_back('?');
+  };
   std::string out;
   out.reserve(s.size());
   if (cp == 1252) {
@@ -109,7 +114,7 @@ std::string encode_narrow(const std::u32string& s, int cp) {
       } else if (u >= 0x80 && u <= 0x9F && kCp1252High[u - 0x80] == 0) {
         out.push_back(static_cast<char>(u));  // a hole travels back unchanged
       } else {
-        out.push_back('?');
+        missing(out, u);
       }
     }
     return out;
@@ -135,7 +140,7 @@ std::string encode_narrow(const std::u32string& s, int cp) {
         ok = outp != outbuf;
       }
     }
-    if (!ok) out.push_back('?');
+    if (!ok) missing(out, u);
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   return out;
@@ -308,6 +313,9 @@ std::string narrow_to_utf8(std::string&& narrow, int cp) {
 std::string utf8_to_narrow(std::string_view utf8, int cp) {
   return encode_narrow(decode_utf8(utf8), page_or_active(cp));
 }
+std::string utf8_to_narrow(std::string_view utf8, MissingCharSpelling spell, int cp) {
+  return encode_narrow(decode_utf8(utf8), page_or_active(cp), spell);
+}
 std::u16string narrow_to_utf16(std::string_view narrow, int cp) {
   return encode_utf16(decode_narrow(narrow, page_or_active(cp)));
 }
@@ -337,7 +345,7 @@ void decode_byte_order_mark(std::string* text) {
   *text = utf16_to_utf8(units);
 }
 
-std::string text_file_in_code_page(std::string_view text) {
+std::string text_file_in_code_page(std::string_view text, MissingCharSpelling spell) {
   bool beyond_ascii = false;
   for (size_t i = 0; i < text.size();) {
     if (static_cast<unsigned char>(text[i]) < 0x80) {
@@ -358,7 +366,7 @@ std::string text_file_in_code_page(std::string_view text) {
   for (size_t i = 0; i < text.size();) {
     size_t end = std::min(text.size(), i + kPiece);
     while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    out += utf8_to_narrow(text.substr(i, end - i));
+    out += utf8_to_narrow(text.substr(i, end - i), spell);
     i = end;
   }
   return out;

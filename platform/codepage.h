@@ -66,6 +66,11 @@ std::string narrow_to_utf8(std::string_view narrow, int code_page = 0);
 // stands instead of copied.
 std::string narrow_to_utf8(std::string&& narrow, int code_page = 0);
 std::string utf8_to_narrow(std::string_view utf8, int code_page = 0);
+// How a reader's text spells a character the code page lacks, where a "?"
+// would lose it (the LaTeX reader's own command for a code point, say).
+using MissingCharSpelling = std::string (*)(char32_t code_point);
+// The same, each character the page lacks given as `spell` writes it.
+std::string utf8_to_narrow(std::string_view utf8, MissingCharSpelling spell, int code_page = 0);
 std::u16string narrow_to_utf16(std::string_view narrow, int code_page = 0);
 std::string utf16_to_narrow(std::u16string_view utf16, int code_page = 0);
 
@@ -92,8 +97,9 @@ void decode_byte_order_mark(std::string* text);
 // lacks becoming "?"; any other text is the code page's own (as the
 // program itself writes these files) and stays byte for byte. MathML says
 // its encoding itself, and the AsciiMath reader tells UTF-8 on its own:
-// their texts are not converted.
-std::string text_file_in_code_page(std::string_view text);
+// their texts are not converted. With `spell`, a character the page lacks
+// is given as it writes it instead of "?".
+std::string text_file_in_code_page(std::string_view text, MissingCharSpelling spell = nullptr);
 // Whether the text holds nothing but blanks and line ends: no equation,
 // and the imports say the file is empty.
 bool is_blank_text(std::string_view text);

@@ -6,6 +6,7 @@
 
 #include "app/textpaste.h"
 #include "document/doc.h"
+#include "tests/symbol_names.h"
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
@@ -130,6 +131,30 @@ TEST_F(TextPaste, ATextBeyondTheLimitIsRefusedWithAMessage) {
   ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
   EXPECT_NE(host.messages.front().text.find("too large to paste"), std::string::npos) << host.messages.front().text;
   EXPECT_EQ(content_of(doc), before);
+}
+
+// A LaTeX text in UTF-8 that holds characters the code page lacks, pasted
+// from another program: each reads as the symbol the character table gives
+// it, or stays itself; none becomes a "?".
+TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  const std::string path = dir() + "/signs.tex";
+  std::ofstream(path, std::ios::binary) << "a\xE2\x89\xA4" "b\xE2\x88\x92" "c+\\frac{\xD0\xB6}{2}";
+  ASSERT_TRUE(serve_file(path));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until(
+      [&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+      << content_of(doc);
+  const std::string content = content_of(doc);
+  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
+  EXPECT_NE(content.find("\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\C(c)"), std::string::npos) << content;
+  EXPECT_NE(content.find("(1078)"), std::string::npos) << content;  // the Cyrillic letter, by its code point
+  EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "platform/impexp.h"
 #include "platform/limits.h"
 #include "platform/runmode.h"
+#include "tests/symbol_names.h"
 
 #include <ctime>
 #include <filesystem>
@@ -475,6 +476,20 @@ TEST_F(TextFormats, LatexSegmentsOpenInTheirOwnDocuments) {
   ASSERT_EQ(further.docs.size(), 2u);
   EXPECT_EQ(further.docs[0]->path_name, file("notes-2.tex"));
   EXPECT_EQ(further.docs[1]->path_name, file("notes-3.tex"));
+}
+
+// A LaTeX file an editor wrote in UTF-8, opened: the less-or-equal sign and
+// the minus the code page lacks read as their symbols, a Cyrillic letter as
+// itself, where they read as "?" before.
+TEST_F(TextFormats, OpenedLatexKeepsTheCharactersTheCodePageLacks) {
+  const std::string path = file("signs.tex");
+  write_all(path, std::string("Text $a\xE2\x89\xA4" "b\xE2\x88\x92\xD0\xB6$.\n"));
+  auto back = reopen(path);
+  const std::string qvf = qvf_of(*back);
+  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
+  EXPECT_NE(qvf.find("\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\u"), std::string::npos) << qvf;
+  EXPECT_NE(qvf.find("(1078)"), std::string::npos) << qvf;
+  EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << qvf;
 }
 
 TEST_F(TextFormats, AnnotationsAreUsedInTheOptionsOrder) {

@@ -5,7 +5,6 @@
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convertfmt.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
   }
   CMlImportOptions options;
   options.block_index = static_cast<short>(segment);
-  std::string text = qv::text_file_in_code_page(input);
+  std::string text = LatexTextInCodePage(input);
   // A "$$" segment comes back for the plain-TeX dialect, whose reader
   // takes it; a segment that is not the dialect is read as LaTeX again.
   bool plain_tex = false;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "convert/model/mloptions.h"
 
@@ -33,3 +34,23 @@ bool IsLatexText(std::string text);
 // What callers do with a handed-back "$$" text: the first "$$" and the next
 // "$$" after it become "$". False when the text holds no "$$".
 bool LatexPlainTexRetry(std::string* text);
+
+// A text file as the LaTeX reader takes it (File Open and qvtool's alike,
+// after the byte-order mark is decoded): in the code page, as
+// qv::text_file_in_code_page makes it, but a character the page lacks is
+// spelled "\symbol{"XXXX}", which the reader reads as the symbol the
+// character table gives the character, or as the character itself, where a
+// "?" would lose it. Whether a text is LaTeX at all is told from its plain
+// conversion: the spelling is a command.
+std::string LatexTextInCodePage(std::string_view text);
+// The same of a text that is UTF-8 (the clipboard's).
+std::string LatexTextFromUtf8(std::string_view utf8);
+
+// The code point a "\symbol" argument names, as TeX reads a number:
+// decimal, "hex, 'octal or `character ("{"2264}", "{8804}", "{`a}"); -1 for
+// an argument that is no number or names no code point.
+long GetLatexCharCode(std::string_view argument);
+
+// How the reader's texts spell a character the code page lacks:
+// "\symbol{"XXXX}", which the reader reads as that character.
+std::string LatexCharCodeSpelling(char32_t code_point);

@@ -517,6 +517,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexNoEffect: return true;
     case kLatexRootOf: return ReadRootOf(token, a, parent, level);
     case kLatexLimitWord: return ReadLimitWord(token, a, parent, level);
+    case kLatexCharCode: return ReadCharCode(token, a, parent);
     case kLatexLines:
       if (token_count > 1) single_line = false;
       return ReadArrayCR(token, a, parent, level, single_line);

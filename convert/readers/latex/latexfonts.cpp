@@ -12,6 +12,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
 #include "core/symbol_codes.h"
 #include "platform/numfmt.h"
@@ -411,6 +412,25 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         continue;
       }
       std::string command = body.substr(i, q - i);
+      // A character by its code point is text too: itself, not the sign
+      // of mathematics the table gives it.
+      if (command.compare(0, 7, "\\symbol") == 0 &&
+          (command.size() == 7 || !std::isalpha(static_cast<unsigned char>(command[7])))) {
+        const long code = GetLatexCharCode(std::string_view(command).substr(7));
+        if (t.kind == kLatexCharacter) {
+          run += t.text.view();
+          i = q;
+          continue;
+        }
+        if (code >= 0xA0 && code <= 0xFFFF && (code < 0xD800 || code >= 0xE000) && code < 0xFFFE) {
+          flush();
+          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+          parent->AddChild(u);
+          u->SetAttribute(text);
+          i = q;
+          continue;
+        }
+      }
       // An accent of text mode takes the letter after it unbraced too
       // ("\\'e" is "\\'{e}").
       if (command.size() == 2 && std::strchr("'`^\"~=.", command[1]) && q < body.size() &&

@@ -239,6 +239,9 @@ const CommandRow kLatexCommandTable[] = {
     {"\\strut", 0, 0, kLatexNoEffect},
     {"\\limits", 0, 0, kLatexNoEffect},
     {"\\nolimits", 0, 0, kLatexNoEffect},
+    // A character by its code point: how a text given to the reader spells
+    // a character its code page lacks, and LaTeX's own command for one.
+    {"\\symbol", 0, 1, kLatexCharCode},
     {"\\over", 0, 0, kLatexOver},
 };
 
@@ -1109,6 +1112,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       token.options.push_back(std::move(delimiter));
     }
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
+    if (row.kind == kLatexCharCode) ResolveCharCode(&token);
     pos = q;
     return true;
   }
@@ -1348,6 +1352,22 @@ bool CMlLatex::GetFenceCharacter(std::string_view text, size_t& pos, std::string
   }
   *delimiter = std::string(text.substr(pos, q - pos));
   pos = q;
+  // A delimiter by its code point is the command or the character it
+  // stands for ("\\left\\symbol{"27E8}" is "\\left\\langle").
+  if (*delimiter == "\\symbol") {
+    size_t r = pos;
+    MlSkipBlanks(text, r);
+    if (r < text.size() && text[r] == '{') {
+      LatexToken code;
+      code.kind = kLatexCharCode;
+      code.arguments.push_back(LatexText::Piece(BracketGroupPiece(2, text, r)));
+      ResolveCharCode(&code);
+      if (code.kind != kLatexCharCode && !code.text.empty()) {
+        *delimiter = code.text.str();
+        pos = r;
+      }
+    }
+  }
   return true;
 }
 

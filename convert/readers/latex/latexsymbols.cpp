@@ -2,6 +2,7 @@
 // reduced against the style table, symbol commands (with integrals and big
 // operators), function names and the modulo commands.
 #include <algorithm>
+#include <cctype>
 #include <string_view>
 #include <unordered_map>
 
@@ -13,9 +14,14 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mlunderover.h"
 #include "convert/model/mltables.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
+#include "convert/readers/mlunicodechar.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"
 #include "core/symbol_codes.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
 #include "platform/threadcache.h"
 
 namespace {
@@ -71,6 +77,36 @@ int negated_code_point(int code_point) {
   for (const auto& [plain, negated] : kNegated)
     if (plain == code_point) return negated;
   return 0;
+}
+
+// The row of the character table that names a symbol by a control word,
+// the first such; else the symbol's first row; -1 for no row.
+int command_row_of_symbol(int symbol_id) {
+  static const std::unordered_map<int, int> rows = [] {
+    std::unordered_map<int, int> m;
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const char* latex = qvml_data::kSymbolTable[i].latex;
+      const bool word = latex && latex[0] == '\\' && std::isalpha(static_cast<unsigned char>(latex[1]));
+      const int id = qvml_data::kSymbolTable[i].symbol_id;
+      auto it = m.find(id);
+      if (it == m.end()) {
+        m.emplace(id, word ? i : -1 - i);  // a row without a control word is kept as -1 - row
+      } else if (it->second < 0 && word) {
+        it->second = i;
+      }
+    }
+    return m;
+  }();
+  auto it = rows.find(symbol_id);
+  if (it == rows.end()) return -1;
+  return it->second >= 0 ? it->second : -1 - it->second;
+}
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 bool is_operator_char(char c) { return c == '=' || c == '+' || c == '-'; }
@@ -485,4 +521,138 @@ bool CMlLatex::ReadLimitWord(const LatexToken& token, const CMlAttribute& a, CMl
   (void)level;
   Ignored(token.text);
   return CreateCharacter(token.text, a, parent);
+}
+
+long GetLatexCharCode(std::string_view argument) {
+  std::string_view a = CMlLatex::TrimmedPiece(argument);
+  if (a.size() >= 2 && a.front() == '{' && a.back() == '}') a = CMlLatex::TrimmedPiece(a.substr(1, a.size() - 2));
+  if (a.empty()) return -1;
+  if (a[0] == '`') {
+    // A character's own code: "`a", or "`\%" for one TeX gives a meaning.
+    std::string_view c = a.substr(1);
+    if (c.size() == 2 && c[0] == '\\') c.remove_prefix(1);
+    if (c.empty()) return -1;
+    if (static_cast<unsigned char>(c[0]) < 0x80) return c.size() == 1 ? static_cast<unsigned char>(c[0]) : -1;
+    const std::u16string w = qv::narrow_to_utf16(c);
+    return w.size() == 1 ? static_cast<long>(w[0]) : -1;
+  }
+  int base = 10;
+  size_t i = 0;
+  if (a[0] == '"') {
+    base = 16;
+    i = 1;
+  } else if (a[0] == '\'') {
+    base = 8;
+    i = 1;
+  }
+  if (i >= a.size()) return -1;
+  long value = 0;
+  for (; i < a.size(); ++i) {
+    const int d = hex_digit(a[i]);
+    if (d < 0 || d >= base) return -1;
+    value = value * base + d;
+    if (value > 0x10FFFF) return -1;
+  }
+  return value;
+}
+
+std::string LatexCharCodeSpelling(char32_t code_point) {
+  return qv::format("\\symbol{\"%04X}", static_cast<unsigned>(code_point));
+}
+
+void CMlLatex::ResolveCharCode(LatexToken* token) const {
+  const long code = token->arguments.empty() ? -1 : GetLatexCharCode(token->arguments[0]);
+  // No character, or a control character: ReadCharCode says so.
+  if (code < 0x20 || code == 0x7F) return;
+  std::string character;
+  if (code < 0x80) {
+    character = std::string(1, static_cast<char>(code));
+  } else {
+    qv::append_utf8(character, static_cast<char32_t>(code));
+    character = qv::utf8_to_narrow(character);
+    if (character == "?") character.clear();
+  }
+  // A character of the code page is the character typed.
+  if (!character.empty()) {
+    token->kind = kLatexCharacter;
+    token->text = LatexText(std::move(character));
+    token->arguments.clear();
+    return;
+  }
+  const int id = code <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code)) : -1;
+  int row = id >= 0 ? command_row_of_symbol(id) : -1;
+  if (row < 0) return;
+  // A character the table gives a large operator and a sign alike is the
+  // sign ("\\sqcup", not "\\bigsqcup"): the large operator has a character
+  // of its own.
+  const auto is_operator = [this](int r) {
+    const char* latex = qvml_data::kSymbolTable[r].latex;
+    if (!latex) return false;
+    const LatexOperatorOf of = FindOperator(std::string(latex));
+    return of.integral || of.big_operator;
+  };
+  if (is_operator(row)) {
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& r = qvml_data::kSymbolTable[i];
+      if (r.code_point != code || r.mark != 0 || r.symbol_id == id) continue;
+      const int sign_row = command_row_of_symbol(r.symbol_id);
+      if (sign_row >= 0 && !is_operator(sign_row)) {
+        row = sign_row;
+        break;
+      }
+    }
+  }
+  token->kind = kLatexSymbol;
+  token->symbol_row = row;
+  const char* latex = qvml_data::kSymbolTable[row].latex;
+  if (latex && latex[0] == '\\' && std::isalpha(static_cast<unsigned char>(latex[1])))
+    token->text = LatexText::Piece(latex);
+  token->arguments.clear();
+}
+
+bool CMlLatex::ReadCharCode(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  const long code = token.arguments.empty() ? -1 : GetLatexCharCode(token.arguments[0]);
+  if (code < 0x20 || code == 0x7F) {
+    // Kept visible as it was written.
+    std::string written = token.text.str();
+    if (!token.arguments.empty()) written += token.arguments[0].view();
+    Ignored(written);
+    return CreateCharacter(written, a, parent);
+  }
+  // A letter of an alphabet in its style, as its command sets it.
+  auto styled = [&](const std::string& letter, int style_id, int bits) {
+    CMlAttribute copy = a;
+    if (style_id != -1) {
+      copy.style_id = style_id;
+      copy.style_bits = kPlainUpright;
+      copy.explicit_ = true;
+    }
+    if (bits != -1) {
+      copy.style_bits = bits;
+      copy.explicit_ = true;
+    }
+    return CreateCharacter(letter, copy, parent);
+  };
+  if (code > 0xFFFF) {
+    int style = -1, bits = -1;
+    if (const char letter = MlPlaneOneLetter(static_cast<char32_t>(code), &style, &bits))
+      return styled(std::string(1, letter), style, bits);
+    if (const char32_t greek = MlPlaneOneGreek(static_cast<char32_t>(code), &bits)) {
+      const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
+      if (id >= 0) {
+        CMlAttribute copy = a;
+        copy.style_bits = bits;
+        copy.explicit_ = true;
+        return CreateSymbol(id, copy, parent);
+      }
+    }
+    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
+    return CreateCharacter("?", a, parent);
+  }
+  const auto unit = static_cast<unsigned short>(code);
+  return MlReadOtherCharacter(unit, unit, std::string(), a, parent, frame_,
+                              [&](const std::string& text, const CMlAttribute& attribute) {
+                                return attribute.style_id != a.style_id ? styled(text, attribute.style_id, -1)
+                                                                        : CreateCharacter(text, attribute, parent);
+                              });
 }

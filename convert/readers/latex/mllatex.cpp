@@ -11,6 +11,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
+#include "platform/codepage.h"
 #include "platform/threadcache.h"
 #include "platform/workmeter.h"
 
@@ -550,6 +551,12 @@ bool IsLatexText(std::string text) {
   char next = b + 1 < text.size() ? text[b + 1] : '\0';
   return next != ' ' && !(next >= '0' && next <= '9');
 }
+
+std::string LatexTextInCodePage(std::string_view text) {
+  return qv::text_file_in_code_page(text, LatexCharCodeSpelling);
+}
+
+std::string LatexTextFromUtf8(std::string_view utf8) { return qv::utf8_to_narrow(utf8, LatexCharCodeSpelling); }
 
 bool LatexPlainTexRetry(std::string* text) {
   size_t first = text->find("$$");

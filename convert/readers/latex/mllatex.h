@@ -101,6 +101,7 @@ enum LatexTokenKind : int {
   kLatexNoEffect = 62,      // "\nobreak", "\notag", a lone "\limits": nothing the equation shows
   kLatexRootOf = 63,        // "\root n \of x"
   kLatexLimitWord = 64,     // "\varliminf", "\injlim": "lim" with a mark or a word
+  kLatexCharCode = 65,      // "\symbol{N}": a character by its code point the symbol table has no row for
 };
 
 // The math kind of a segment, by its delimiters.
@@ -532,6 +533,13 @@ class CMlLatex {
   bool ReadMod(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadOperatorName(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLimitWord(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // A "\symbol{N}" token as it is cut: the symbol command of the table's
+  // row where the symbol table has the character (so that it reads as that
+  // command does: an operator with its limits, a relation "\not" negates),
+  // the character where the code page has it; else it stays a character
+  // code token, which ReadCharCode reads.
+  void ResolveCharCode(LatexToken* token) const;
+  bool ReadCharCode(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
 
   // Arrays and matrices (latexarrays.cpp).
   bool ReadArray(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
@@ -600,3 +608,4 @@ double GetLatexUnitFactor(const std::string& unit);
 // Ids of the fence delimiters ("(" 3, "\{" 7, "|" 22, "\|" 24 ...); -1 for
 // any other text.
 int GetLatexFenceType(const std::string& delimiter);
+

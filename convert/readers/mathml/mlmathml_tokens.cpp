@@ -11,6 +11,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
 #include "convert/readers/mlstroke.h"
+#include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
@@ -19,12 +20,11 @@
 
 namespace {
 
-// QVF style ids of the letter alphabets.
-constexpr int kDoubleStruckStyle = 33;
-constexpr int kScriptStyle = 34;
-constexpr int kFrakturStyle = 35;
-constexpr int kSansStyle = 36;
-constexpr int kMonoStyle = 37;
+constexpr int kDoubleStruckStyle = kMlDoubleStruckStyle;
+constexpr int kScriptStyle = kMlScriptStyle;
+constexpr int kFrakturStyle = kMlFrakturStyle;
+constexpr int kSansStyle = kMlSansStyle;
+constexpr int kMonoStyle = kMlMonoStyle;
 
 int AlphabetStyleOf(const std::string& variant) {
   if (variant == "double-struck") return kDoubleStruckStyle;
@@ -48,49 +48,6 @@ unsigned short UnitOf(const std::string& ch) {
   if (ch.size() == 1 && static_cast<unsigned char>(ch[0]) < 0x80) return static_cast<unsigned char>(ch[0]);
   std::u16string w = qv::narrow_to_utf16(ch);
   return w.empty() ? 0 : static_cast<unsigned short>(w[0]);
-}
-
-// The ASCII letter or digit that a character of the mathematical alphabets
-// beyond U+FFFF stands for, with its alphabet's style (a capital of the
-// double-struck, script or Fraktur alphabet) or its weight and slant as
-// style bits; -1 where the letter keeps what it has. 0 for another
-// character (the Greek alphabets among them).
-char PlaneOneLetter(char32_t cp, int* style, int* bits) {
-  *style = -1;
-  *bits = -1;
-  if (cp >= 0x1D400 && cp < 0x1D400 + 13 * 52) {
-    // Bold, italic, bold italic, script, bold script, Fraktur, double-struck,
-    // bold Fraktur, sans-serif, its bold, italic and bold italic, monospace.
-    static const int kBits[13] = {2, 4, 6, -1, 2, -1, -1, 2, -1, 2, 4, 6, -1};
-    static const int kCapitalStyle[13] = {-1, -1, -1, kScriptStyle, -1, kFrakturStyle, kDoubleStruckStyle,
-                                          -1, -1, -1, -1, -1, -1};
-    const int alphabet = static_cast<int>(cp - 0x1D400) / 52, at = static_cast<int>(cp - 0x1D400) % 52;
-    *bits = kBits[alphabet];
-    if (at < 26) *style = kCapitalStyle[alphabet];
-    return static_cast<char>(at < 26 ? 'A' + at : 'a' + (at - 26));
-  }
-  if (cp >= 0x1D7CE && cp <= 0x1D7FF) {
-    // Bold, double-struck, sans-serif, its bold, and monospace digits.
-    const int set = static_cast<int>(cp - 0x1D7CE) / 10;
-    *bits = set == 0 || set == 3 ? 2 : -1;
-    return static_cast<char>('0' + (cp - 0x1D7CE) % 10);
-  }
-  return 0;
-}
-
-// The character that a Greek letter of the mathematical alphabets beyond
-// U+FFFF (bold, italic, bold italic, sans-serif bold and its italic) stands
-// for, with the alphabet's style bits; 0 for another character.
-char32_t PlaneOneGreek(char32_t cp, int* bits) {
-  if (cp < 0x1D6A8 || cp >= 0x1D6A8 + 5 * 58) return 0;
-  static const int kBits[5] = {2, 4, 6, 2, 6};
-  static const char32_t kAfterLetters[8] = {0x2207, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
-  const int at = static_cast<int>(cp - 0x1D6A8) % 58;
-  *bits = kBits[(cp - 0x1D6A8) / 58];
-  if (at < 25) return at == 17 ? 0x03F4 : 0x0391 + at;  // the capitals, theta symbol in the place of the gap
-  if (at == 25) return kAfterLetters[0];
-  if (at < 51) return 0x03B1 + (at - 26);
-  return kAfterLetters[at - 50];
 }
 
 // The other symbol of the character table with the code point of symbol
@@ -289,12 +246,12 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
         position = after;
         const char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
         int style = -1, bits = -1;
-        if (char letter = PlaneOneLetter(cp, &style, &bits)) {
+        if (char letter = MlPlaneOneLetter(cp, &style, &bits)) {
           CMlAttribute copy = a;
           if (style != -1) copy.style_id = style;
           if (bits != -1) copy.style_bits = bits;
           if (!CreateCharacter(std::string(1, letter), copy, t)) return false;
-        } else if (char32_t greek = PlaneOneGreek(cp, &bits)) {
+        } else if (char32_t greek = MlPlaneOneGreek(cp, &bits)) {
           CMlAttribute copy = a;
           copy.style_bits = bits;
           if (!ReadTextChar(static_cast<unsigned short>(greek), std::string(), copy, t, next, consumed, variant))
@@ -384,25 +341,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   }
   // A character of the code page, and one nothing of the program stands
   // for, which QVF keeps by its code point all the same.
-  const auto unicode_character = [&](unsigned short character) {
-    CMlUnicode* u = new CMlUnicode(character, 0);
-    t->AddChild(u);
-    // In the text style, at the size in force: the style's full size
-    // stated again would hold the character at it inside a script too. A
-    // size or colour the token states is the character's own.
-    CMlAttribute text_style = frame_.Style(kMlTextStyle);
-    const double full = text_style.size;
-    text_style.size = a.explicit_ && a.size > 0 && a.size != full ? a.size : -1;
-    if (a.explicit_ && a.color_index != 0) {
-      text_style.color = a.color;
-      text_style.color_index = a.color_index;
-    }
-    if (a.explicit_ && a.style_bits > 1) text_style.style_bits = a.style_bits;  // bold, italic
-    u->SetAttribute(text_style);
-    frame_.Preference()->SetTextStyleFont();
+  if (GetPlatformCharCode(code, platform, version) != 0) {
+    MlAddKeptCharacter(code, a, t, frame_);
     return true;
-  };
-  if (GetPlatformCharCode(code, platform, version) != 0) return unicode_character(code);
+  }
   int id = sign;
   // A character the table gives a sign and a large operator alike is the
   // one the token says it is.
@@ -412,37 +354,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
            !FindIntegralByUnicode(code, platform, version, &integral))
     id = SignOfTokenElement(code, id, token_->GetNodeName());
   if (id != -1) return CreateSymbol(id, a, t);
-  int space = 0;
-  if (LookupSpaceKindByUnicode(code, platform, version, &space)) {
-    t->AddChild(new CMlSpace(space));
-    return true;
-  }
-  int style = kDoubleStruckStyle;
-  char letter = LookupDoubleStruckLetter(code, platform, version);
-  if (!letter) {
-    style = kScriptStyle;
-    letter = LookupScriptLetter(code, platform, version);
-  }
-  if (!letter) {
-    style = kFrakturStyle;
-    letter = LookupFrakturLetter(code, platform, version);
-  }
-  if (letter) {
-    CMlAttribute copy = a;
-    copy.style_id = style;
-    return CreateCharacter(std::string(1, letter), copy, t);
-  }
-  std::string special = GetSpecialCharText(code);
-  if (special.empty()) return true;  // invisible operators and spaces
-  if (special != "?") return CreateCharacter(special, a, t);
-  if (platform == 0 && !narrow.empty() && narrow != "?") return CreateCharacter(narrow, a, t);
-  // No symbol or letter of the program is the character: it stays itself.
-  // A surrogate half or a noncharacter is no character at all.
-  if ((unit >= 0xD800 && unit < 0xE000) || unit >= 0xFFFE) {
-    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", unit));
-    return CreateCharacter("?", a, t);
-  }
-  return unicode_character(unit);
+  return MlReadOtherCharacter(code, unit, narrow, a, t, frame_,
+                              [&](const std::string& text, const CMlAttribute& attribute) {
+                                return CreateCharacter(text, attribute, t);
+                              });
 }
 
 bool CMlMathML::ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box) {

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/autostyle.h"
 #include "platform/codepage.h"
@@ -296,6 +298,29 @@ int Lexer::control_word(TokenValue* v) {
       return prev_ = kTokSymbol;
     }
     return prev_ = tok;
+  }
+  // A character by its code point, as the LaTeX side spells one the code
+  // page lacks: the symbol the table gives it, or the character kept.
+  if (w == "\\symbol" && at(skip_blanks(pos_ + w.size()), '{')) {
+    const size_t open = skip_blanks(pos_ + w.size());
+    const size_t close = s_.find('}', open);
+    const long cp =
+        close == std::string::npos ? -1 : GetLatexCharCode(std::string_view(s_).substr(open, close - open + 1));
+    if (cp > 0x20 && cp != 0x7F) {
+      pos_ = close + 1;
+      const int symbol = cp <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(cp)) : -1;
+      const int32_t code = qv::char_code_of_unicode(cp);
+      if (cp < 0x80) {
+        v->number = static_cast<int>(cp);
+        return prev_ = kTokChar;
+      }
+      if (symbol >= 0) {
+        v->number = symbol;
+        return prev_ = kTokSymbol;
+      }
+      v->number = code == 0 ? '?' : code;
+      return prev_ = kTokUnicodeChar;
+    }
   }
   pos_ += w.size();
   if (w.size() > 1) {

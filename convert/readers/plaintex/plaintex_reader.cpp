@@ -565,7 +565,7 @@ bool is_prefix_accent(int t) {
 
 bool is_atom_token(int t) {
   return t == kTokChar || t == kTokTextRun || t == kTokDbcsChar || t == kTokDbcsText || t == kTokFunction ||
-         t == kTokUndefined || t == kTokSymbol || t == kTokMathstrut;
+         t == kTokUndefined || t == kTokSymbol || t == kTokMathstrut || t == kTokUnicodeChar;
 }
 
 bool is_sized_word(int t) {
@@ -697,6 +697,7 @@ void Parser::check_token_floor() {
   for (int t; (t = lex.next(&v)) != kTokEnd;) {
     switch (t) {
       case kTokChar: case kTokDbcsChar: case kTokSymbol: case kTokMathstrut: case kTokAlign: case kTokHfill:
+      case kTokUnicodeChar:
         ++floor;
         break;
       case kTokTextRun: case kTokUndefined: floor += static_cast<int64_t>(v.text.size()); break;
@@ -1433,6 +1434,14 @@ Run Parser::parse_atom() {
       return r;
     case kTokDbcsChar:
       return one(make_dbcs(v.number));
+    case kTokUnicodeChar: {
+      // Kept by its code point, in the text style, as a QVF \u item is.
+      ceq* n = reg(celem_char::create(kCharPlain, v.number));
+      n->style = kStyleText;
+      set_char_function(n, -1);
+      apply_env(n);
+      return one(n);
+    }
     case kTokDbcsText:
       will_make(static_cast<int64_t>(v.text.size() / 2));
       for (size_t i = 0; i + 1 < v.text.size(); i += 2)

@@ -223,6 +223,9 @@ enum Token : int {
   kTokWidetilde = 484,
   // Plain TeX's phantom: the room of its argument, nothing drawn.
   kTokPhantom = 485,
+  // "\symbol{N}": a character the code page lacks, by its code point (the
+  // number is the program's character code of it).
+  kTokUnicodeChar = 486,
 };
 
 struct Keyword {

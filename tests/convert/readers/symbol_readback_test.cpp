@@ -28,6 +28,7 @@
 #include "convert/readers/plaintex/plaintex.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "core/tables.h"
+#include "platform/codepage.h"
 #include "readers_helpers.h"
 #include "tests/symbol_names.h"
 
@@ -732,3 +733,61 @@ TEST(SymbolReadBack, LaTeX) { CheckEverySymbol(kLatex, 1700); }
 TEST(SymbolReadBack, AsciiMath) { CheckEverySymbol(kAsciiMath, 290); }
 TEST(SymbolReadBack, Speech) { CheckEverySymbol(kSpeech, 1200); }
 TEST(SymbolReadBack, PlainTex) { CheckEverySymbol(kPlainTex, 500); }
+
+namespace {
+
+// The symbol a QVF content holds between the letters a and b, as "\S(n)"
+// gives it: its number, or -1 when the content is no such run.
+int SymbolBetweenLetters(const std::string& normal) {
+  const std::string head = "{\\B{\\C(a)\\S(", tail = ")\\C(b)}}";
+  if (normal.compare(0, head.size(), head) != 0 || normal.size() < head.size() + tail.size() ||
+      normal.compare(normal.size() - tail.size(), tail.size(), tail) != 0)
+    return -1;
+  const std::string number = normal.substr(head.size(), normal.size() - head.size() - tail.size());
+  if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return -1;
+  return std::stoi(number);
+}
+
+}  // namespace
+
+// Every symbol a user can insert that has a character of its own, typed into
+// a LaTeX file as that character between two letters (UTF-8, as an editor
+// writes it), reads as that symbol: as the file reaches the reader through
+// File Open and qvtool. A character names one symbol: where the table gives
+// two symbols the same character, either is that character. A character of
+// the code page is the character typed, and a large operator's sign opens
+// its template, as its command does; nothing reads as "?" or as letters.
+TEST(SymbolReadBack, LatexTypedAsItsCharacter) {
+  int typed = 0;
+  for (int32_t id = 0; id < kSymbolCount; ++id) {
+    const std::string name = ceqn_table::get_symbol(id).name;
+    const int code_point = GetSymbolCodePoint(id);
+    const bool private_use = code_point >= 0xE000 && code_point < 0xF900;
+    if (!Insertable(name) || GetSymbolMark(id) != 0 || code_point < 0x80 || private_use) continue;
+    std::string utf8 = "a";
+    qv::append_utf8(utf8, static_cast<char32_t>(code_point));
+    utf8 += "b";
+    std::string qvf, handed;
+    bool plain_tex = false;
+    CMlImportOptions o;
+    ASSERT_TRUE(ConvertLatexToQvf(LatexTextInCodePage(utf8), &qvf, &o, &plain_tex, &handed)) << name;
+    ++typed;
+    const std::string got = Normal(AsDocumentQvf(qvf));
+    if (const std::string item = CodePageItem(code_point); !item.empty()) {
+      EXPECT_EQ(got, Normal("{\\B{\\C(a)" + item + "\\C(b)}}")) << name << " U+" << std::hex << code_point;
+      continue;
+    }
+    const int read = SymbolBetweenLetters(got);
+    if (read == id || (read >= 0 && GetSymbolCodePoint(read) == code_point && GetSymbolMark(read) == 0)) continue;
+    // An operator takes the letter after it as its operand.
+    bool construct = false;
+    for (const ReadsAsConstruct& r : kReadsAsConstruct)
+      if ((r.formats & kLatex) && name == r.symbol && r.why == kOperator) {
+        std::string as = r.as;
+        as.replace(as.find("{\\B{}"), 5, "{\\B{\\C(b)}");
+        construct = got == Normal("{\\B{\\C(a)" + as + "}}");
+      }
+    EXPECT_TRUE(construct) << name << " U+" << std::hex << code_point << " reads as " << got;
+  }
+  EXPECT_GT(typed, 400);
+}

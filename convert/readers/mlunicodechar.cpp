@@ -1,0 +1,94 @@
+#include "convert/readers/mlunicodechar.h"
+
+#include "convert/model/mlerror.h"
+#include "convert/model/mlspace.h"
+#include "convert/model/mlsymbol.h"
+#include "convert/model/mltables.h"
+#include "platform/numfmt.h"
+
+void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame) {
+  auto* u = new CMlUnicode(code_point, 0);
+  parent->AddChild(u);
+  CMlAttribute text_style = frame.Style(kMlTextStyle);
+  const double full = text_style.size;
+  text_style.size = a.explicit_ && a.size > 0 && a.size != full ? a.size : -1;
+  if (a.explicit_ && a.color_index != 0) {
+    text_style.color = a.color;
+    text_style.color_index = a.color_index;
+  }
+  if (a.explicit_ && a.style_bits > 1) text_style.style_bits = a.style_bits;  // bold, italic
+  u->SetAttribute(text_style);
+  frame.SetTextStyleFont();
+}
+
+bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const std::string& narrow,
+                          const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,
+                          const MlCharacterMaker& make) {
+  const int platform = frame.Platform(), version = frame.Version();
+  int space = 0;
+  if (LookupSpaceKindByUnicode(code, platform, version, &space)) {
+    parent->AddChild(new CMlSpace(space));
+    return true;
+  }
+  int style = kMlDoubleStruckStyle;
+  char letter = LookupDoubleStruckLetter(code, platform, version);
+  if (!letter) {
+    style = kMlScriptStyle;
+    letter = LookupScriptLetter(code, platform, version);
+  }
+  if (!letter) {
+    style = kMlFrakturStyle;
+    letter = LookupFrakturLetter(code, platform, version);
+  }
+  if (letter) {
+    CMlAttribute copy = a;
+    copy.style_id = style;
+    return make(std::string(1, letter), copy);
+  }
+  std::string special = GetSpecialCharText(code);
+  if (special.empty()) return true;  // invisible operators and spaces
+  if (special != "?") return make(special, a);
+  if (platform == 0 && !narrow.empty() && narrow != "?") return make(narrow, a);
+  // A surrogate half or a noncharacter is no character at all.
+  if ((as_itself >= 0xD800 && as_itself < 0xE000) || as_itself >= 0xFFFE) {
+    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", as_itself));
+    return make("?", a);
+  }
+  MlAddKeptCharacter(as_itself, a, parent, frame);
+  return true;
+}
+
+char MlPlaneOneLetter(char32_t cp, int* style, int* bits) {
+  *style = -1;
+  *bits = -1;
+  if (cp >= 0x1D400 && cp < 0x1D400 + 13 * 52) {
+    // Bold, italic, bold italic, script, bold script, Fraktur, double-struck,
+    // bold Fraktur, sans-serif, its bold, italic and bold italic, monospace.
+    static const int kBits[13] = {2, 4, 6, -1, 2, -1, -1, 2, -1, 2, 4, 6, -1};
+    static const int kCapitalStyle[13] = {-1, -1, -1, kMlScriptStyle, -1, kMlFrakturStyle, kMlDoubleStruckStyle,
+                                          -1, -1, -1, -1, -1, -1};
+    const int alphabet = static_cast<int>(cp - 0x1D400) / 52, at = static_cast<int>(cp - 0x1D400) % 52;
+    *bits = kBits[alphabet];
+    if (at < 26) *style = kCapitalStyle[alphabet];
+    return static_cast<char>(at < 26 ? 'A' + at : 'a' + (at - 26));
+  }
+  if (cp >= 0x1D7CE && cp <= 0x1D7FF) {
+    // Bold, double-struck, sans-serif, its bold, and monospace digits.
+    const int set = static_cast<int>(cp - 0x1D7CE) / 10;
+    *bits = set == 0 || set == 3 ? 2 : -1;
+    return static_cast<char>('0' + (cp - 0x1D7CE) % 10);
+  }
+  return 0;
+}
+
+char32_t MlPlaneOneGreek(char32_t cp, int* bits) {
+  if (cp < 0x1D6A8 || cp >= 0x1D6A8 + 5 * 58) return 0;
+  static const int kBits[5] = {2, 4, 6, 2, 6};
+  static const char32_t kAfterLetters[8] = {0x2207, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
+  const int at = static_cast<int>(cp - 0x1D6A8) % 58;
+  *bits = kBits[(cp - 0x1D6A8) / 58];
+  if (at < 25) return at == 17 ? 0x03F4 : 0x0391 + at;  // the capitals, theta symbol in the place of the gap
+  if (at == 25) return kAfterLetters[0];
+  if (at < 51) return 0x03B1 + (at - 26);
+  return kAfterLetters[at - 50];
+}

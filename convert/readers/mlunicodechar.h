@@ -1,0 +1,53 @@
+// What a character beyond the code page reads as in every text reader that
+// meets one (MathML's tokens, a character the LaTeX reader was given by its
+// code point): the reader's own constructs and the symbol table first, then
+// what is shared here. A character nothing of the program stands for stays
+// itself, kept by its code point (QVF's \u item), never a silent "?".
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "convert/model/mlelement.h"
+#include "convert/readers/mlreadframe.h"
+
+// QVF style ids of the letter alphabets.
+constexpr int kMlDoubleStruckStyle = 33;
+constexpr int kMlScriptStyle = 34;
+constexpr int kMlFrakturStyle = 35;
+constexpr int kMlSansStyle = 36;
+constexpr int kMlMonoStyle = 37;
+
+// How a reader makes an element of characters of the code page (its own
+// attribute reduction applies).
+using MlCharacterMaker = std::function<bool(const std::string& text, const CMlAttribute& attribute)>;
+
+// The character itself, kept by its code point, in the text style at the
+// size in force: the style's full size stated again would hold the
+// character at it inside a script too. A size, a colour or a face the
+// attribute states is the character's own.
+void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& attribute, CMlTemplate* parent,
+                        CMlReadFrame& frame);
+
+// A character that no construct of the reader and no symbol of the table
+// claims: a space of the table, a letter of the double-struck, script or
+// Fraktur alphabet (made in that alphabet's style), the text the table
+// gives the character, its code-page form `narrow` where the page has one,
+// else the character kept by its code point (`as_itself`, which may differ
+// from `code` when a reader looked `code` up as a variant of it). A
+// surrogate half or a noncharacter is no character: a "?" with a warning.
+bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const std::string& narrow,
+                          const CMlAttribute& attribute, CMlTemplate* parent, CMlReadFrame& frame,
+                          const MlCharacterMaker& make);
+
+// The ASCII letter or digit that a character of the mathematical alphabets
+// beyond U+FFFF stands for, with its alphabet's style (a capital of the
+// double-struck, script or Fraktur alphabet) or its weight and slant as
+// style bits; -1 where the letter keeps what it has. 0 for another
+// character (the Greek alphabets among them).
+char MlPlaneOneLetter(char32_t cp, int* style, int* bits);
+
+// The character that a Greek letter of the mathematical alphabets beyond
+// U+FFFF (bold, italic, bold italic, sans-serif bold and its italic) stands
+// for, with the alphabet's style bits; 0 for another character.
+char32_t MlPlaneOneGreek(char32_t cp, int* bits);
