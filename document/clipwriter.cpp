@@ -181,7 +181,10 @@ bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, 
   if (flags & kClipFlagQvfText) cb.set(qv::kClipText, qvf);
   if (flags & kClipFlagAsciiMath) {
     const CMlAsciiMathExportOptions o = AsciiMathOptionsOf(v);
-    if (!done(ConvertQvfToAsciiMath(qvf, &out, &o))) return false;
+    // The clipboard's text is in the code page, the AsciiMath writer's UTF-8.
+    const bool ok = ConvertQvfToAsciiMath(qvf, &out, &o);
+    if (ok) out = AsciiMathInCodePage(out);
+    if (!done(ok)) return false;
   }
   if (flags & kClipFlagSpeech) {
     const CMlSpeechExportOptions o = SpeechOptionsOf(v);

@@ -110,6 +110,9 @@ size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
     while (pos + n < run.size() && run[pos + n] == ' ') ++n;
     return n;
   }
+  // A backslash before a blank is a space to the reader, and the writer
+  // puts blanks around what it writes.
+  if (run[pos] == '\\') return 1;
   size_t length = 0;
   const AsciiMathCommand* command = AsciiMathCommandAt(run, pos, &length);
   // Only where the reader's word there is that command: "_|_" is a sign.

@@ -68,9 +68,9 @@ std::string AsciiMathLetterRun(std::string_view run);
 // A run of characters without letters, as the AsciiMath writer writes it:
 // as it stands, except that a character the reader takes as a command on
 // its neighbours ("_" and "^" make a script of what follows, "/" and "//" a
-// fraction of what stands around) and a run of blanks (which the reader
-// skips between tokens) are written between double quotes, which the
-// reader takes as those characters.
+// fraction of what stands around), a backslash (before a blank, a space)
+// and a run of blanks (which the reader skips between tokens) are written
+// between double quotes, which the reader takes as those characters.
 std::string AsciiMathSignRun(std::string_view run);
 
 // Upright text as the AsciiMath writer writes it: between double quotes,

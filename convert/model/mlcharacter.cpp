@@ -655,7 +655,9 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
       r = has_letter(text_) ? AsciiMathLetterRun(text_) : AsciiMathSignRun(text_);
     }
   }
-  return has_letter(r) ? " " + r + " " : r;
+  // The AsciiMath text is UTF-8: a character of the code page is written as
+  // its Unicode character.
+  return qv::narrow_to_utf8(has_letter(r) ? " " + r + " " : r);
 }
 
 bool CMlCharacter::WritesQuotedAsciiMath() const {
@@ -694,7 +696,7 @@ size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* ou
   }
   qv::CountWork(n);
   if (n == 1) return 0;
-  *out = " " + QuotedAsciiMathText(text) + " ";
+  *out = qv::narrow_to_utf8(" " + QuotedAsciiMathText(text) + " ");
   return n;
 }
 

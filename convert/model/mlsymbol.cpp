@@ -2,6 +2,7 @@
 
 #include "platform/codepage.h"
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
@@ -394,8 +395,23 @@ std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   // one that has one (as AsciiMath reads the character) is written so.
   std::string t = GetSymbolCharacterAsciiMath(symbol_id_);
   if (t == "?") {
-    AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
-    t.clear();
+    // AsciiMath has no word for it: the text is Unicode, so the symbol is
+    // its own character (with the stroke or selector its row puts after
+    // it), which the reader takes back as the symbol. A character of ASCII
+    // is written as the typed character is, where the reader would take it
+    // bare as a command or a bracket.
+    int mark = 0;
+    const int code_point = GetSymbolTextCharacter(symbol_id_, &mark);
+    if (code_point >= 0x80) {
+      t.clear();
+      qv::append_utf8(t, static_cast<char32_t>(code_point));
+      if (mark) qv::append_utf8(t, static_cast<char32_t>(mark));
+    } else if (code_point > 0x20 && code_point < 0x7F && !mark) {
+      t = AsciiMathSignRun(std::string(1, static_cast<char>(code_point)));
+    } else {
+      AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
+      t.clear();
+    }
   }
   return " " + t + " ";
 }
@@ -523,7 +539,16 @@ std::string CMlUnicode::Plain() {
   return t;
 }
 
-std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) { return Plain(); }
+std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
+  // The AsciiMath text is UTF-8: a character of the code page is written as
+  // its Unicode character.
+  std::string t = Plain();
+  if (t.size() == 1 && static_cast<unsigned char>(t[0]) >= 0x80) {
+    t.clear();
+    qv::append_utf8(t, code_point_);
+  }
+  return t;
+}
 std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Plain(); }
 // A character is spoken as the symbol of the same character, or as itself
 // when the code page has it, so that the speech reader reads it back; only

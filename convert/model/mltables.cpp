@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/model/mlxml.h"
 #include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
@@ -422,6 +423,68 @@ std::string GetSymbolCharacterAsciiMath(int symbol_id) {
         return kSymbolTable[i].asciimath;
   }
   return "?";
+}
+
+namespace {
+
+bool private_use(int code_point) { return code_point >= 0xE000 && code_point <= 0xF8FF; }
+
+// The character the bundled MathML DTD gives an entity name; 0 when it has
+// no such entity or the entity is more than one character.
+int dtd_character(std::string_view name) {
+  if (name.empty() || name[0] == '#') return 0;
+  const std::string_view dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
+  const std::string key = "<!ENTITY " + std::string(name) + " \"&#x";
+  const size_t at = dtd.find(key);
+  if (at == std::string_view::npos) return 0;
+  const size_t digits = at + key.size();
+  const size_t end = dtd.find(';', digits);
+  if (end == std::string_view::npos || end + 1 >= dtd.size() || dtd[end + 1] != '"') return 0;
+  int code_point = 0;
+  for (size_t i = digits; i < end; ++i) {
+    const char c = dtd[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0 || code_point > 0x10FFFF) return 0;
+    code_point = code_point * 16 + digit;
+  }
+  return code_point;
+}
+
+}  // namespace
+
+int GetSymbolTextCharacter(int symbol_id, int* mark) {
+  *mark = 0;
+  const CMlSymbolEntry* first = first_row(symbol_id);
+  if (!first) return 0;
+  const CMlSymbolEntry* end = kSymbolTable + kSymbolTableSize;
+  auto rows = [&](auto&& take) {
+    for (const CMlSymbolEntry* r = first; r < end && r->symbol_id == symbol_id; ++r)
+      if (take(*r)) return true;
+    return false;
+  };
+  int found = 0;
+  // One of its characters that reads back as it.
+  if (rows([&](const CMlSymbolEntry& r) {
+        if (r.code_point == 0 || private_use(r.code_point) || LookupUnicodePairSymbol(r.code_point, r.mark) != symbol_id)
+          return false;
+        found = r.code_point;
+        *mark = r.mark;
+        return true;
+      }))
+    return found;
+  // The DTD's character of one of its entities, which no row has.
+  if (rows([&](const CMlSymbolEntry& r) {
+        const int c = dtd_character(r.entity);
+        if (c == 0 || private_use(c) || LookupUnicodeSymbol(c) != -1 || LookupEntitySymbol(r.entity) != symbol_id)
+          return false;
+        found = c;
+        return true;
+      }))
+    return found;
+  const int written = GetSymbolCodePoint(symbol_id);
+  if (written == 0 || private_use(written)) return 0;
+  *mark = GetSymbolMark(symbol_id);
+  return written;
 }
 
 std::string GetSymbolKnowledgeText(int symbol_id) {

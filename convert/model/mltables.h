@@ -102,6 +102,16 @@ std::string GetSymbolAsciiMath(int symbol_id);
 // the double arrow's character reads as, is written "rArr"); "?" when
 // neither.
 std::string GetSymbolCharacterAsciiMath(int symbol_id);
+// The character a Unicode text writes a symbol as, for a reader that takes
+// a character as the symbol of its preferred row (or, for a character no
+// row has, as the symbol whose entity the bundled MathML DTD gives it):
+// one of the symbol's own characters that reads back as it, else the DTD's
+// character of one of its entity names that does, else the character of
+// the row it is written with, which reads back as a symbol drawn alike.
+// *mark is the mark after the character (0 for none). A private-use
+// character means nothing to another program: 0 where that is all the
+// symbol has.
+int GetSymbolTextCharacter(int symbol_id, int* mark);
 std::string GetSymbolKnowledgeText(int symbol_id);
 std::string GetSymbolSpeech(int symbol_id, const std::string& separator);
 std::string GetSymbolName(int symbol_id);

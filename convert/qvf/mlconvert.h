@@ -20,9 +20,16 @@ bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexE
                        const std::string& comment = "", const std::string& own_data = "", const std::string& tex = "");
 
 // AsciiMath text, and the knowledge engine's input text; no two blanks stand
-// together in either.
+// together in either. The AsciiMath text is UTF-8 (a symbol AsciiMath has no
+// word for is its Unicode character); the knowledge engine's is in the
+// program's code page.
 bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
 bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
+
+// The AsciiMath writer's text in the program's code page, where a text must
+// be (the clipboard's): a character the page lacks is left out, and the
+// warning of the conversion names it.
+std::string AsciiMathInCodePage(const std::string& utf8);
 
 // English speech text.
 bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options);

@@ -147,6 +147,26 @@ TEST_F(ClipboardTest, CopyAsEdmodoWrapsTheLatexBodyWithoutAComment) {
   EXPECT_EQ(text, kFraction);
 }
 
+// The clipboard's text is in the code page: copied as AsciiMath, a letter
+// of the code page stays, and a symbol written as a character the page
+// lacks is named in the warning instead of becoming a silent "?".
+TEST_F(ClipboardTest, CopyAsAsciiMathKeepsTheCodePageAndNamesWhatItLacks) {
+  const std::string bare = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a\xE9)\\S(23)\\C(b)}}";
+  CQuillvaneDoc d;
+  ASSERT_TRUE(d.LoadQvfStream(bare.data(), bare.size()));
+  mystring qvf;
+  ceqn_export_mgr::write_document(&d, qvf);
+  host.messages.clear();
+  ASSERT_TRUE(CopyEquationToClipboard(*doc, qvf.str(), kClipFlagAsciiMath));
+  std::string text;
+  ASSERT_TRUE(board.get(qv::kClipText, text));
+  EXPECT_NE(text.find("\xE9"), std::string::npos) << text;
+  EXPECT_EQ(text.find('?'), std::string::npos) << text;
+  EXPECT_NE(text.find('b'), std::string::npos) << text;
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("10232 U+27F8"), std::string::npos) << host.messages[0].text;
+}
+
 TEST_F(ClipboardTest, CopyRate200DoublesTheBitmapAndTheMetafileFrame) {
   ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, 0x3FF0));
   const auto bmp100 = bitmap_size();

@@ -252,6 +252,24 @@ TEST_F(TextFormats, AsciiMathAndSpeechCarryNoCommentOrBlock) {
   }
 }
 
+// A saved AsciiMath file is UTF-8: a letter of the code page is its Unicode
+// character, and a symbol AsciiMath has no word for (the long double arrow
+// to the left, the negated divides) is its own character, where it used to
+// be left out; the file opens back as the same equation.
+TEST_F(TextFormats, AsciiMathFilesCarrySymbolsWithoutAWordAsTheirCharacters) {
+  load_text("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a\xE9)\\S(23)\\C(b)\\S(319)\\C(c)}}");
+  const std::string path = file("symbols.amath");
+  host.messages.clear();
+  ASSERT_TRUE(doc->ExportAsciiMath(path));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  const std::string text = read_all(path);
+  EXPECT_NE(text.find("\xC3\xA9"), std::string::npos) << text;
+  EXPECT_NE(text.find("\xE2\x9F\xB8"), std::string::npos) << text;  // U+27F8
+  EXPECT_NE(text.find("\xE2\x88\xA4"), std::string::npos) << text;  // U+2224
+  ASSERT_EQ(doc->ImportAsciiMath(path), 1);
+  EXPECT_NE(qvf_of(*doc).find("\\C(a)\\u(233)\\S(23)\\C(b)\\S(319)\\C(c)"), std::string::npos) << qvf_of(*doc);
+}
+
 // An equation nested deeper than the converters read: boxes in boxes one
 // level past the program's limit, built in memory since no reader takes
 // it. Every text export refuses it.

@@ -22,8 +22,12 @@ int write_text(const std::string& qvf, const qvtool::ConvertOptions& opts, bool 
   return 0;
 }
 
+// The AsciiMath writer's text is UTF-8 already (the knowledge engine's is
+// in the code page): it is written as it stands, ending its line.
 int write_asciimath(const std::string& q, const qvtool::ConvertOptions& o, std::string& out) {
-  return write_text(q, o, false, out);
+  const int rc = write_text(q, o, false, out);
+  if (rc == 0 && !out.empty() && out.back() != '\n') out += '\n';
+  return rc;
 }
 int write_wolfram(const std::string& q, const qvtool::ConvertOptions& o, std::string& out) {
   return write_text(q, o, true, out);
@@ -31,6 +35,6 @@ int write_wolfram(const std::string& q, const qvtool::ConvertOptions& o, std::st
 
 }  // namespace
 
-QVTOOL_CONVERT_FORMAT({"asciimath", nullptr, write_asciimath, true,
+QVTOOL_CONVERT_FORMAT({"asciimath", nullptr, write_asciimath, false,
                        {{"delimiter", true, "0-3  0 none, 1 `...`, 2 amath ... endamath, 3 amath ..."}}});
 QVTOOL_CONVERT_FORMAT({"wolfram", nullptr, write_wolfram, true, {}});

@@ -122,12 +122,19 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
   std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
   if (too_deep_) return false;
   // An accent element sits on one character or symbol; over anything else
-  // (a run, a group, a construct such as another accent) it is the
+  // (a run, a group, a construct such as another accent, the sign of an
+  // integral or a large operator, which reads as its construct) it is the
   // template, which holds a box: an accent element around a construct is
   // written as QVF that no reader takes back.
   const int kind = parts.size() == 1 ? parts[0].kind : kAmNothing;
+  CMlIntegralEntry integral;
+  CMlBigOperatorEntry op;
+  const bool construct =
+      kind == kAmSymbol &&
+      (FindIntegralByAsciiMath(std::string(parts[0].text), frame_.Platform(), frame_.Version(), &integral) ||
+       FindBigOperatorByAsciiMath(std::string(parts[0].text), frame_.Platform(), frame_.Version(), &op));
   bool wide = parts.size() > 1 || (kind == kAmText && parts[0].text.size() > 1) ||
-              (kind != kAmText && kind != kAmSymbol && kind != kAmNothing);
+              (kind != kAmText && kind != kAmSymbol && kind != kAmNothing) || construct;
   auto* e = new CMlAccent(kAccentUpper, accent, wide ? kTemplateUpperAccent : -1);
   parent->AddChild(e);
   e->SetAttribute(a);

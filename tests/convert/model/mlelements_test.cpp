@@ -216,8 +216,9 @@ TEST(MlUnicode, Outputs) {
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Unicode was not converted : 8364  Please use AMS-Latex,textcomp.\n");
   CMlAsciiMathExportOptions am;
   EXPECT_EQ(pm.GenerateAsciiMath(&am), "+-");
-  // A character of the code page without a name is written as itself.
-  EXPECT_EQ(nbsp.GenerateAsciiMath(&am), "\xA0");
+  // A character of the code page without a name is written as itself, in
+  // the UTF-8 of the AsciiMath text.
+  EXPECT_EQ(nbsp.GenerateAsciiMath(&am), "\xC2\xA0");
 }
 
 TEST(MlSpace, Table) {
