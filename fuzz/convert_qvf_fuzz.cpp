@@ -3,7 +3,8 @@
 // the text targets (which read by the same rules) accept the same texts
 // (AsciiMath and speech may further refuse, with its own code, an equation of
 // which they could write nothing), the warnings stay within their bound, and
-// AsciiMath and the knowledge engine's text never hold two blanks together.
+// AsciiMath and the knowledge engine's text never hold two blanks together
+// outside quoted text (where the user's own blanks stand as typed).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,16 @@ void check(bool ok) {
 bool agrees(bool ok, bool latex_ok) {
   if (ok == latex_ok) return true;
   return latex_ok && CMlError::GetInstance()->GetCode() == kMlNothingWritten;
+}
+
+// Two blanks together outside quoted text.
+bool loose_blanks(const std::string& out) {
+  bool quoted = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '"') quoted = !quoted;
+    else if (!quoted && out[i] == ' ' && i + 1 < out.size() && out[i + 1] == ' ') return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -60,11 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     o.delimiter = delimiter;
     bool ok = ConvertQvfToAsciiMath(text, &out, &o);
     check(ok);
-    if (!agrees(ok, latex_ok) || (ok && out.find("  ") != std::string::npos)) std::abort();
+    if (!agrees(ok, latex_ok) || (ok && loose_blanks(out))) std::abort();
     if (delimiter == 0) {
       ok = ConvertQvfToWolframAlpha(text, &out, &o);
       check(ok);
-      if (ok != latex_ok || (ok && out.find("  ") != std::string::npos)) std::abort();
+      if (ok != latex_ok || (ok && loose_blanks(out))) std::abort();
     }
   }
   CMlSpeechExportOptions speech;
