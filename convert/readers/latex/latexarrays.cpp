@@ -74,9 +74,7 @@ bool escaped(std::string_view text, size_t i) {
 // is remembered, so that cutting a long body stays linear in its length.
 class LatexCutter {
  public:
-  LatexCutter(CMlLatex& reader, std::string_view text) : reader_(reader), text_(text), index_(text) {
-    std::fill(std::begin(next_), std::end(next_), kUnknown);
-  }
+  LatexCutter(CMlLatex& reader, std::string_view text) : reader_(reader), text_(text), index_(text) {}
 
   // At most `most` + 1 parts: a caller that can take no more than `most`
   // refuses the text without holding a copy of all of it.
@@ -117,8 +115,6 @@ class LatexCutter {
   }
 
  private:
-  static constexpr size_t kUnknown = std::string::npos - 1;
-
   size_t FindSeparator(const char* separator, size_t from) const {
     for (;;) {
       size_t p = text_.find(separator, from);
@@ -128,18 +124,36 @@ class LatexCutter {
   }
 
   // The first nested environment from `from`, before `limit`; of two at one
-  // place the earlier row.
+  // place the earlier row. Every environment opens with "\\begin{": the
+  // places of that word are looked at, not each environment's name looked
+  // for in the text (a body cut into rows and each row into cells looked
+  // for every name again). The place found is kept for the searches after
+  // it, so that cutting a long body stays linear in its length.
   size_t FirstEnvironment(size_t from, size_t limit, int* row) {
-    size_t best = std::string::npos;
-    for (size_t r = 0; r < kEnvironments; ++r) {
-      if (next_[r] == kUnknown || (next_[r] != std::string::npos && next_[r] < from))
-        next_[r] = text_.find(kNestedEnvironments[r].open, from);
-      if (next_[r] < best) {
-        best = next_[r];
-        *row = static_cast<int>(r);
+    if (!(from >= searched_from_ && (next_at_ == std::string::npos || next_at_ >= from))) {
+      searched_from_ = from;
+      next_at_ = std::string::npos;
+      constexpr std::string_view kBegin = "\\begin{";
+      for (size_t p = text_.find(kBegin, from); p != std::string::npos; p = text_.find(kBegin, p + 1)) {
+        const int r = EnvironmentAt(p);
+        if (r >= 0) {
+          next_at_ = p;
+          next_row_ = r;
+          break;
+        }
       }
     }
-    return best < limit ? best : std::string::npos;
+    if (next_at_ == std::string::npos || next_at_ >= limit) return std::string::npos;
+    *row = next_row_;
+    return next_at_;
+  }
+
+  // The first row whose environment opens at `at`, -1 for none.
+  int EnvironmentAt(size_t at) const {
+    for (size_t r = 0; r < kEnvironments; ++r)
+      if (text_.compare(at, std::strlen(kNestedEnvironments[r].open), kNestedEnvironments[r].open) == 0)
+        return static_cast<int>(r);
+    return -1;
   }
 
   // After the closing word that matches the environment's opening word; just
@@ -167,7 +181,11 @@ class LatexCutter {
   CMlLatex& reader_;
   std::string_view text_;
   LatexEncloseIndex index_;
-  size_t next_[kEnvironments];
+  // The first nested environment at or after searched_from_ (npos: none)
+  // and its row, once a search was made.
+  size_t searched_from_ = std::string::npos;
+  size_t next_at_ = std::string::npos;
+  int next_row_ = -1;
 };
 
 namespace {
