@@ -472,9 +472,8 @@ void CMlCharacter::AppendQvf(std::string& out, const CMlImportOptions* o) {
 bool CMlCharacter::IsLatexText() const {
   const CMlAttribute& a = attribute_;
   if (wide_ || text_.empty() || !a.explicit_ || a.style_id != kStyleText) return false;
-  // Bold and italic text keep the math commands; a nudge is a kern per
-  // character.
-  if (a.style_bits != -1 && (a.style_bits & 6)) return false;
+  // A nudge is a kern per character. Bold and italic text are text in a
+  // text face (\\textbf, \\textit), which reads back as that text.
   if (a.nudge_x != 0 || a.nudge_y != 0) return false;
   for (char c : text_) {
     // Text mode has no plain form of these; a control character reads as a blank.
@@ -485,8 +484,11 @@ bool CMlCharacter::IsLatexText() const {
 
 bool CMlCharacter::SharesLatexText(const CMlCharacter& other) const {
   const CMlAttribute &a = attribute_, &b = other.attribute_;
+  // One face: bold and italic, whatever else the bits say (a blank
+  // states none).
+  const auto face = [](const CMlAttribute& x) { return x.style_bits > 0 ? x.style_bits & 6 : 0; };
   return other.IsLatexText() && a.color == b.color && a.color_index == b.color_index && a.size == b.size &&
-         a.size_unit == b.size_unit;
+         a.size_unit == b.size_unit && face(a) == face(b);
 }
 
 namespace {

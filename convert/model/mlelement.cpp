@@ -647,9 +647,10 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
   // A character in text mode ("\\text{\\ae}") takes the text faces: a
   // math face around it would not reach it, and the face would be lost.
-  constexpr std::string_view kTextMode[] = {"\\text{", "\\mbox{"};
+  constexpr std::string_view kTextMode[] = {"\\text{", "\\mbox{", "\\textrm{"};
   const bool plain_alphabet = a.style_id == -1 || !(a.style_id & 32);
-  if (st && latex && plain_alphabet && a.style_bits > 0 && (a.style_bits & 6)) {
+  const bool text_faces = latex || (o && o->flavour == 2);  // the wiki's TeX has them too
+  if (st && text_faces && plain_alphabet && a.style_bits > 0 && (a.style_bits & 6)) {
     for (std::string_view mode : kTextMode) {
       if (text.compare(0, mode.size(), mode) != 0 || text.back() != '}') continue;
       const std::string inner = text.substr(mode.size(), text.size() - mode.size() - 1);

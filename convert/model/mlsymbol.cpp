@@ -494,12 +494,19 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     if (const char* letter = LatexTextLetter(code_point_)) text = std::string("\\text{") + letter + "}";
   }
   int flavour = o ? o->flavour : 0;
+  // The letters and quotation marks of the T1 encoding are text commands:
+  // in mathematics they are set in text mode, which they need.
+  if (text != "?" && (mask & kLatexFontenc) && text[0] == '\\' && text.compare(0, 6, "\\text{") != 0 &&
+      text.compare(0, 6, "\\mbox{") != 0)
+    text = "\\text{" + text + "}";
   // LaTeX without packages has "\\text" of amsmath as "\\mbox", which sets
   // the same text-mode character.
   constexpr std::string_view kText = "\\text{";
   if (text != "?" && flavour == 0 && !(o && (o->package_mask & 0x1)) && text.compare(0, kText.size(), kText) == 0)
     text = "\\mbox{" + text.substr(kText.size());
-  if (text != "?" && (flavour == 1 || (flavour == 0 && mask == 0))) {
+  // The spelling is given only where the packages it needs are allowed,
+  // which the document then declares.
+  if (text != "?" && (flavour == 1 || flavour == 0)) {
     if (text[0] != '\\') text = "{" + text + "}";
     return ApplyLatexStyle(text, o);
   }

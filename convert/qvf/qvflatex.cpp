@@ -22,7 +22,9 @@ const struct {
     {kLatexMathdesign, {"\\usepackage[utopia]{mathdesign}", nullptr}},
     {kLatexEurosym, {"\\usepackage{eurosym}", nullptr}},
     {kLatexTextcomp, {"\\usepackage{textcomp}", nullptr}},
-    {kLatexFontenc, {"\\usepackage{fontenc}", nullptr}},
+    // The letters and quotation marks of the fontenc bit are T1's: without
+    // the encoding named, the package sets none of them.
+    {kLatexFontenc, {"\\usepackage[T1]{fontenc}", nullptr}},
 };
 
 }  // namespace

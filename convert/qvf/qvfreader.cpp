@@ -1605,7 +1605,9 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
         out->style_bits = 0;
       } else {
         if (s < 0 || s > 10) return false;
-        out->style_bits = styles_[s].style_bits;
+        // A face the list states (bold text) is the run's own; else the
+        // style's.
+        out->style_bits = attr0.style_bits > 1 ? attr0.style_bits : styles_[s].style_bits;
         // Letters in a named style without bits stand upright.
         if (rules_.upright_and_greek_bits && out->style_bits == 0 && cls == 2) out->style_bits = 1;
       }

@@ -458,6 +458,10 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       }
       int code = ExtraCharOf("\\text{" + command + "}");
       if (code == 0) code = LookupLatexTextLetter(command);
+      // A text command the table spells bare (the letters and quotation
+      // marks of the T1 encoding: "\\dh", "\\guillemotleft").
+      if (code == 0 && command.size() > 1 && std::isalpha(static_cast<unsigned char>(command[1])))
+        code = ExtraCharOf(command);
       if (code) {
         flush();
         auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);

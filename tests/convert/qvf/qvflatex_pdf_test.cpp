@@ -20,6 +20,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvflatex.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "platform/codepage.h"
 #include "qvf_fixture_helpers.h"
 #include "qvf_helpers.h"
@@ -240,4 +241,63 @@ TEST(QvfLatexPdf, EveryDocumentCompiles) {
   }
   // Pages to look at.
   std::system(("cd " + dir + " && for f in *.pdf; do pdftoppm -r 70 -png \"$f\" \"${f%.pdf}\"; done").c_str());
+}
+
+// Text in a bold or italic face, and characters whose spelling needs a
+// package (the euro of textcomp, the letters and quotation marks of T1): the
+// face is the text command's (\textbf, \textit), a character is written in
+// text mode where the options allow its package and the document declares
+// that package (T1 named, without which fontenc sets none of them), the
+// document compiles, and what it holds reads back as what was written.
+TEST(QvfLatexPdf, TextFacesAndPackageCharactersAreDeclaredCompileAndReadBack) {
+  const bool compile = HaveTool("pdflatex");
+  if (!compile && std::getenv("CI")) FAIL() << "pdflatex is missing (tools/install-deps.sh installs it)";
+  const std::string dir = std::string(QV_TEST_OUT) + "/latex_faces";
+  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+  const struct {
+    const char* name;
+    const char* content;
+    short flavour;
+    int32_t mask;
+    std::vector<const char*> written;  // in the document, in this order
+  } kCases[] = {
+      {"bold_italic_text", "\\C[,,,7,,,012,2,,](ab)\\C[,,,7,,,012,4,,](cd)\\C[,,,7,,,012,6,,](ef)\\C(x)",
+       kLatexFlavourLatex, 0, {"$", "\\textbf{ab}\\textit{cd}\\textbf{\\textit{ef}}"}},
+      {"bold_text_ams", "\\C(x)\\C[,,,7,,,012,2,,](if)\\C(y)", kLatexFlavourAms, 0, {"\\textbf{if}"}},
+      {"euro_textcomp", "\\C(a)\\u(8364)\\C(b)", kLatexFlavourLatex, kLatexTextcomp,
+       {"\\usepackage{textcomp}", "\\begin{document}", "a\\mbox{\\texteuro}b"}},
+      {"euro_textcomp_ams", "\\C(a)\\u(8364)\\u[,,,7,,,012,2,,](8364)", kLatexFlavourAms, kLatexTextcomp,
+       {"\\usepackage{amsmath}", "\\usepackage{textcomp}", "a\\text{\\texteuro}\\textbf{\\texteuro}"}},
+      {"t1_letters", "\\C(a)\\u(240)\\u(171)\\u(187)\\u(222)", kLatexFlavourLatex, kLatexFontenc,
+       {"\\usepackage[T1]{fontenc}", "\\begin{document}", "\\mbox{\\dh}\\mbox{\\guillemotleft}\\mbox{\\guillemotright}\\mbox{\\TH}"}},
+      {"t1_letters_ams", "\\C(a)\\u(171)\\C(b)\\u(187)", kLatexFlavourAms, kLatexFontenc | kLatexTextcomp,
+       {"\\usepackage{textcomp}", "\\usepackage[T1]{fontenc}", "\\text{\\guillemotleft}b\\text{\\guillemotright}"}},
+  };
+  std::vector<std::string> files;
+  for (const auto& c : kCases) {
+    const std::string qvf = MakeQvf(std::string("\\B{") + c.content + "}");
+    CMlLatexExportOptions o;
+    o.flavour = c.flavour;
+    o.package_mask = c.mask;
+    o.full_document = 1;
+    std::string doc;
+    ASSERT_TRUE(ConvertQvfToLatex(qvf, &doc, &o)) << c.name;
+    size_t at = 0;
+    for (const char* w : c.written) {
+      at = doc.find(w, at);
+      EXPECT_NE(at, std::string::npos) << c.name << ": no " << w << " in order in\n" << doc;
+      if (at == std::string::npos) break;
+    }
+    // Read back and written again, the formula is the same.
+    std::string back, again, handed;
+    bool plain_tex = false;
+    CMlImportOptions in;
+    ASSERT_TRUE(ConvertLatexToQvf(doc, &back, &in, &plain_tex, &handed)) << c.name << "\n" << doc;
+    ASSERT_TRUE(ConvertQvfToLatex(back, &again, &o)) << c.name;
+    EXPECT_EQ(again, doc) << c.name;
+    std::ofstream(dir + "/" + c.name + ".tex", std::ios::binary) << qv::narrow_to_utf8(doc);
+    files.push_back(c.name);
+  }
+  if (!compile) GTEST_SKIP() << "pdflatex is not installed (tools/install-deps.sh): the documents were not compiled";
+  for (const std::string& name : Compile(dir, files)) ADD_FAILURE() << name << ".tex does not compile (see its .log)";
 }

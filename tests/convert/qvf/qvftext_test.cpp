@@ -141,7 +141,7 @@ TEST(QvfText, LatexDocuments) {
             "\\documentclass[12pt]{article}\n\\usepackage{amsmath}\n\\usepackage{amssymb}\n\\usepackage{color}\n"
             "\\usepackage{latexsym}\n\\usepackage{mathabx}\n\\usepackage{txfonts}\n\\usepackage{pxfonts}\n"
             "\\usepackage{wasysym}\n\\usepackage{MnSymbol}\n\\usepackage{eurosym}\n\\usepackage{textcomp}\n"
-            "\\usepackage{fontenc}\n\\begin{document}\n$\nx\n$\n\\end{document}\n");
+            "\\usepackage[T1]{fontenc}\n\\begin{document}\n$\nx\n$\n\\end{document}\n");
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "package mathdesign is invalidated. Can not use it with AMS or MnSymbol. : \n");
   EXPECT_EQ(LatexOf(x, LatexOptions(0, 0x100, 1)),
             "\\documentclass[12pt]{article}\n\\usepackage[utopia]{mathdesign}\n\\begin{document}\n$\nx\n$\n\\end{document}\n");
