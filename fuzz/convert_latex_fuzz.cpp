@@ -1,7 +1,8 @@
-// The four LaTeX entry points on arbitrary text: no crash, no read outside
-// the input, a failure always leaves an error, a "$$" hand-over gives a
-// segment between "$$", and every equation written as QVF text reads in
-// the model.
+// The four LaTeX entry points on arbitrary text, and the reading of a
+// UTF-8 text with the characters the code page lacks spelled for it: no
+// crash, no read outside the input, a failure always leaves an error, a
+// "$$" hand-over gives a segment between "$$", and every equation written
+// as QVF text reads in the model.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -61,5 +62,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   short count = -1;
   check(CountLatexMath(text, &options, &count, size % 3 == 0) && count >= 0);
   IsLatexText(text);
+
+  // The text as a file or a paste in UTF-8 reaches the reader: the
+  // characters the code page lacks spelled by their code points.
+  const std::string spelled = LatexTextInCodePage(text);
+  if (spelled != text) {
+    if (ConvertLatexToQvf(spelled, &qvf, &options, &plain_tex, &handed)) check(plain_tex || reads_in_model(qvf));
+    else check(CMlError::GetInstance()->GetCode() != 0);
+  }
   return 0;
 }

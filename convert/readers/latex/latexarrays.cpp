@@ -497,3 +497,124 @@ bool CMlLatex::ReadSubstack(const LatexToken& token, const CMlAttribute& a, CMlT
     if (!ReadSlot(rows[r], a, m->GetCell(static_cast<int>(r), 0), level)) return false;
   return true;
 }
+
+namespace {
+
+// One row of a commutative diagram cut into its pieces: the texts of the
+// objects and the arrows between them, each arrow as LaTeX the reader reads
+// (a labelled horizontal arrow as "\xrightarrow[under]{over}", a vertical
+// one as its arrow between its labels set small). `arrows` tells which
+// pieces are arrows.
+struct DiagramRow {
+  std::vector<std::string> pieces;
+  std::vector<bool> arrows;
+};
+
+// The text up to the next `end` outside braces, from `at`; `at` then stands
+// after that character (at the end when there is none).
+std::string label_until(std::string_view row, size_t& at, char end) {
+  int depth = 0;
+  const size_t from = at;
+  for (; at < row.size(); ++at) {
+    const char c = row[at];
+    if (c == '\\' && at + 1 < row.size()) {
+      ++at;
+    } else if (c == '{') {
+      ++depth;
+    } else if (c == '}') {
+      --depth;
+    } else if (c == end && depth <= 0) {
+      return std::string(CMlLatex::TrimmedPiece(row.substr(from, at++ - from)));
+    }
+  }
+  return std::string(CMlLatex::TrimmedPiece(row.substr(from)));
+}
+
+std::string small(const std::string& label) { return label.empty() ? label : "{\\scriptstyle " + label + "}"; }
+
+DiagramRow cut_diagram_row(std::string_view row) {
+  DiagramRow out;
+  size_t object = 0;
+  auto end_object = [&](size_t end) {
+    out.pieces.emplace_back(CMlLatex::TrimmedPiece(row.substr(object, end - object)));
+    out.arrows.push_back(false);
+  };
+  for (size_t at = 0; at < row.size(); ++at) {
+    if (row[at] == '\\' && at + 1 < row.size()) {
+      ++at;
+      continue;
+    }
+    if (row[at] != '@' || at + 1 >= row.size() || !std::strchr("><VA=|.", row[at + 1])) continue;
+    end_object(at);
+    const char kind = row[at + 1];
+    size_t q = at + 2;
+    std::string arrow;
+    if (kind == '>' || kind == '<' || kind == 'V' || kind == 'A') {
+      const std::string first = label_until(row, q, kind);
+      const std::string second = label_until(row, q, kind);
+      if (kind == '>' || kind == '<')
+        arrow = std::string(kind == '>' ? "\\xrightarrow" : "\\xleftarrow") +
+                (second.empty() ? "" : "[" + second + "]") + "{" + first + "}";
+      else
+        arrow = small(first) + (kind == 'V' ? "\\downarrow" : "\\uparrow") + small(second);
+    } else if (kind == '=') {
+      arrow = "=";
+    } else if (kind == '|') {
+      arrow = "\\Vert";
+    }
+    out.pieces.push_back(arrow);
+    out.arrows.push_back(true);
+    at = q - 1;
+    object = q;
+  }
+  end_object(row.size());
+  return out;
+}
+
+}  // namespace
+
+bool CMlLatex::ReadCommutativeDiagram(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent,
+                                      int level) {
+  std::vector<std::string_view> rows = split_rows(*this, argument(token, 0), kMlMaxMatrixRows);
+  // The line end after the last row ends no row of its own.
+  if (!rows.empty() && TrimmedPiece(rows.back()).empty()) rows.pop_back();
+  if (rows.empty()) {
+    parent->AddChild(new CMlBox());
+    return true;
+  }
+  // Rows of objects with the horizontal arrows between them, and between
+  // two such rows the vertical arrows, each under an object: an object
+  // stands in every even column, its arrows in the odd ones.
+  std::vector<std::vector<std::string>> cells(rows.size());
+  size_t columns = 1;
+  for (size_t r = 0; r < rows.size(); ++r) {
+    const DiagramRow row = cut_diagram_row(rows[r]);
+    std::vector<std::string>& out = cells[r];
+    if (r % 2 == 0) {
+      out = row.pieces;
+    } else {
+      // Only the arrows: the texts around them are blanks.
+      for (size_t i = 0; i < row.pieces.size(); ++i) {
+        if (!row.arrows[i]) {
+          // amscd sets nothing but arrows there: other text is not read.
+          if (!row.pieces[i].empty()) Ignored(row.pieces[i]);
+          continue;
+        }
+        if (!out.empty()) out.emplace_back();
+        out.push_back(row.pieces[i]);
+      }
+    }
+    columns = std::max(columns, out.size());
+  }
+  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+                         "CMlLatex::ReadCommutativeDiagram"))
+    return false;
+  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignCentre);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  format_all_cells(m, kPositionCentre, kAlignCentre);
+  for (size_t r = 0; r < rows.size(); ++r)
+    for (size_t j = 0; j < cells[r].size(); ++j)
+      if (!ReadSlot(cells[r][j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
+  return true;
+}

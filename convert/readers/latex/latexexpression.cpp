@@ -518,6 +518,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexRootOf: return ReadRootOf(token, a, parent, level);
     case kLatexLimitWord: return ReadLimitWord(token, a, parent, level);
     case kLatexCharCode: return ReadCharCode(token, a, parent);
+    case kLatexCommutativeDiagram: return ReadCommutativeDiagram(token, a, parent, level);
     case kLatexLines:
       if (token_count > 1) single_line = false;
       return ReadArrayCR(token, a, parent, level, single_line);

@@ -401,6 +401,7 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{smallmatrix}", "\\end{smallmatrix}", kLatexMatrix},
     {"\\begin{alignedat}", "\\end{alignedat}", kLatexAligned},
     {"\\begin{subarray}", "\\end{subarray}", kLatexSubstack},
+    {"\\begin{CD}", "\\end{CD}", kLatexCommutativeDiagram},
     {"\\root", "\\of", kLatexRootOf},
 };
 

@@ -102,6 +102,7 @@ enum LatexTokenKind : int {
   kLatexRootOf = 63,        // "\root n \of x"
   kLatexLimitWord = 64,     // "\varliminf", "\injlim": "lim" with a mark or a word
   kLatexCharCode = 65,      // "\symbol{N}": a character by its code point the symbol table has no row for
+  kLatexCommutativeDiagram = 66,  // "\begin{CD}": objects and the arrows between them, with their labels
 };
 
 // The math kind of a segment, by its delimiters.
@@ -551,6 +552,12 @@ class CMlLatex {
   bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool single_line);
   bool ReadSubstack(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // A commutative diagram of amscd: a matrix whose rows of objects hold the
+  // horizontal arrows between them (an arrow with its labels over and under
+  // it, as "\xrightarrow" reads) and whose rows between hold the vertical
+  // arrows with their labels beside them.
+  bool ReadCommutativeDiagram(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
+                              int level);
   // The rows of an array or of a "\cr" list: one column of rows without
   // rules reads as lines (when `single_line`), anything else as a matrix.
   // `spec` gives each column's alignment and rule (null: centred, none).

@@ -310,6 +310,14 @@ const TreeCase kStandardCommands[] = {
     {"\\sum_{\\begin{subarray}{l} i\\\\ j\\end{subarray}} a",
      "Sum 36 symbol=\\sum\n  Box\n    Character \"a\"\n  Box\n  Box\n    MultiLine 0 0 lines=2\n      Box\n"
      "        Character \"i\"\n      Box\n        Character \"j\"\n", ""},
+    // A commutative diagram: a matrix of its objects, the labelled arrows
+    // between them in the columns between, the vertical arrows under the
+    // objects with their labels set small beside them.
+    {"\\begin{CD} A @>f>> B \\\\ @VgVV @AAhA \\end{CD}",
+     "Matrix 2x3 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"A\"\n  Cell 0,1 align=0 valign=1\n"
+     "    LongArrow 42 arrow=30\n      Box\n      Box\n        Character \"f\"\n  Cell 0,2 align=0 valign=1\n"
+     "    Character \"B\"\n  Cell 1,0 align=0 valign=1\n    Character \"g\"\n    Symbol \\downarrow\n"
+     "  Cell 1,1 align=0 valign=1\n  Cell 1,2 align=0 valign=1\n    Symbol \\uparrow\n    Character \"h\"\n", ""},
     // Fences by their other names; a sized delimiter alone is its sign.
     {"\\left\\lvert x\\right\\rvert", "Fence 0 open=22 close=22\n  Box\n    Character \"x\"\n", ""},
     {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", ""},
