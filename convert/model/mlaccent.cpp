@@ -1,11 +1,16 @@
 #include "convert/model/mlaccent.h"
 
+#include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
 #include "core/symbol_codes.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
+
+#include <cstring>
 
 namespace {
 
@@ -65,6 +70,31 @@ CMlAccent::CMlAccent(int position, int accent_kind, int enclosing)
 
 bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                const CMlMathMLExportOptions* o) {
+  // The negation over a sign has no accent character: it is the combining
+  // stroke after the sign's character in the sign's token ("<" and U+0338,
+  // which Unicode composes into the negated sign where it has one), as the
+  // reader takes it back. Over anything but one token it is a strike
+  // through the base.
+  if (kind_code_ == kAccentTypeNot && position_ == kAccentUpper) {
+    CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+    CMlXMLElement row = doc.CreateElement("mrow");
+    if (!base_->GenerateMathML(doc, row, false, false, o)) return false;
+    CMlXMLNode token = row.GetFirstChild();
+    const std::string name = token.IsNull() ? std::string() : token.GetNodeName();
+    const bool one_token = row.GetChildNodes().GetLength() == 1 && (name == "mo" || name == "mi" || name == "mn") &&
+                           token.GetChildNodes().GetLength() == 1 &&
+                           (token.GetFirstChild().GetNodeType() == kMlXmlTextNode ||
+                            token.GetFirstChild().GetNodeType() == kMlXmlEntityReferenceNode);
+    if (one_token) {
+      CMlXMLElement(token.GetData()).AppendChild(doc.CreateTextNode("&#x338;"));
+      c.AppendChild(token);
+    } else {
+      CMlXMLElement strike = AppendElement(doc, c, "menclose");
+      strike.SetAttribute("notation", "updiagonalstrike");
+      while (!row.GetFirstChild().IsNull()) strike.AppendChild(row.GetFirstChild());
+    }
+    return true;
+  }
   std::string e = GetAccentEntityText(kind_code_, o ? o->entity_mode : 0);
   if (e == "?") {
     e = "#x003F";
@@ -186,6 +216,25 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (position_ < 0 || position_ > 2) return "";
+  // The negation over one sign is the sign's character and the combining
+  // stroke, which the reader takes back as the sign struck through (or as
+  // the negated sign Unicode composes of the two).
+  if (position_ == kAccentUpper && kind_code_ == kAccentTypeNot && base_->GetChildCount() == 1) {
+    const CMlBase* sign = base_->GetChild(0);
+    int character = 0, mark = 0;
+    if (sign->GetKind() == kMlKindSymbol) {
+      character = GetSymbolTextCharacter(static_cast<const CMlSymbol*>(sign)->GetSymbolId(), &mark);
+    } else if (sign->GetKind() == kMlKindCharacter) {
+      const std::string& text = static_cast<const CMlCharacter*>(sign)->GetText();
+      if (text.size() == 1 && text[0] > 0x20 && text[0] < 0x7F && std::strchr("+-=<>|~", text[0])) character = text[0];
+    }
+    if (character && !mark) {
+      std::string t = " ";
+      qv::append_utf8(t, static_cast<char32_t>(character));
+      qv::append_utf8(t, 0x338);
+      return t + " ";
+    }
+  }
   std::string b = base_->GenerateAsciiMath(o);
   if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);

@@ -687,6 +687,38 @@ std::vector<NoSpelling> NoSpellings() {
 
 }  // namespace
 
+// A sign with the negation over it is the sign's character and the
+// combining stroke in MathML and AsciiMath (never a "?" accent): it reads
+// back struck through, or as the negated sign Unicode composes of the two.
+TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  const struct {
+    const char* content;
+    const char* back;
+  } cases[] = {
+      {"\\A(2,0){\\S(383)}", "\\A(2,0){\\S(383)}"},  // precedes or equals: no negated character
+      {"\\A(2,0){\\S(343)}", "\\A(2,0){\\S(343)}"},  // circled dot
+      {"\\A(2,0){\\C(<)}", "\\S(318)"},                // less than: U+226E
+      {"\\A(2,0){\\S(187)}", "\\S(304)"},              // equals: U+2260
+  };
+  for (const unsigned bit : {kMathML, kAsciiMath}) {
+    for (const Format& format : Formats(bit)) {
+      for (const auto& c : cases) {
+        const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(a)" + c.content + "\\C(b)}}");
+        std::string text, back;
+        ASSERT_TRUE(format.write(qvf, &text)) << format.name << " " << c.content;
+        EXPECT_TRUE(CMlWarning::GetInstance()->Entries().empty()) << format.name << " " << c.content << ": " << text;
+        EXPECT_EQ(text.find('?'), std::string::npos) << format.name << " " << c.content << ": " << text;
+        EXPECT_EQ(text.find("#x3F;"), std::string::npos) << format.name << " " << c.content << ": " << text;
+        ASSERT_TRUE(format.read(text, &back)) << format.name << " " << text;
+        EXPECT_EQ(Normal(AsDocumentQvf(back)), Normal(std::string("{\\B{\\C(a)") + c.back + "\\C(b)}}"))
+            << format.name << " " << text;
+      }
+    }
+  }
+}
+
 // Each symbol is written twice per format (alone, between two letters); the
 // counts are what each writer can write of the 714 symbols, in round
 // numbers.
