@@ -165,6 +165,33 @@ bool opens_row_or_is_base(const CMlXMLNode& el) {
   return false;
 }
 
+// Whether a character no symbol stands for is a letter ('i') or a decimal
+// digit ('n') of an alphabet the code page lacks, as Unicode classes it;
+// 0 for anything else (a sign, a mark, punctuation). The scripts whose
+// letters a formula meets: Latin, IPA, Greek, Cyrillic, Armenian, Hebrew,
+// Arabic, Devanagari, the Greek and Latin extensions, kana, CJK and
+// Hangul, and the full-width forms.
+char unicode_token_kind(unsigned c) {
+  struct Range {
+    unsigned first, last;
+    char kind;
+  };
+  static constexpr Range kRanges[] = {
+      {0x00C0, 0x00D6, 'i'}, {0x00D8, 0x00F6, 'i'}, {0x00F8, 0x02C1, 'i'}, {0x0370, 0x0373, 'i'},
+      {0x0376, 0x0377, 'i'}, {0x037B, 0x037D, 'i'}, {0x037F, 0x037F, 'i'}, {0x0386, 0x0386, 'i'},
+      {0x0388, 0x03F5, 'i'}, {0x03F7, 0x0481, 'i'}, {0x048A, 0x052F, 'i'}, {0x0531, 0x0556, 'i'},
+      {0x0561, 0x0587, 'i'}, {0x05D0, 0x05EA, 'i'}, {0x0620, 0x064A, 'i'}, {0x0660, 0x0669, 'n'},
+      {0x0671, 0x06D3, 'i'}, {0x06F0, 0x06F9, 'n'}, {0x0904, 0x0939, 'i'}, {0x0966, 0x096F, 'n'},
+      {0x1E00, 0x1FBC, 'i'}, {0x1FC2, 0x1FCC, 'i'}, {0x1FD0, 0x1FDB, 'i'}, {0x1FE0, 0x1FEC, 'i'},
+      {0x1FF2, 0x1FFC, 'i'}, {0x2C60, 0x2C7F, 'i'}, {0x3041, 0x3096, 'i'}, {0x30A1, 0x30FA, 'i'},
+      {0x4E00, 0x9FFF, 'i'}, {0xA722, 0xA7FF, 'i'}, {0xAC00, 0xD7A3, 'i'}, {0xFF10, 0xFF19, 'n'},
+      {0xFF21, 0xFF3A, 'i'}, {0xFF41, 0xFF5A, 'i'},
+  };
+  for (const Range& r : kRanges)
+    if (c >= r.first && c <= r.last) return r.kind;
+  return 0;
+}
+
 // The token element of a symbol or an extra character; `symbol_id` is the
 // symbol the character is (-1: none).
 void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent,
@@ -195,7 +222,14 @@ void write_token(CMlBase& e, int strut_kind, bool semantics, CMlXMLDocument& doc
   const bool identifier = entity_in != "?" && (spacing_class == kClassOrdinary || spacing_class == kClassAlpha) &&
                           MlPrimeStrokes(symbol_id) == 0 && !large_operator_sign(symbol_id) &&
                           (!italic_in_mathml(code_point) || greek || italic_letter(e, symbol_id));
-  const char* name = semantics ? "ci" : ascii ? (operator_character(ascii) ? "mo" : "mi") : identifier ? "mi" : "mo";
+  // A character of no symbol that is a letter or digit of another alphabet
+  // is an identifier or a number, as a letter or digit of the code page is.
+  const char kind = !symbol && symbol_id < 0 && entity_in != "?" ? unicode_token_kind(static_cast<unsigned>(number)) : 0;
+  const char* name = semantics                                        ? "ci"
+                     : ascii                                          ? (operator_character(ascii) ? "mo" : "mi")
+                     : kind == 'i' || (identifier && kind != 'n')     ? "mi"
+                     : kind == 'n'                                    ? "mn"
+                                                                      : "mo";
   CMlXMLElement el = CMlBase::AppendElement(doc, container, name);
   // A bracket typed as a sign keeps its size, as the character does.
   if (!semantics && ascii && std::strchr("()[]{}|", ascii)) el.SetAttribute("stretchy", "false");

@@ -198,3 +198,16 @@ TEST(QvfMathML, EachThreadReadsItsOwnCollectors) {
   EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)}"), &out, &o));
   EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNoError);
 }
+
+// A letter or digit the code page lacks, kept by its code point, is an
+// identifier or a number as one of the code page is: as an operator every
+// renderer would space it and read it as a sign. A sign without a symbol
+// stays an operator.
+TEST(QvfMathML, LettersAndDigitsBeyondTheCodePageAreIdentifiersAndNumbers) {
+  CMlMathMLExportOptions o;
+  std::string out;
+  ASSERT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(x)\\u(464)\\u(1078)\\u(1633)\\u(8253)\\u(233)}"), &out, &o));
+  for (const char* token : {"<mi>&#x1d0;</mi>", "<mi>&#x436;</mi>", "<mn>&#x661;</mn>", "<mo>&#x203d;</mo>",
+                            "<mi>&#xe9;</mi>"})
+    EXPECT_NE(out.find(token), std::string::npos) << token << " in " << out;
+}
