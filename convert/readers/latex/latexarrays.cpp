@@ -51,6 +51,7 @@ const Environment kNestedEnvironments[] = {
     {"\\begin{multline*}", "\\end{multline*}"},   {"\\begin{equation}", "\\end{equation}"},
     {"\\begin{equation*}", "\\end{equation*}"},   {"\\begin{smallmatrix}", "\\end{smallmatrix}"},
     {"\\begin{alignedat}", "\\end{alignedat}"},   {"\\begin{subarray}", "\\end{subarray}"},
+    {"\\begin{CD}", "\\end{CD}"},
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 

@@ -636,6 +636,16 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   EXPECT_EQ(count, 1);
 }
 
+// A commutative diagram in a cell of a matrix: its line ends are its own
+// rows, not the matrix's.
+TEST(LatexReader, ADiagramInACellKeepsItsRows) {
+  Read r = ReadLatex("\\begin{pmatrix} \\begin{CD} A @>>> B \\\\ @VVV \\end{CD} & x \\end{pmatrix}");
+  ASSERT_TRUE(r.ok);
+  EXPECT_NE(r.tree.find("Matrix 1x2"), std::string::npos) << r.tree;
+  EXPECT_NE(r.tree.find("Matrix 2x3"), std::string::npos) << r.tree;
+  EXPECT_EQ(r.warnings, "") << r.tree;
+}
+
 TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   // Each starred form reads as its unstarred one, the aligned forms as
   // align, the centred and the long lines as gathered lines, an equation as
