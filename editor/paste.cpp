@@ -342,10 +342,12 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   // What the LaTeX reader is given: the text with the characters the code
   // page lacks spelled as it reads them, where the text came as UTF-8 and
   // holds any; the text itself otherwise.
-  std::string latex_text;
+  // The AsciiMath reader takes UTF-8 itself: it is given the text as it came.
+  std::string latex_text, asciimath_text;
   if (utf8 && std::any_of(utf8->begin(), utf8->end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
     const std::string_view whole(*utf8);
-    latex_text = LatexTextFromUtf8(whole.substr(0, whole.find('\0')));
+    asciimath_text = whole.substr(0, whole.find('\0'));
+    latex_text = LatexTextFromUtf8(asciimath_text);
   }
   const auto for_latex = [&]() -> const std::string& { return latex_text.empty() ? text : latex_text; };
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return plan;
@@ -448,7 +450,10 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
 
   // A text taken from a web address is its own: its characters were
   // written as their bytes.
-  if (url_decode(text)) latex_text.clear();
+  if (url_decode(text)) {
+    latex_text.clear();
+    asciimath_text.clear();
+  }
   if (text.size() < kShortTextMax) {
     const std::string t = trimmed(text);
     if (t == "_" || t == "^" || starts_with(t, "http") || starts_with(t, "www") || starts_with(t, "ftp")) {
@@ -459,15 +464,17 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   }
   std::replace(text.begin(), text.end(), '\xA1', '*');
   std::replace(latex_text.begin(), latex_text.end(), '\xA1', '*');
+  for (size_t at; (at = asciimath_text.find("\xC2\xA1")) != std::string::npos;) asciimath_text.replace(at, 2, "*");
   if (c.is_latex && !c.is_latex(text)) {
     const bool speech_first = has_speech_word(text);
     const auto& first = speech_first ? c.speech : c.asciimath;
     const auto& second = speech_first ? c.asciimath : c.speech;
     const char* const first_name = speech_first ? "Speech" : "AsciiMath";
     const char* const second_name = speech_first ? "AsciiMath" : "Speech";
-    if (first && first(text, &qvf)) return insert(false);
+    const std::string& for_asciimath = asciimath_text.empty() ? text : asciimath_text;
+    if (first && first(speech_first ? text : for_asciimath, &qvf)) return insert(false);
     if (refused(first_name, false)) return plan;
-    if (second && second(text, &qvf)) return insert(false);
+    if (second && second(speech_first ? for_asciimath : text, &qvf)) return insert(false);
     if (refused(second_name, false)) return plan;
   }
   bool failed = false;

@@ -67,7 +67,8 @@ struct pasted_text_plan {
 };
 // `utf8`: the text as it came, where it came as UTF-8 (the clipboard's), of
 // which `text` is the code page's form: the LaTeX reader is given the
-// characters the page lacks (as \symbol{"XXXX}), which the page's form lost.
+// characters the page lacks (as \symbol{"XXXX}), which the page's form lost,
+// and the AsciiMath reader, which tells UTF-8 itself, the text as it came.
 pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
                                   const std::string* utf8 = nullptr);
 

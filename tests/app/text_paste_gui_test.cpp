@@ -157,4 +157,25 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
+// Signs a user types without a backslash ("a≤b−c"), pasted: the text is not
+// LaTeX, and the AsciiMath reader is given it as it came, in UTF-8, not as
+// the code page's "a?b?c".
+TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  const std::string path = dir() + "/signs.txt";
+  std::ofstream(path, std::ios::binary) << "a\xE2\x89\xA4" "b\xE2\x88\x92" "c";
+  ASSERT_TRUE(serve_file(path));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
+  const std::string signs = "\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\C(c)";
+  ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find(signs) != std::string::npos; }))
+      << content_of(doc);
+  EXPECT_EQ(content_of(doc).find("\\C(?)"), std::string::npos) << content_of(doc);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 }  // namespace
