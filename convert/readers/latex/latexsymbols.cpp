@@ -16,6 +16,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
+#include "convert/readers/mlstroke.h"
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"
@@ -59,24 +60,6 @@ int row_of_symbol(int symbol_id) {
   }();
   auto it = rows.find(symbol_id);
   return it == rows.end() ? -1 : it->second;
-}
-
-// The character that negates a relation, where Unicode has one of its own:
-// the relation followed by the long stroke overlay is that character.
-int negated_code_point(int code_point) {
-  static const std::pair<int, int> kNegated[] = {
-      {0x003C, 0x226E}, {0x003D, 0x2260}, {0x003E, 0x226F}, {0x2190, 0x219A}, {0x2192, 0x219B}, {0x2194, 0x21AE},
-      {0x21D0, 0x21CD}, {0x21D2, 0x21CF}, {0x21D4, 0x21CE}, {0x2203, 0x2204}, {0x2208, 0x2209}, {0x220B, 0x220C},
-      {0x2223, 0x2224}, {0x2225, 0x2226}, {0x223C, 0x2241}, {0x2243, 0x2244}, {0x2245, 0x2247}, {0x2248, 0x2249},
-      {0x224D, 0x226D}, {0x2261, 0x2262}, {0x2264, 0x2270}, {0x2265, 0x2271}, {0x2272, 0x2274}, {0x2273, 0x2275},
-      {0x2276, 0x2278}, {0x2277, 0x2279}, {0x227A, 0x2280}, {0x227B, 0x2281}, {0x227C, 0x22E0}, {0x227D, 0x22E1},
-      {0x2282, 0x2284}, {0x2283, 0x2285}, {0x2286, 0x2288}, {0x2287, 0x2289}, {0x2291, 0x22E2}, {0x2292, 0x22E3},
-      {0x22A2, 0x22AC}, {0x22A8, 0x22AD}, {0x22A9, 0x22AE}, {0x22AB, 0x22AF}, {0x22B2, 0x22EA}, {0x22B3, 0x22EB},
-      {0x22B4, 0x22EC}, {0x22B5, 0x22ED},
-  };
-  for (const auto& [plain, negated] : kNegated)
-    if (plain == code_point) return negated;
-  return 0;
 }
 
 // The row of the character table that names a symbol by a control word,
@@ -417,7 +400,8 @@ int CMlLatex::NegatedRow(const LatexToken& relation) {
     return named >= 0 ? named : found;
   };
   int row = -1;
-  if (const int negated = negated_code_point(code_point)) row = find(negated, 0);
+  if (code_point > 0 && code_point <= 0xFFFF)
+    if (const int negated = MlNegatedByStroke(static_cast<unsigned short>(code_point))) row = find(negated, 0);
   if (row < 0) row = find(code_point, 0x0338);
   return row < 0 ? -1 : row_of_symbol(qvml_data::kSymbolTable[row].symbol_id);
 }
