@@ -823,20 +823,31 @@ int CMlLatex::LoneGroupNest(std::string_view text, int most, size_t* begin, size
   auto blank = [s](size_t i) { return MlIsBlankOrControl(static_cast<unsigned char>(s[i])); };
   // The braces that open the text, blanks between them; none comes after a
   // backslash.
-  std::vector<size_t> opens;
   size_t at = 0;
+  MlSkipBlanks(text, at);
+  if (at >= n || s[at] != '{' || most <= 0) return 0;
+  // In room the thread keeps: most expressions read open with a group.
+  struct Room {
+    std::vector<size_t> opens, closes;
+  };
+  thread_local qv::ThreadCache<Room> room;
+  Room& kept = room.get();
+  std::vector<size_t>& opens = kept.opens;
+  opens.clear();
+  const qv::TrimRoomAtEnd give_back_opens(opens, 1024);
   for (;;) {
     MlSkipBlanks(text, at);
     if (at >= n || s[at] != '{' || static_cast<int>(opens.size()) >= most) break;
     opens.push_back(at++);
   }
-  if (opens.empty()) return 0;
   // Where each closes (the end of the text when it is left open), as
   // brace_group_end finds one: looked up when the text's index knows them
   // (a nest inside a nest is cut at every level), else found in one pass:
   // the first close that brings the count of open braces down to k closes
   // opens[k].
-  std::vector<size_t> closes(opens.size(), n);
+  std::vector<size_t>& closes = kept.closes;
+  closes.assign(opens.size(), n);
+  const qv::TrimRoomAtEnd give_back_closes(closes, 1024);
   const bool looked_up = LatexBraceIndex::Active() && LatexBraceIndex::Active()->Covers(text);
   if (looked_up)
     for (size_t k = 0; k < opens.size(); ++k) closes[k] = brace_group_end(text, opens[k] + 1);
@@ -1614,7 +1625,12 @@ bool CMlLatex::NestsDeeperThan(std::string_view text, int most) {
     bool fence;     // "\\left", else "{"
     int inner = 0;  // the deepest nesting inside it so far
   };
-  std::vector<Level> stack;
+  // The open levels, in room the thread keeps (every read passes over its
+  // segment once here).
+  thread_local qv::ThreadCache<std::vector<Level>> room;
+  std::vector<Level>& stack = room.get();
+  stack.clear();
+  const qv::TrimRoomAtEnd give_back(stack, 1024);
   int outer = 0, open_groups = 0;
   // A level closes: it and its content count on the level around it.
   auto close = [&](bool counts) {
@@ -1639,7 +1655,7 @@ bool CMlLatex::NestsDeeperThan(std::string_view text, int most) {
       // "\\left" words left open in the group enclose nothing.
       while (!stack.empty() && stack.back().fence) close(false);
       if (!stack.empty()) close(true);
-    } else if (c == '\\') {
+    } else if (c == '\\' && i + 1 < n && (text[i + 1] == 'r' || text[i + 1] == 'l')) {
       if (word_at(text, i, "\\right", 6)) {
         if (!stack.empty() && stack.back().fence) close(true);
       } else if (word_at(text, i, "\\left", 5)) {

@@ -2,6 +2,7 @@
 // and the LaTeX entry points.
 #include "convert/readers/latex/mllatex.h"
 
+#include <array>
 #include <cctype>
 #include <cstring>
 #include <string>
@@ -148,10 +149,19 @@ class SegmentWalker {
   int Next(size_t* begin, size_t* end, int* row) {
     size_t open = std::string::npos;
     int open_row = -1;
+    // The bytes that follow the backslash of an opening word: a command
+    // of the formula ("\\frac") opens no segment, and needs no row tried.
+    static const std::array<bool, 256> kAfterBackslash = [] {
+      std::array<bool, 256> after{};
+      for (const MathDelimiter& d : kLatexMathDelimiters)
+        if (d.open.size() > 1 && d.open[0] == '\\') after[static_cast<unsigned char>(d.open[1])] = true;
+      return after;
+    }();
     for (size_t p = pos_; p < text_.size() && open_row < 0; ++p) {
       char c = text_[p];
       if (c != '$' && c != '\\' && c != '<') continue;
       if (c == '$' && escaped(text_, p)) continue;
+      if (c == '\\' && (p + 1 >= text_.size() || !kAfterBackslash[static_cast<unsigned char>(text_[p + 1])])) continue;
       for (int r = 0; r < kDelimiterRows; ++r) {
         if (kLatexMathDelimiters[r].document_only && !document_) continue;
         const std::string_view word = kLatexMathDelimiters[r].open;
@@ -245,13 +255,25 @@ class SegmentWalker {
 // formula, not the formula, so the whole text is read as one. A document's
 // math is found segment by segment as before, and so is a text whose first
 // segment stands in the open ("see $x$").
-bool formula_around_its_segments(const std::string& text) {
+// The first segment of a text as the walk found it: `code` as Next gives
+// it (-1 when the text was not walked), the segment's place and row when 0.
+struct FirstSegment {
+  int code = -1;
+  size_t begin = 0, end = 0;
+  int row = 0;
+};
+
+// `first`, when given, gets the first segment the walk found (or that it
+// found none): finding the text's first segment again would give the same.
+bool formula_around_its_segments(const std::string& text, FirstSegment* first = nullptr) {
   if (text.find("\\begin{document}") != std::string::npos || text.find("\\documentclass") != std::string::npos)
     return false;
   SegmentWalker walker(text);
   size_t begin = 0, end = 0;
   int row = 0;
-  if (walker.Next(&begin, &end, &row) != 0) return false;
+  const int code = walker.Next(&begin, &end, &row);
+  if (first) *first = {code, begin, end, row};
+  if (code != 0) return false;
   const MathDelimiter& d = kLatexMathDelimiters[row];
   const size_t open = d.whole ? begin : begin - d.open.size();
   long depth = 0;
@@ -450,9 +472,21 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   std::string& segment = give_back.room ? room.text : own;
   room.busy = true;
   int index = frame_.Options().block_index;
-  const bool whole = index == 1 && formula_around_its_segments(text);
-  if (!(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) &&
-      !FindMath(text, &segment, &math_kind_, index, true, false)) {
+  // The text's first segment is walked to once: what the look for a
+  // formula around its segments found is the first segment, or that there
+  // is none (a bare formula).
+  FirstSegment first;
+  const bool whole = index == 1 && formula_around_its_segments(text, &first);
+  bool found = false;
+  if (!whole && first.code == 0) {
+    strip_comments(text, first.begin, first.end, &segment);
+    math_kind_ = kLatexMathDelimiters[first.row].math_kind;
+    found = true;
+  }
+  const bool bare = first.code == kMlQvfNotFound;
+  if (bare) SetError(kMlQvfNotFound, "CMlLatex::FindMath");
+  if (!found && !(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) &&
+      (bare || !FindMath(text, &segment, &math_kind_, index, true, false))) {
     // A bare formula without delimiters reads as inline mathematics.
     if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) return false;
   }
