@@ -15,6 +15,7 @@
 #include "layout/layoututil.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using namespace qv::lay;
 
@@ -155,6 +156,9 @@ struct pair_ctx {
   float p_view;  // the row's font size in layout units
   int32_t row_level;
   int32_t flags;  // the gap table's option bits
+  // Whether the function-name rule spoke for the pair (a name beside what
+  // is not one): its gap is then kept clear of both glyphs' ink.
+  mutable bool name_gap = false;
 
   int32_t s(int32_t index) const { return clamp_length(round(param_view(doc, index, p))); }
   float wk(int32_t kind) const { return doc->space_width(kind, p_view); }
@@ -188,6 +192,7 @@ struct pair_ctx {
   // The function-name gap replaces a narrower one, unless scripts skip it.
   int32_t function_rule(int32_t k, int32_t test_level) const {
     if (is_script_level(test_level) && (flags & kGapNoFunctionRuleInScripts)) return k;
+    name_gap = true;
     const int32_t k2 = celem_box::gap_kind(doc, kGapSettingsRow, kGapFunctionColumn, level_of(l));
     return wk(k2) > wk(k) ? k2 : k;
   }
@@ -223,6 +228,26 @@ int32_t finish_b(const pair_ctx& c, int32_t g) {
     t += hh;
   }
   return c.natural() + t;
+}
+
+// The gap after a function name, or before one, is the thin space that
+// sets the name apart from its argument, and it is measured between the
+// glyphs' boxes, as the gap table's widths are meant: a glyph's box holds
+// its advance and any ink that reaches past it. A glyph whose ink starts
+// left of its origin (an italic A, whose ink reaches back under the letter
+// before it) or ends right of its advance would otherwise take the space
+// away, and "det A" would print as "detA". The advance from the left
+// character's box to the right one's that keeps the gap clear. A typed
+// space has no ink: its measured box is a stand-in, never a reason to move
+// its neighbour.
+bool blank(const ceq* n) { return role(n) == kRolePlain && (n->code == ' ' || n->code == 0xA0); }
+
+int32_t name_clearance(const pair_ctx& c, int32_t g) {
+  const ceq* l = c.l;
+  const ceq* r = c.r;
+  if (g <= 0 || has_attachments(l) || has_attachments(r) || blank(l) || blank(r)) return INT32_MIN;
+  const int32_t left_end = std::max(l->glyph->advance - l->glyph->left_bearing, l->extent.right);
+  return left_end + g + std::max(r->glyph->left_bearing, 0) - r->extent.left;
 }
 
 // Classes of a left character by its variant (explicit first).
@@ -315,7 +340,8 @@ int32_t char_char(const pair_ctx& c) {
     finish_with_a = false;
   }
   const int32_t g = c.g(k);
-  return finish_with_a ? finish_a(c, g) : finish_b(c, g);
+  const int32_t a = finish_with_a ? finish_a(c, g) : finish_b(c, g);
+  return c.name_gap ? std::max(a, name_clearance(c, g)) : a;
 }
 
 // A character followed by a template (pairs 4, 8 and 12).

@@ -4,12 +4,22 @@
 // in the PNG and in the PDF. The code page's times, plus-minus and division
 // signs are the symbols the palettes give: spaced as operators like a typed
 // plus, and written by their commands when the equation is saved as LaTeX,
-// which pdflatex sets. The pictures stay in test-artifacts/app.
+// which pdflatex sets. A function name typed before a variable (detA=)
+// stands a thin space apart from it, ink to ink, in the window and in every
+// picture format. The pictures stay in test-artifacts/app.
 #include "app_helpers.h"
 
+#include "app/frames.h"
 #include "core/ceq.h"
+#include "core/gaps.h"
+#include "core/styles.h"
 #include "core/symbol_codes.h"
 #include "document/doc.h"
+#include "layout/elements.h"
+#include "platform/appsettings.h"
+#include "platform/fontlibrary.h"
+#include "platform/imagecanvas.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 #include <wx/image.h>
@@ -17,8 +27,11 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -27,11 +40,11 @@ using namespace at;
 
 bool has(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// The blank columns between the inked runs of a picture, left to right: the
-// gaps between the glyphs of a one-line equation. Rows that hold a line
-// across the whole picture's ink (a guide under the window's equation)
-// are left out.
-std::vector<int> ink_gaps(const wxImage& image) {
+// The inked runs of columns of a picture, left to right (first and last
+// column of each): the glyphs of a one-line equation, where their ink does
+// not overlap. Rows that hold a line across the whole picture's ink (a
+// guide under the window's equation) are left out.
+std::vector<std::pair<int, int>> ink_runs(const wxImage& image) {
   const int w = image.GetWidth(), h = image.GetHeight();
   auto ink = [&](int x, int y) {
     const bool transparent = image.HasAlpha() && image.GetAlpha(x, y) < 128;
@@ -52,22 +65,34 @@ std::vector<int> ink_gaps(const wxImage& image) {
     for (int x = 0; x < w; ++x)
       if (ink(x, y)) inked[static_cast<size_t>(x)] = true;
   }
-  std::vector<int> gaps;
-  int run_end = -1;
+  std::vector<std::pair<int, int>> runs;
   for (int x = 0; x < w; ++x) {
     if (!inked[static_cast<size_t>(x)]) continue;
-    if (run_end >= 0 && x > run_end + 1) gaps.push_back(x - run_end - 1);
-    run_end = x;
+    if (runs.empty() || x > runs.back().second + 1) runs.push_back({x, x});
+    runs.back().second = x;
   }
+  return runs;
+}
+
+// The blank columns between the inked runs: the gaps between the glyphs.
+std::vector<int> ink_gaps(const wxImage& image) {
+  const std::vector<std::pair<int, int>> runs = ink_runs(image);
+  std::vector<int> gaps;
+  for (size_t i = 1; i < runs.size(); ++i) gaps.push_back(runs[i].first - runs[i - 1].second - 1);
   return gaps;
+}
+
+wxImage load_png(const std::string& path) {
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  wxImage image;
+  if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return {};
+  return image;
 }
 
 // The gaps of the picture in a file.
 std::vector<int> ink_gaps(const std::string& path) {
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  wxImage image;
-  if (!image.LoadFile(wxString::FromUTF8(path), wxBITMAP_TYPE_PNG)) return {};
-  return ink_gaps(image);
+  const wxImage image = load_png(path);
+  return image.IsOk() ? ink_gaps(image) : std::vector<int>{};
 }
 
 // The blank between two neighbours' ink in the laid-out line.
@@ -190,6 +215,101 @@ TEST_F(Skeleton, TypedCodePageSignsAreOperators) {
   const std::string run = "cd '" + dir() + "' && pdflatex -interaction=nonstopmode -halt-on-error -no-shell-escape "
                           "typed-signs.tex >/dev/null 2>&1";
   EXPECT_EQ(std::system(run.c_str()), 0) << read_all(dir() + "/typed-signs.log");
+}
+
+// detA= typed at 400 %: "det" takes the function style, and the gap table's
+// space next to a function name (a sixth of an em, TeX's thin space between
+// an operator name and its argument) separates the t's ink from the A's.
+// The italic A's ink starts left of its origin: from the glyphs' advances
+// alone it ate the space, and the A touched the t. Measured on the window's
+// picture (the caret off) and on the PNG, SVG and PDF pictures as their
+// readers draw them: the blank columns between the t and the A are the
+// space's width at the picture's scale (the A's ink width against the
+// layout's gives the scale), less a pixel of smoothing, and no more than
+// twice it.
+TEST_F(Skeleton, AFunctionNameStandsAThinSpaceFromItsArgument) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  qvapp::ViewWindow* view = active_window();
+  const int paints = view->paint_count;
+  sim.Char('4', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc()->core->view_rate == 400 && view->paint_count > paints; }));
+  sim.Text("detA=");
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  ASSERT_TRUE(pump_until([&] { return has(content_of(active_doc()), "\\S(187)"); })) << content_of(active_doc());
+  paint_pending();
+
+  std::vector<const ceq*> line;
+  for (const ceq* n = doc->root->child; n; n = n->next) line.push_back(n);
+  ASSERT_EQ(line.size(), 5u) << content_of(active_doc());
+  for (size_t i = 0; i < 3; ++i) EXPECT_EQ(line[i]->style, kStyleFunction) << i << ": " << content_of(active_doc());
+  EXPECT_NE(line[3]->style, kStyleFunction);
+  const ceq *t = line[2], *a = line[3];
+  const int32_t kind = celem_box::gap_kind(doc, kGapSettingsRow, kGapFunctionColumn, 0);
+  const double space = doc->space_width(kind, doc->scale_to_view(doc->full_size_points()));
+  ASSERT_GT(space, 2.0);
+  const double a_ink = a->extent.right - a->extent.left;
+  EXPECT_GE(ink_between(t, a), std::lround(space)) << "window layout";
+
+  std::string report;
+  auto expect_thin_space = [&](const wxImage& image, const std::string& where) {
+    const std::vector<std::pair<int, int>> runs = ink_runs(image);
+    // The last runs are the t (with what touches it), the A and the =.
+    ASSERT_GE(runs.size(), 3u) << where;
+    const auto& t_run = runs[runs.size() - 3];
+    const auto& a_run = runs[runs.size() - 2];
+    const double scale = (a_run.second - a_run.first + 1) / a_ink;
+    const int blank = a_run.first - t_run.second - 1;
+    report += where + ": " + std::to_string(blank) + " blank columns, the space " + std::to_string(space * scale) + "\n";
+    EXPECT_GE(blank, space * scale - 1) << where << ": the A's ink comes too close to the t";
+    EXPECT_LE(blank, 2 * space * scale + 1) << where;
+  };
+
+  view->view()->OnKillFocus();
+  view->compose();
+  ASSERT_NE(view->picture(), nullptr);
+  const wxImage window = image_of(*view->picture());
+  view->view()->OnSetFocus();
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  window.SaveFile(wxString::FromUTF8(out_dir() + "/function-gap-window.png"), wxBITMAP_TYPE_PNG);
+  expect_thin_space(window, "window");
+
+  // The bitmap at the layout's own scale.
+  const int rate = qv::profile().get_int(qv::kAppSection, "ExportRate", 200);
+  qv::profile().write_int(qv::kAppSection, "ExportRate", 400);
+  const std::string png = out_dir() + "/function-gap.png";
+  const bool png_written = doc->ExportPng(png);
+  qv::profile().write_int(qv::kAppSection, "ExportRate", rate);
+  ASSERT_TRUE(png_written);
+  expect_thin_space(load_png(png), "PNG");
+
+  const std::string pdf = out_dir() + "/function-gap.pdf", svg = out_dir() + "/function-gap.svg";
+  ASSERT_TRUE(doc->ExportPdf(pdf));
+  ASSERT_TRUE(doc->ExportSvg(svg));
+  for (const char* program : {"pdftoppm", "rsvg-convert"}) {
+    if (have_program(program)) continue;
+    if (std::getenv("CI")) FAIL() << program << " is missing (tools/install-deps.sh installs it)";
+    GTEST_SKIP() << program << " is not installed (tools/install-deps.sh)";
+  }
+  const std::string page = out_dir() + "/function-gap-pdf";
+  ASSERT_EQ(std::system(("pdftoppm -r 600 -png -singlefile '" + pdf + "' '" + page + "'").c_str()), 0);
+  expect_thin_space(load_png(page + ".png"), "PDF");
+  // rsvg-convert finds the program's own faces through a configuration of
+  // its own.
+  const std::string conf = out_dir() + "/function-gap-fonts.conf";
+  std::ofstream(conf) << "<?xml version=\"1.0\"?>\n<fontconfig>\n<dir>" << qv::bundled_font_dir()
+                      << "</dir>\n<include ignore_missing=\"yes\">" << qv::bundled_font_dir()
+                      << "/fonts.conf</include>\n<cachedir>" << out_dir() << "/fc-cache</cachedir>\n</fontconfig>\n";
+  const std::string drawn = out_dir() + "/function-gap-svg.png";
+  ASSERT_EQ(std::system(("FONTCONFIG_FILE='" + conf + "' rsvg-convert --dpi-x 600 --dpi-y 600 -b white '" + svg +
+                         "' -o '" + drawn + "'")
+                            .c_str()),
+            0);
+  expect_thin_space(load_png(drawn), "SVG");
+  std::ofstream(out_dir() + "/function-gap.txt") << report;
+  std::fputs(report.c_str(), stderr);
 }
 
 }  // namespace

@@ -87,8 +87,10 @@ TEST_F(RowSpacing, PairAdvanceRules) {
        [] { return row({plain('1'), plain(','), plain('0')}); }, 1, 16, [](ceqn& d) { d.gap[kGapSettingsRow][kGapOptionsColumn] |= kGapCommaGroupsDigits; }},
       {"digit before a comma with digit grouping: none",
        [] { return row({plain('1'), plain(','), plain('0')}); }, 0, 28, [](ceqn& d) { d.gap[kGapSettingsRow][kGapOptionsColumn] |= kGapCommaGroupsDigits; }},
+      // The gap is kept clear of the italic x's ink, which starts left of
+      // its origin (30 from the advances alone).
       {"function letter next to a variable takes the function gap",
-       [] { return row({styled(plain('n'), 1), styled(plain('x'), 2)}); }, 0, 30},
+       [] { return row({styled(plain('n'), 1), styled(plain('x'), 2)}); }, 0, 32},
       {"two function letters: gap[11][1]", [] { return row({styled(plain('s'), 1), styled(plain('i'), 1)}); }, 0, 28},
       {"gaps switched off at level 0", [] { return row({plain('a'), plain('+'), plain('b')}); }, 0, 28,
        [](ceqn& d) { d.gap[kGapSettingsRow][kGapLevelOffColumn + static_cast<int>(kLevelFull)] = 1; }},
