@@ -581,14 +581,17 @@ std::string CMlUnicode::Plain() {
 }
 
 std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
-  // The AsciiMath text is UTF-8: a character of the code page is written as
-  // its Unicode character.
-  std::string t = Plain();
-  if (t.size() == 1 && static_cast<unsigned char>(t[0]) >= 0x80) {
-    t.clear();
+  // The AsciiMath text is UTF-8: a character without a name is written as
+  // its Unicode character (one the code page lacks too), which the reader
+  // keeps by its code point.
+  const bool character = code_point_ >= 0xA0 && !(code_point_ >= 0xD800 && code_point_ < 0xE000) &&
+                         !(code_point_ >= 0xFDD0 && code_point_ <= 0xFDEF) && code_point_ < 0xFFFE;
+  if (character && GetExtraCharText(code_point_) == "?") {
+    std::string t;
     qv::append_utf8(t, code_point_);
+    return t;
   }
-  return t;
+  return Plain();
 }
 std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Plain(); }
 // A character is spoken as the symbol of the same character, or as itself

@@ -21,6 +21,10 @@ void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& a, CMlTem
   frame.SetTextStyleFont();
 }
 
+bool MlKeepsAsItself(char32_t c) {
+  return c >= 0xA0 && c <= 0xFFFF && !(c >= 0xD800 && c < 0xE000) && !(c >= 0xFDD0 && c <= 0xFDEF) && c < 0xFFFE;
+}
+
 bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const std::string& narrow,
                           const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,
                           const MlCharacterMaker& make) {

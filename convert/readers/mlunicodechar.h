@@ -29,6 +29,10 @@ using MlCharacterMaker = std::function<bool(const std::string& text, const CMlAt
 void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& attribute, CMlTemplate* parent,
                         CMlReadFrame& frame);
 
+// Whether a character may be kept by its code point: one of the basic
+// plane beyond ASCII that is no control, surrogate half or noncharacter.
+bool MlKeepsAsItself(char32_t code_point);
+
 // A character that no construct of the reader and no symbol of the table
 // claims: a space of the table, a letter of the double-struck, script or
 // Fraktur alphabet (made in that alphabet's style), the text the table

@@ -252,14 +252,14 @@ TEST_F(Exports, ACharacterBeyondTheCodePageIsNotWrittenAsItsBytes) {
   } without_data;
   const std::string text = fixture("latin_extended.qvf");
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
-  // MathML carries any character by its code (a letter as an identifier);
-  // the others name it or warn.
+  // MathML carries any character by its code (a letter as an identifier),
+  // AsciiMath (UTF-8) as itself; the others name it or warn.
   struct Format {
     int type;
     const char* ext;
     const char* kept;
   } formats[] = {{qv::kSaveAmsLatex, "tex", nullptr},   {0, "tex", nullptr},
-                 {qv::kSaveMathml, "mml", "<mi>&#x1d0;</mi>"}, {qv::kSaveAsciimath, "amath", nullptr},
+                 {qv::kSaveMathml, "mml", "<mi>&#x1d0;</mi>"}, {qv::kSaveAsciimath, "amath", "\xC7\x90"},
                  {qv::kSaveSpeech, "mathtxt", nullptr}};
   for (const Format& f : formats) {
     host.messages.clear();

@@ -551,12 +551,12 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   // AsciiMath with a character that has no symbol names it and its place,
   // not an earlier conversion's error.
   const std::string bad = file("bad.amath");
-  write_all(bad, std::string("x+y\n2\xE2\x98\xBA"));
+  write_all(bad, std::string("x+y\n2\xF0\x9F\x98\x80"));
   host.messages.clear();
   EXPECT_EQ(doc->ImportAsciiMath(bad), 0);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+263A at line 2, "
+            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+1F600 at line 2, "
             "column 2: no symbol).");
   // A file of Unicode symbols in UTF-8, as other tools write it, opens.
   const std::string unicode = file("unicode.amath");

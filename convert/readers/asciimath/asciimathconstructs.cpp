@@ -20,6 +20,7 @@
 #include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
 #include "convert/readers/mlstroke.h"
+#include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
@@ -361,7 +362,13 @@ bool CMlAsciiMath::CreateCharacter(std::string_view text, const CMlAttribute& a,
     const char32_t code_point = qv::next_utf8(text, at);
     const std::string one(text.substr(from, at - from)), narrow = qv::utf8_to_narrow(one);
     const int symbol = code_point <= 0xFFFF ? MlLookupSymbol(static_cast<unsigned short>(code_point)) : -1;
-    if ((narrow != "?" && qv::narrow_to_utf8(narrow) == one) || symbol < 0) {
+    const bool in_code_page = narrow != "?" && qv::narrow_to_utf8(narrow) == one;
+    if (!in_code_page && symbol < 0 && MlKeepsAsItself(code_point)) {
+      // A character neither the code page nor the table has stays itself,
+      // kept by its code point.
+      flush();
+      MlAddKeptCharacter(static_cast<unsigned short>(code_point), a, parent, frame_);
+    } else if (in_code_page || symbol < 0) {
       run += narrow;
     } else {
       flush();

@@ -2,6 +2,7 @@
 // output, and the entry point.
 #include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
+#include "convert/readers/mlunicodechar.h"
 
 #include <cstring>
 
@@ -127,10 +128,10 @@ bool IsUtf8(const std::string& text) {
 
 // Whether the reader has something for a character: ASCII, a symbol of the
 // character table, a letter of the double-struck, script or Fraktur
-// alphabet, a mark on the character before it, or a character of the code
-// page.
+// alphabet, a mark on the character before it, a character of the code
+// page, or any other character of the basic plane, kept as itself.
 bool HasReading(char32_t code_point) {
-  if (code_point < 0x80 || AmIsMark(code_point)) return true;
+  if (code_point < 0x80 || AmIsMark(code_point) || MlKeepsAsItself(code_point)) return true;
   if (code_point <= 0xFFFF) {
     const int code = static_cast<int>(code_point);
     constexpr int kWindows = 0, kNewestVersion = 832;
@@ -153,8 +154,10 @@ bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlI
   // write symbols as Unicode characters too (UTF-8, as files and other
   // programs bring them; a text that is no UTF-8 is in the code page). The
   // reader gets the text as UTF-8 and reads such a character as the
-  // symbol of the character table or the code page's character; any other
-  // character refuses the text, with the character and its place.
+  // symbol of the character table, the code page's character or the
+  // character kept by its code point; a control character, or one beyond
+  // the basic plane that no alphabet has, refuses the text, with the
+  // character and its place.
   if (text.empty()) return false;
   const std::string utf8 = IsUtf8(text) ? text : qv::narrow_to_utf8(text);
   int line = 1, column = 0;

@@ -297,7 +297,10 @@ TEST(TextRoundTrip, SignsAndBlanksOfTextKeepTheirMeaningInAsciiMath) {
 // character or another one, through the names the MathML entity list gives
 // them), and what it reads is written back in words that read again: the
 // double arrow U+21D2, which reads as the long double arrow, is "rArr", the
-// double arrow's spelling, as AsciiMath spells the character.
+// double arrow's spelling, as AsciiMath spells the character. A character
+// neither the table nor the code page has (a Latin letter with a caron, a
+// Cyrillic letter, a sign) is kept by its code point and written back as
+// itself.
 TEST(TextRoundTrip, SymbolsReadFromTheirCharactersAreWrittenInAsciiMath) {
   const struct {
     const char* text;  // UTF-8
@@ -307,6 +310,9 @@ TEST(TextRoundTrip, SymbolsReadFromTheirCharactersAreWrittenInAsciiMath) {
       {"C in B\xE2\x87\x92" "C in A", "rArr"},
       {"\xE2\x9F\xBA", "hArr"},                  // U+27FA
       {"a\xE2\x9F\xB9" "b", "rArr"},             // U+27F9
+      {"x\xC7\x90" "y", "\xC7\x90"},              // U+01D0
+      {"\xD0\xB6=2", "\xD0\xB6"},                 // U+0436
+      {"a\xE2\x98\xBA" "b", "\xE2\x98\xBA"},      // U+263A
   };
   for (const auto& c : cases) {
     std::string qvf, first, back, second;
