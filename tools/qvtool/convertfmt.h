@@ -77,4 +77,4 @@ void print_warnings();                     // "%s : %s" lines, when there are an
 }  // namespace qvtool
 
 #define QVTOOL_CONVERT_FORMAT(...) \
-  static const bool QVTOOL_CONCAT(qvtool_fmt_, __LINE__) = ::qvtool::register_convert_format(__VA_ARGS__)
+  static const bool QVTOOL_CONCAT(qvtool_fmt_, __COUNTER__) = ::qvtool::register_convert_format(__VA_ARGS__)

@@ -88,4 +88,4 @@ int take_path(const char* command, const std::string& word, std::string& in, std
 #define QVTOOL_CONCAT2(a, b) a##b
 #define QVTOOL_CONCAT(a, b) QVTOOL_CONCAT2(a, b)
 #define QVTOOL_COMMAND(name, usage, fn) \
-  static const bool QVTOOL_CONCAT(qvtool_reg_, __LINE__) = ::qvtool::register_command({name, usage, fn})
+  static const bool QVTOOL_CONCAT(qvtool_reg_, __COUNTER__) = ::qvtool::register_command({name, usage, fn})
