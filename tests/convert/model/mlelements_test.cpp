@@ -210,7 +210,11 @@ TEST(MlUnicode, Outputs) {
   latex.package_mask = 0x400;
   CMlUnicode euro(0x20AC, 0), pm(0xB1, 0), nbsp(0xA0, 0);
   EXPECT_EQ(euro.GenerateLatex(&latex), "\\text{\\texteuro}");
+  // Plain LaTeX writes it too where textcomp is allowed, and names the
+  // package where it is not.
   latex.flavour = 0;
+  EXPECT_EQ(euro.GenerateLatex(&latex), "\\mbox{\\texteuro}");
+  latex.package_mask = 0;
   ClearMlCollectors();
   EXPECT_EQ(euro.GenerateLatex(&latex), "");
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Unicode was not converted : 8364  Please use AMS-Latex,textcomp.\n");
