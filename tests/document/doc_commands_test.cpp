@@ -11,6 +11,7 @@
 #include "document/doc_rules.h"
 #include "editor/adjust_actions.h"
 #include "platform/appsettings.h"
+#include "platform/clipboard.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 
@@ -605,6 +606,13 @@ TEST_F(Commands, EveryMenuItemAndKeyHasARuleAndUnboundOnesDoNothing) {
                  ID_ZOOM_STEP_DOWN, ID_TOGGLE_CARET, ID_EMPTY_COMMAND, ID_SHOW_BOUNDS, ID_SHOW_BASELINE,
                  ID_SHOW_CENTER_LINE, ID_SHOW_INSERT_BASELINE})
     ids.insert(id);
+  // An empty clipboard, whatever earlier tests left on the shared one:
+  // the paste commands are then grey.
+  qv::RecordingClipboard empty;
+  qv::set_clipboard(&empty);
+  struct Restore {
+    ~Restore() { qv::set_clipboard(nullptr); }
+  } restore;
   load("\\B{\\C(ab)}");
   select_box(at({}));
   const std::string before = [&] {
