@@ -4,6 +4,7 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/wxclipboard.h"
+#include "core/qvfreader.h"
 #include "document/doc.h"
 #include "editor/paste.h"
 #include "platform/clipboard.h"
@@ -39,6 +40,12 @@ size_t g_limit = kDefaultLimit;
 constexpr auto kOwnerPatience = std::chrono::seconds(30);
 // How often the status bar shows how far the paste is.
 constexpr int kStatusMs = 200;
+// The most elements a paste puts into the window. The window builds and
+// lays out what a paste inserts at once, some microseconds an element on
+// a busy desktop: a few hundred thousand (what the readers take) held it
+// well over a second. Hand-made equations hold a few thousand; a larger
+// paste is refused with a word rather than let the window stop answering.
+constexpr int64_t kMaxPastedNodes = 50000;
 
 std::function<void()>& read_hook() {
   static std::function<void()> hook;
@@ -62,6 +69,7 @@ struct Job {
   ReadResult read = ReadResult::failed;
   std::string text;
   pasted_text_plan plan;
+  int64_t nodes = 0;  // at least how many elements the plan inserts or types
   // Main thread only: the document the paste goes to (null once it closed).
   CQuillvaneDoc* doc = nullptr;
 };
@@ -196,6 +204,20 @@ ReadResult read_clipboard_text(Job& job, std::string* out) {
 
 void finish(const std::shared_ptr<Job>& job);
 
+// At least how many elements a QVF text's content holds, the count walked
+// no further than just past the paste's bound.
+int64_t nodes_in(const std::string& qvf) {
+  const size_t at = qvf.find("\\CONTENT");
+  if (at == std::string::npos) return 0;
+  try {
+    return qvf_content_node_floor(reinterpret_cast<const unsigned char*>(qvf.data()) + at, qvf.size() - at,
+                                  kMaxPastedNodes);
+  } catch (unsigned) {
+    // A text the walk cannot follow: the editor's reader refuses it.
+    return 0;
+  }
+}
+
 // The paste's thread: the text, then what the converters make of it.
 void run(const std::shared_ptr<Job>& job) {
   std::string utf8;
@@ -210,6 +232,10 @@ void run(const std::shared_ptr<Job>& job) {
     // LaTeX reader keeps the characters the code page lacks).
     if (!job->as_text && job->text.size() != 1 && !job->cancelled)
       job->plan = plan_pasted_text(job->text, job->converters, job->options, &utf8);
+    using step = pasted_text_plan::step;
+    if (job->plan.what == step::insert) job->nodes = nodes_in(job->plan.qvf);
+    // What no reader took is typed in, a node a character.
+    if (job->plan.what == step::plain_tex_or_type) job->nodes = static_cast<int64_t>(job->plan.text.size());
   }
   if (wxApp* app = wxTheApp) app->CallAfter([job] { finish(job); });
 }
@@ -310,6 +336,14 @@ void finish(const std::shared_ptr<Job>& job) {
     plan.what = pasted_text_plan::step::type;
     plan.text = std::move(job->text);
   } else {
+    if (job->nodes > kMaxPastedNodes) {
+      qv::host().message_box(qv::format("The text on the clipboard is too large to paste at once: its equation "
+                                        "holds more than %lld elements, the most one paste puts into the window. "
+                                        "Paste it in smaller parts.",
+                                        static_cast<long long>(kMaxPastedNodes)),
+                             "", qv::MB_OK);
+      return;
+    }
     plan = std::move(job->plan);
   }
   d.paste_modes = {};

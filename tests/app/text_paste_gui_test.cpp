@@ -133,6 +133,48 @@ TEST_F(TextPaste, ATextBeyondTheLimitIsRefusedWithAMessage) {
   EXPECT_EQ(content_of(doc), before);
 }
 
+// An equation of more elements than the window builds and lays out at
+// once (a flat run, and a row of fractions, each within what the readers
+// take) is refused with a message, and the document stays as it was: the
+// window never holds while it inserts the whole. A smaller one goes in.
+TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  struct Case {
+    const char* unit;
+    int count;
+    bool refused;
+  };
+  for (const Case& c : {Case{"a", 60000, true}, Case{"\\frac{a}{b}+", 12000, true}, Case{"\\frac{a}{b}+", 300, false}}) {
+    SCOPED_TRACE(std::string(c.unit) + " x" + std::to_string(c.count));
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Char(WXK_DELETE);
+    const std::string path = dir() + "/many.tex";
+    {
+      std::ofstream out(path, std::ios::binary);
+      for (int i = 0; i < c.count; ++i) out << c.unit << (i % 64 == 63 ? "\n" : "");
+    }
+    end_clipboard_servers();
+    ASSERT_TRUE(serve_file(path));
+    host.messages.clear();
+    const std::string before = content_of(doc);
+    sim.Char('v', wxMOD_CONTROL);
+    if (c.refused) {
+      ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+      EXPECT_NE(host.messages.front().text.find("too large to paste at once"), std::string::npos)
+          << host.messages.front().text;
+      EXPECT_EQ(content_of(doc), before);
+    } else {
+      ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+          << content_of(doc);
+      EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+    }
+  }
+}
+
 // A LaTeX text in UTF-8 that holds characters the code page lacks, pasted
 // from another program: each reads as the symbol the character table gives
 // it, or stays itself; none becomes a "?".
