@@ -214,26 +214,48 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
   return ApplyLatexStyle(t, o);
 }
 
+std::string MlStruckAsciiMath(const CMlBox* box, const CMlAsciiMathExportOptions* o) {
+  // A template's slot holds its row as a box of its own.
+  const CMlBase* row = box;
+  while (row->GetKind() == kMlKindBox && static_cast<const CMlBox*>(row)->GetChildCount() == 1 &&
+         static_cast<const CMlBox*>(row)->GetChild(0)->GetKind() == kMlKindBox)
+    row = static_cast<const CMlBox*>(row)->GetChild(0);
+  if (static_cast<const CMlBox*>(row)->GetChildCount() != 1) return "";
+  CMlBase* item = static_cast<const CMlBox*>(row)->GetChild(0);
+  char32_t character = 0;
+  if (item->GetKind() == kMlKindSymbol) {
+    int mark = 0;
+    const int c = GetSymbolTextCharacter(static_cast<const CMlSymbol*>(item)->GetSymbolId(), &mark);
+    if (c > 0 && !mark) character = static_cast<char32_t>(c);
+  } else if (item->GetKind() == kMlKindCharacter) {
+    // A letter or digit as it stands (an italic variable, a digit), or a
+    // sign of the keyboard: one that a bracket or a word of its own would
+    // not swallow. A styled letter keeps its stroke only where it can say
+    // its style, which a font word before the pair cannot.
+    auto* letter = static_cast<CMlCharacter*>(item);
+    const std::string& text = letter->GetText();
+    if (text.size() != 1) return "";
+    const char c = text[0];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum && !(c > 0x20 && c < 0x7F && std::strchr("+-=<>|~", c))) return "";
+    if (alnum && CMlBase::TrimBlanks(letter->GenerateAsciiMath(o)) != text) return "";
+    character = static_cast<unsigned char>(c);
+  }
+  if (!character) return "";
+  std::string t = " ";
+  qv::append_utf8(t, character);
+  qv::append_utf8(t, 0x338);
+  return t + " ";
+}
+
 std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (position_ < 0 || position_ > 2) return "";
   // The negation over one sign is the sign's character and the combining
   // stroke, which the reader takes back as the sign struck through (or as
   // the negated sign Unicode composes of the two).
-  if (position_ == kAccentUpper && kind_code_ == kAccentTypeNot && base_->GetChildCount() == 1) {
-    const CMlBase* sign = base_->GetChild(0);
-    int character = 0, mark = 0;
-    if (sign->GetKind() == kMlKindSymbol) {
-      character = GetSymbolTextCharacter(static_cast<const CMlSymbol*>(sign)->GetSymbolId(), &mark);
-    } else if (sign->GetKind() == kMlKindCharacter) {
-      const std::string& text = static_cast<const CMlCharacter*>(sign)->GetText();
-      if (text.size() == 1 && text[0] > 0x20 && text[0] < 0x7F && std::strchr("+-=<>|~", text[0])) character = text[0];
-    }
-    if (character && !mark) {
-      std::string t = " ";
-      qv::append_utf8(t, static_cast<char32_t>(character));
-      qv::append_utf8(t, 0x338);
-      return t + " ";
-    }
+  if (position_ == kAccentUpper && kind_code_ == kAccentTypeNot) {
+    const std::string struck = MlStruckAsciiMath(base_, o);
+    if (!struck.empty()) return struck;
   }
   std::string b = base_->GenerateAsciiMath(o);
   if (position_ == kAccentUpper) {

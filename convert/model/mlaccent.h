@@ -28,6 +28,11 @@ class CMlAccent : public CMlTemplate {
   CMlBox* base_;
 };
 
+// One sign, letter or digit struck through, in AsciiMath: its character and
+// the combining stroke (U+0338) after it; "" when the box holds anything
+// else, which has no such form.
+std::string MlStruckAsciiMath(const CMlBox* box, const CMlAsciiMathExportOptions* options);
+
 class CMlWide : public CMlTemplate {
  public:
   explicit CMlWide(int symbol_id);

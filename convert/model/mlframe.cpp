@@ -1,5 +1,6 @@
 #include "convert/model/mlframe.h"
 
+#include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
@@ -156,6 +157,12 @@ std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlThrough::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
+  // A slash through one sign, letter or digit is its character and the
+  // combining stroke, which reads back as the character struck through.
+  if (symbol_ == kVariableSlash) {
+    const std::string struck = MlStruckAsciiMath(body_, o);
+    if (!struck.empty()) return struck;
+  }
   if (const Strike* s = strike(symbol_)) AddWarning("The Equation was not converted", s->detail);
   return BoxesAsciiMath(o);
 }

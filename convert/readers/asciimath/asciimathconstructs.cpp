@@ -37,7 +37,6 @@ enum : int {
   kFenceBoth = 0,
   kFenceOpenOnly = 1,
   kFenceCloseOnly = 2,
-  kAccentOver = 2,  // the accent position over the base
 };
 
 struct NameId {
@@ -210,7 +209,7 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
       AsciiMathToken bare = token;
       bare.text = token.text.substr(0, token.text.size() - (mark >= 0x800 ? 3 : 2));
       if (mark != kMlCombiningStroke) return ReadSymbol(bare, a, parent, next, consumed);
-      auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+      auto* struck = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
       parent->AddChild(struck);
       struck->SetAttribute(a);
       return ReadSymbol(bare, a, struck->GetBase(), nullptr, nullptr);
@@ -240,19 +239,21 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
     }
     return CreateCharacter(token.text, a, parent);
   }
-  // A sign of one character struck through: the negated sign Unicode
-  // composes of the two, or the sign with the negation over it.
-  if (token.text.size() == 3 && token.text.substr(1) == "\xCC\xB8") {
+  // A sign, letter or digit struck through: the negated sign Unicode
+  // composes of the two, or the character with the stroke through it.
+  if (token.text.size() > 2 && token.text.substr(token.text.size() - 2) == "\xCC\xB8") {
     AsciiMathToken bare = token;
-    bare.text = token.text.substr(0, 1);
+    bare.text = token.text.substr(0, token.text.size() - 2);
     const int sign = LookupAsciiMathSymbol(bare.text, nullptr);
     const int code = sign >= 0 ? GetSymbolCodePoint(sign) : 0;
     const unsigned short negated = code > 0 && code <= 0xFFFF ? MlNegatedByStroke(static_cast<unsigned short>(code)) : 0;
     if (negated && MlLookupSymbol(negated) >= 0) return CreateSymbol(MlLookupSymbol(negated), a, parent);
-    auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+    auto* struck = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
     parent->AddChild(struck);
     struck->SetAttribute(a);
-    return ReadSymbol(bare, a, struck->GetBase(), nullptr, nullptr);
+    if (sign >= 0) return ReadSymbol(bare, a, struck->GetBase(), nullptr, nullptr);
+    bare.attribute = a;
+    return ReadText(bare, struck->GetBase());
   }
   CMlIntegralEntry integral;
   if (FindIntegralByAsciiMath(std::string(token.text), platform, version, &integral)) {

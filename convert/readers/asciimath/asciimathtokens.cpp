@@ -257,10 +257,10 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   // A symbol of the character table.
   std::string spelling;
   if (LookupAsciiMathSymbol(text.substr(p), &spelling) >= 0) {
-    // The spelling is what stands there, with the combining stroke after a
-    // sign of one character ("<" struck through).
+    // The spelling is what stands there, with the combining stroke after it
+    // ("<" or "in" struck through).
     size_t end = p + spelling.size();
-    if (spelling.size() == 1 && text.substr(end, 2) == "\xCC\xB8") end += 2;
+    if (text.substr(end, 2) == "\xCC\xB8") end += 2;
     token.kind = kAmSymbol;
     token.text = text.substr(p, end - p);
     pos = end;
@@ -308,6 +308,14 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   token.kind = kAmText;
   unsigned char c = p < text.size() ? static_cast<unsigned char>(text[p]) : 0;
   if (c >= 0x21 && c <= 0x7E) {
+    // A letter or digit with the combining stroke after it is that
+    // character struck through, read as a struck sign is.
+    if (text.substr(p + 1, 2) == "\xCC\xB8") {
+      token.kind = kAmSymbol;
+      token.text = text.substr(p, 3);
+      pos = p + 3;
+      return true;
+    }
     token.text = text.substr(p, 1);
     pos = p + 1;
     return true;

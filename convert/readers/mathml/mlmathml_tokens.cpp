@@ -86,9 +86,6 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
   return id;
 }
 
-// The accent position over the base.
-constexpr int kAccentOver = 2;
-
 // Whether a character is a mark that the character table writes after the
 // character of a symbol: the combining long solidus overlay of a negated
 // relation, or a variation selector.
@@ -278,15 +275,15 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
         continue;
       }
       // A sign and the stroke that Unicode composes into one character
-      // ("<" and U+0338 are U+226E) is that character; any other sign
-      // struck through is the sign with the negation over it.
+      // ("<" and U+0338 are U+226E) is that character; any other character
+      // struck through is that character with the stroke through it.
       if (mark == kMlCombiningStroke) {
         position = after;
         if (const unsigned short negated = MlNegatedByStroke(unit)) {
           if (!ReadTextChar(negated, std::string(), a, t, next, consumed, variant)) return false;
           continue;
         }
-        auto* struck = new CMlAccent(kAccentOver, kAccentTypeNot, -1);
+        auto* struck = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
         t->AddChild(struck);
         struck->SetAttribute(a);
         if (!ReadTextChar(unit, narrow, a, struck->GetBase(), nullptr, nullptr, variant)) return false;

@@ -648,7 +648,9 @@ TEST(AsciiMathReader, WhatIsTypedReachesTheDocumentAndComesBack) {
       {"x\xE2\x88\xA3y", "\\C(x)\\S(289)\\C(y)", " x mid y "},
       {"x \xE2\x89\xA6\xCC\xB8 y", "\\C(x)\\S(316)\\C(y)", ""},
       {"a<\xCC\xB8" "b", "\\C(a)\\S(318)\\C(b)", ""},
-      {"a \xE2\xAA\xAF\xCC\xB8 b", "\\C(a)\\A(2,0){\\S(383)}\\C(b)", ""},
+      {"a \xE2\xAA\xAF\xCC\xB8 b", "\\C(a)\\A(4,0){\\S(383)}\\C(b)", ""},
+      {"x\xCC\xB8=2\xCC\xB8", "\\A(4,0){\\C(x)}\\S(187)\\A(4,0){\\C(2)}", " x\xCC\xB8 = 2\xCC\xB8 "},
+      {"in\xCC\xB8", "\\S(559)", ""},
   };
   for (const auto& c : cases) {
     CMlImportOptions o;
@@ -662,5 +664,40 @@ TEST(AsciiMathReader, WhatIsTypedReachesTheDocumentAndComesBack) {
     std::string out;
     ASSERT_TRUE(ConvertQvfToAsciiMath(document, &out, &e)) << c.text;
     EXPECT_EQ(out, c.written) << c.text;
+  }
+}
+
+// A letter, digit or sign struck through, in each form a document holds it
+// (the stroke the editor puts through a character, the struck template of
+// "\not x", the negation an older import put over it), is its character and
+// the combining stroke, and reads back as the character struck through.
+TEST(AsciiMathWriter, AStruckCharacterIsItsCharacterAndTheStroke) {
+  const struct {
+    const char* content;
+    const char* written;
+    const char* back;
+  } cases[] = {
+      {"\\A(4,0){\\C(x)}", " x\xCC\xB8 ", "\\A(4,0){\\C(x)}"},
+      {"\\A(4,0){\\C(7)}", " 7\xCC\xB8 ", "\\A(4,0){\\C(7)}"},
+      {"\\A(4,0){\\S(57)}", " \xCE\xB1\xCC\xB8 ", "\\A(4,0){\\S(57)}"},
+      {"\\A(4,0){\\S(383)}", " \xE2\xAA\xAF\xCC\xB8 ", "\\A(4,0){\\S(383)}"},
+      {"\\T(56){\\B{\\C(x)}\\V(21)}", " x\xCC\xB8 ", "\\A(4,0){\\C(x)}"},
+      {"\\A(2,0){\\C(x)}", " x\xCC\xB8 ", "\\A(4,0){\\C(x)}"},
+  };
+  for (const auto& c : cases) {
+    CMlAsciiMathExportOptions e;
+    std::string out;
+    // Between equals signs, which end a run of letters in the document.
+    ASSERT_TRUE(ConvertQvfToAsciiMath(QvfOfContent(std::string("\\B{\\S(187)") + c.content + "\\S(187)}"), &out, &e))
+        << c.content;
+    EXPECT_EQ(out, std::string(" =") + c.written + "= ") << c.content;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.content;
+    CMlImportOptions o;
+    std::string qvf;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(out, &qvf, &o)) << out;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << out;
+    const std::string document = AsDocumentQvf(qvf);
+    EXPECT_NE(document.find(std::string("{\\S(187)") + c.back + "\\S(187)}"), std::string::npos)
+        << out << "\n" << document.substr(document.find("\\CONTENT"));
   }
 }

@@ -697,8 +697,8 @@ TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
     const char* content;
     const char* back;
   } cases[] = {
-      {"\\A(2,0){\\S(383)}", "\\A(2,0){\\S(383)}"},  // precedes or equals: no negated character
-      {"\\A(2,0){\\S(343)}", "\\A(2,0){\\S(343)}"},  // circled dot
+      {"\\A(2,0){\\S(383)}", "\\A(4,0){\\S(383)}"},  // precedes or equals: no negated character
+      {"\\A(2,0){\\S(343)}", "\\A(4,0){\\S(343)}"},  // circled dot
       {"\\A(2,0){\\C(<)}", "\\S(318)"},                // less than: U+226E
       {"\\A(2,0){\\S(187)}", "\\S(304)"},              // equals: U+2260
   };
