@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/evtloop.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
@@ -469,6 +470,13 @@ bool keys_reach_view() {
   qvapp::ViewWindow* w = active_window();
   wxWindow* top = w ? wxGetTopLevelParent(w) : nullptr;
   return w && wxWindow::FindFocus() == w && top && static_cast<wxTopLevelWindow*>(top)->IsActive();
+}
+
+void send_key_to_view(qvapp::ViewWindow* view, wxEventType type, int code) {
+  wxKeyEvent e(type);
+  e.m_keyCode = code;
+  e.SetEventObject(view);
+  view->GetEventHandler()->ProcessEvent(e);
 }
 
 void aim_at_view(wxUIActionSimulator& sim) {

@@ -11,6 +11,7 @@
 #include "tests/read_all.h"
 
 #include <gtest/gtest.h>
+#include <wx/event.h>
 #include <wx/image.h>
 #include <wx/uiaction.h>
 
@@ -126,6 +127,9 @@ bool keys_reach_view();
 // Puts the pointer over the view (without a window manager the keyboard
 // follows the pointer) and gives it the focus.
 void aim_at_view(wxUIActionSimulator& sim);
+// Hands a key event to the view as the toolkit would: for keys the display's
+// simulated keyboard lacks (the Vane key).
+void send_key_to_view(qvapp::ViewWindow* view, wxEventType type, int code);
 
 // Runs a shell command that leaves a clipboard server behind (xclip takes
 // the clipboard, then goes on in the background to serve it): answers the

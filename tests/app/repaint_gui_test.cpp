@@ -214,12 +214,7 @@ TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
   auto vane = [](int group, int item) -> Stroke {
     return [=](wxUIActionSimulator& s) {
       qvapp::ViewWindow* view = active_window();
-      auto send = [view](wxEventType type, int code) {
-        wxKeyEvent e(type);
-        e.m_keyCode = code;
-        e.SetEventObject(view);
-        view->GetEventHandler()->ProcessEvent(e);
-      };
+      auto send = [view](wxEventType type, int code) { send_key_to_view(view, type, code); };
       send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
       send(wxEVT_KEY_DOWN, group);
       send(wxEVT_KEY_UP, group);

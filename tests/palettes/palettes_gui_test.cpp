@@ -430,12 +430,7 @@ TEST_F(Palettes, TheVaneKeysPopupShowsItsKeyLetters) {
   qv::app_settings().use_app_key = true;
   qvapp::ViewWindow* view = active_window();
   ASSERT_NE(view, nullptr);
-  auto send = [view](wxEventType type, int code) {
-    wxKeyEvent e(type);
-    e.m_keyCode = code;
-    e.SetEventObject(view);
-    view->GetEventHandler()->ProcessEvent(e);
-  };
+  auto send = [view](wxEventType type, int code) { send_key_to_view(view, type, code); };
   send(wxEVT_KEY_DOWN, WXK_WINDOWS_MENU);
   send(wxEVT_KEY_DOWN, '2');  // the fraction group
   qvpal::CToolPopup* popup = pal->popup();

@@ -245,6 +245,17 @@ void format_all_cells(CMlMatrix* m, int vpos, int align) {
     for (int j = 0; j < m->GetColumns(); ++j) m->SetCellFormat(r, j, vpos, align, false, false);
 }
 
+// A new matrix at the end of `into`, with the surrounding attribute and every
+// cell formatted alike. The caller has checked its size.
+CMlMatrix* add_matrix(CMlTemplate* into, const CMlAttribute& a, size_t rows, size_t columns, int vpos, int align,
+                      int cell_align) {
+  auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), vpos, align);
+  into->AddChild(m);
+  m->SetAttribute(a);
+  format_all_cells(m, vpos, cell_align);
+  return m;
+}
+
 }  // namespace
 
 // The widest row gives the column count, so that no cell is dropped.
@@ -293,10 +304,7 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const Ar
   }
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex, layout.place))
     return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), layout.vpos, layout.align);
-  parent->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, layout.vpos, layout.cell_align);
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, layout.vpos, layout.align, layout.cell_align);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimmedPiece(rows[r + 1]), "\\hline");
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
@@ -385,10 +393,7 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadArray"))
     return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, align);
-  parent->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, kPositionCentre, kAlignCentre);
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, align, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
@@ -437,10 +442,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
     f->SetAttribute(a);
     into = f->GetBody();
   }
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignCentre);
-  into->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, kPositionCentre, kAlignCentre);
+  CMlMatrix* m = add_matrix(into, a, rows.size(), columns, kPositionCentre, kAlignCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
@@ -490,10 +492,7 @@ bool CMlLatex::ReadSubstack(const LatexToken& token, const CMlAttribute& a, CMlT
     return true;
   }
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), 1, kMlIllegalLatex, "CMlLatex::ReadArray")) return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), 1, kPositionCentre, align);
-  parent->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, kPositionCentre, align);
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), 1, kPositionCentre, align, align);
   for (size_t r = 0; r < rows.size(); ++r)
     if (!ReadSlot(rows[r], a, m->GetCell(static_cast<int>(r), 0), level)) return false;
   return true;
@@ -610,10 +609,7 @@ bool CMlLatex::ReadCommutativeDiagram(const LatexToken& token, const CMlAttribut
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadCommutativeDiagram"))
     return false;
-  auto* m = new CMlMatrix(static_cast<int>(rows.size()), static_cast<int>(columns), kPositionCentre, kAlignCentre);
-  parent->AddChild(m);
-  m->SetAttribute(a);
-  format_all_cells(m, kPositionCentre, kAlignCentre);
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, kAlignCentre, kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r)
     for (size_t j = 0; j < cells[r].size(); ++j)
       if (!ReadSlot(cells[r][j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;

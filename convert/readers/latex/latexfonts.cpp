@@ -334,6 +334,13 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
     c->SetAttribute(text);
     run.clear();
   };
+  // One character of the text by its code, after the run before it.
+  auto add_code = [&](long code) {
+    flush();
+    auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+    parent->AddChild(u);
+    u->SetAttribute(text);
+  };
   auto blank = [&] {
     if (!run.empty() && run.back() != ' ') run += ' ';
     else if (run.empty()) run = " ";
@@ -423,10 +430,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
           continue;
         }
         if (code >= 0xA0 && code <= 0xFFFF && (code < 0xD800 || code >= 0xE000) && code < 0xFFFE) {
-          flush();
-          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
-          parent->AddChild(u);
-          u->SetAttribute(text);
+          add_code(code);
           i = q;
           continue;
         }
@@ -436,10 +440,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       if (command.size() == 2 && std::strchr("'`^\"~=.", command[1]) && q < body.size() &&
           static_cast<unsigned char>(body[q]) < 0x80 && std::isalpha(static_cast<unsigned char>(body[q]))) {
         if (int code = ExtraCharOf("\\text{" + command + "{" + body[q] + "}}")) {
-          flush();
-          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
-          parent->AddChild(u);
-          u->SetAttribute(text);
+          add_code(code);
           i = q + 1;
           continue;
         }
@@ -448,10 +449,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         size_t r = q;
         GetBracketGroup(2, body, r);
         if (int code = ExtraCharOf("\\text{" + body.substr(i, r - i) + "}")) {
-          flush();
-          auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
-          parent->AddChild(u);
-          u->SetAttribute(text);
+          add_code(code);
           i = r;
           continue;
         }
@@ -463,10 +461,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       if (code == 0 && command.size() > 1 && std::isalpha(static_cast<unsigned char>(command[1])))
         code = ExtraCharOf(command);
       if (code) {
-        flush();
-        auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
-        parent->AddChild(u);
-        u->SetAttribute(text);
+        add_code(code);
         i = q;
         continue;
       }
