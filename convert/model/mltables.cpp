@@ -1,5 +1,6 @@
 #include "convert/model/mltables.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -363,13 +364,37 @@ int LookupUnicodeSymbol(int code_point) {
 }
 
 int LookupUnicodePairSymbol(int code_point, int mark) {
-  int result = -1;
-  for (int i = 0; i < kSymbolTableSize; ++i) {
-    if (kSymbolTable[i].code_point != code_point || kSymbolTable[i].mark != mark) continue;
-    result = kSymbolTable[i].symbol_id;
-    if (kSymbolTable[i].preferred == 1) break;
-  }
-  return result;
+  // The answer for each character and mark the table has, found once: the
+  // MathML writer asks for characters that could be symbols, and a walk of
+  // the whole table each time cost more than the rest of its work.
+  struct Pair {
+    int code_point, mark, symbol_id;
+    bool operator<(const Pair& o) const { return code_point != o.code_point ? code_point < o.code_point : mark < o.mark; }
+  };
+  struct Index {
+    std::vector<Pair> pairs;  // by character and mark
+    Index() {
+      // The rows of each pair in table order: the first preferred row
+      // answers, else the last row.
+      std::vector<int> rows(static_cast<size_t>(kSymbolTableSize));
+      for (int i = 0; i < kSymbolTableSize; ++i) rows[static_cast<size_t>(i)] = i;
+      const auto key = [](int row) { return Pair{kSymbolTable[row].code_point, kSymbolTable[row].mark, 0}; };
+      std::stable_sort(rows.begin(), rows.end(), [&key](int a, int b) { return key(a) < key(b); });
+      for (size_t b = 0; b < rows.size();) {
+        int answer = rows[b];
+        size_t e = b + 1;
+        for (; e < rows.size() && !(key(rows[b]) < key(rows[e])); ++e)
+          if (kSymbolTable[answer].preferred != 1) answer = rows[e];
+        pairs.push_back({kSymbolTable[answer].code_point, kSymbolTable[answer].mark, kSymbolTable[answer].symbol_id});
+        b = e;
+      }
+    }
+  };
+  static const Index index;
+  const Pair wanted{code_point, mark, 0};
+  auto it = std::lower_bound(index.pairs.begin(), index.pairs.end(), wanted);
+  if (it == index.pairs.end() || wanted < *it) return -1;
+  return it->symbol_id;
 }
 
 std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask) {
