@@ -277,6 +277,9 @@ class CMlTemplate : public CMlBase {
   void ReserveChildren(size_t count) { children_.reserve(children_.size() + count); }
   int GetChildCount() const { return static_cast<int>(children_.size()); }
   CMlBase* GetChild(int index) const;
+  // The children in order, for a walk over all of them (GetChild checks
+  // its index and counts a step each time).
+  const CMlChildren& Children() const { return children_; }
   bool HasChildOfKind(int kind) const;
   void RemoveLastChild();
   void ClearChildList() {

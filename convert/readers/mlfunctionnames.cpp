@@ -7,6 +7,7 @@
 #include "core/autostyle.h"
 #include "core/tables.h"
 #include "platform/threadcache.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -184,8 +185,8 @@ void state_style(CMlCharacter* c, int style) {
 // never changes (only letters are given a style).
 bool may_need_styles(const CMlTemplate* line) {
   bool after_letter = false;
-  for (int k = 0; k < line->GetChildCount(); ++k) {
-    const CMlBase* child = line->GetChild(k);
+  qv::CountWork(line->Children().size());
+  for (const CMlBase* child : line->Children()) {
     const auto* c = child->GetKind() == kMlKindCharacter ? static_cast<const CMlCharacter*>(child) : nullptr;
     if (!c || c->IsWide() || (c->GetStrutKind() >= 4 && c->GetStrutKind() <= 6)) {
       after_letter = false;
@@ -215,8 +216,8 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o, LineRoom& room) {
   // Sized once: a line read from a long text holds millions of letters,
   // and a vector grown a step at a time holds them about twice over.
   size_t unit_count = 0, piece_count = 0;
-  for (int k = 0; k < line->GetChildCount(); ++k) {
-    CMlBase* child = line->GetChild(k);
+  qv::CountWork(line->Children().size());
+  for (const CMlBase* child : line->Children()) {
     const auto* c = child->GetKind() == kMlKindCharacter ? static_cast<const CMlCharacter*>(child) : nullptr;
     if (!c || c->IsWide()) {
       ++unit_count;
@@ -236,8 +237,8 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o, LineRoom& room) {
   pieces.reserve(piece_count);
   piece_start.reserve(piece_count);
   bool any_stated = false, any_name = false;
-  for (int k = 0; k < line->GetChildCount(); ++k) {
-    CMlBase* child = line->GetChild(k);
+  qv::CountWork(line->Children().size());
+  for (CMlBase* child : line->Children()) {
     auto* c = child->GetKind() == kMlKindCharacter ? static_cast<CMlCharacter*>(child) : nullptr;
     if (!c || c->IsWide()) {
       units.push_back(0);
@@ -359,8 +360,9 @@ void settle_line(CMlTemplate* line, const CMlImportOptions& o, LineRoom& room) {
 
 void keep_letters(CMlTemplate* t, const CMlImportOptions& o, LineRoom& room) {
   if (t->GetKind() == kMlKindBox || t->GetKind() == kMlKindRoot) settle_line(t, o, room);
-  for (int k = 0; k < t->GetChildCount(); ++k)
-    if (CMlTemplate* child = t->GetChild(k)->AsTemplate()) keep_letters(child, o, room);
+  qv::CountWork(t->Children().size());
+  for (CMlBase* c : t->Children())
+    if (CMlTemplate* child = c->AsTemplate()) keep_letters(child, o, room);
 }
 
 }  // namespace
