@@ -58,6 +58,7 @@ enum class ReadResult { ok, no_text, too_large, cancelled, failed };
 struct Job {
   std::atomic<bool> cancelled{false};
   std::atomic<bool> converting{false};
+  bool waiting = false;  // for the clipboard's owner to say what it offers
   std::atomic<size_t> got{0};       // bytes read so far
   std::atomic<size_t> expected{0};  // the size the owner announced (0: not known)
   size_t limit = kDefaultLimit;
@@ -269,13 +270,71 @@ bool document_open(CQuillvaneDoc* doc) {
   return false;
 }
 
+void start_status(const std::shared_ptr<Job>& job) {
+  current() = job;
+  status_timer().Start(kStatusMs);
+  show_status();
+}
+
+void end_status() {
+  current().reset();
+  status_timer().Stop();
+  show_status();
+}
+
+// The clipboard's owner has said what it offers (or the toolkit stopped
+// asking): the paste that waited for it is made now, as it was asked for.
+void resume(const std::shared_ptr<Job>& job) {
+  if (current() != job) return;  // stopped meanwhile
+  end_status();
+  if (!document_open(job->doc)) return;
+  auto* wx = dynamic_cast<WxClipboard*>(&qv::clipboard());
+  if (wx && !wx->settled()) {
+    qv::host().message_box("The program that holds the clipboard did not answer: nothing was pasted.", "",
+                           qv::MB_OK);
+    return;
+  }
+  CQuillvaneDoc& d = *job->doc;
+  d.paste_modes = {};
+  d.paste_modes.as_text = job->as_text;
+  const bool pasted = d.paste();
+  d.paste_modes = {};
+  // The toolkit answers for an owner that never did as for one that
+  // offers nothing.
+  if (!pasted && !current() && wx && wx->formats().empty())
+    qv::host().message_box("The clipboard holds nothing to paste, or the program that holds it did not answer.", "",
+                           qv::MB_OK);
+  d.SetModifiedFlag(d.modified != 0);
+  d.scroll_caret_into_view();
+  d.OnRefresh();
+}
+
 bool start(ceqn_editor& editor, bool as_text) {
   auto* doc = dynamic_cast<CQuillvaneDoc*>(&editor);
   if (!doc || !wxTheApp) return false;
+  qv::Clipboard& cb = qv::clipboard();
+  // What the clipboard offers decides what a paste does. While its owner
+  // has not said it yet, the paste waits for the answer without holding
+  // the window (an owner that has stopped keeps the toolkit asking for
+  // half a minute); Escape stops it.
+  if (auto* wx = dynamic_cast<WxClipboard*>(&cb); wx && wx->answer_pending()) {
+    if (current()) {
+      qv::host().beep();
+      return true;
+    }
+    auto job = std::make_shared<Job>();
+    job->waiting = true;
+    job->as_text = as_text;
+    job->doc = doc;
+    start_status(job);
+    wx->when_answered([job] {
+      if (wxApp* app = wxTheApp) app->CallAfter([job] { resume(job); });
+    });
+    return true;
+  }
   // Only another program's text is read so: the program's own data, an
   // object or a picture on the clipboard is pasted at once, as is a text
   // when no X server answers (the toolkit's clipboard then reads it).
-  qv::Clipboard& cb = qv::clipboard();
   if (!as_text) {
     for (const char* f : {qv::kClipNative, qv::kClipObjectDescriptor, qv::kClipMetafilePict, qv::kClipPng,
                           qv::kClipPngMime})
@@ -295,19 +354,13 @@ bool start(ceqn_editor& editor, bool as_text) {
   job->options = qv::impexp_options().GetOptionValues();
   job->hook = read_hook();
   job->doc = doc;
-  current() = job;
-  status_timer().Start(kStatusMs);
-  show_status();
+  start_status(job);
   std::thread([job] { run(job); }).detach();
   return true;
 }
 
 void finish(const std::shared_ptr<Job>& job) {
-  if (current() == job) {
-    current().reset();
-    status_timer().Stop();
-    show_status();
-  }
+  if (current() == job) end_status();
   if (job->cancelled || !document_open(job->doc)) return;
   CQuillvaneDoc& d = *job->doc;
   switch (job->read) {
@@ -367,6 +420,7 @@ bool text_paste_running() { return current() != nullptr; }
 std::string text_paste_status() {
   const std::shared_ptr<Job>& job = current();
   if (!job) return "";
+  if (job->waiting) return "Pasting: waiting for the program that holds the clipboard (Esc stops)";
   if (job->converting) return qv::format("Pasting: reading the equation of %.1f MB (Esc stops)", megabytes(job->got));
   if (job->expected > 0)
     return qv::format("Pasting: %.1f of %.1f MB taken from the clipboard (Esc stops)", megabytes(job->got),
@@ -380,9 +434,7 @@ void cancel_text_paste() {
   // The paste's thread ends by itself (a conversion under way runs to its
   // end); what it read is dropped.
   job->cancelled = true;
-  current().reset();
-  status_timer().Stop();
-  show_status();
+  end_status();
 }
 
 void forget_text_paste_of(CQuillvaneDoc* doc) {

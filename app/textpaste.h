@@ -4,7 +4,10 @@
 // converters read it there too; the window goes on answering (the user may
 // go on editing, and Escape stops the paste), the status bar tells how far
 // the paste is, and the equation is inserted at the caret once it is read.
-// A text larger than the program reads is refused before it is read whole.
+// A text larger than the program reads is refused before it is read whole,
+// and an equation of more elements than the window inserts at once is
+// refused once read. A paste asked for while the clipboard's owner has not
+// yet said what it offers waits for that answer the same way.
 // The program's own data, objects and pictures on the clipboard are small
 // and are pasted at once, as before.
 #pragma once

@@ -6,6 +6,7 @@
 #include <wx/dnd.h>
 #include <wx/event.h>
 #include <wx/evtloop.h>
+#include <wx/timer.h>
 
 #include <dlfcn.h>
 
@@ -143,6 +144,10 @@ struct WxClipboard::Learnt : wxEvtHandler {
   bool asking = false;
   bool ask_again = false;  // it changed hands again while the question was out
   bool told = false;       // the X server tells of changes of hands
+  // Who waits for the answer under way, and how the toolkit's giving the
+  // question up is noticed meanwhile (it says nothing of it).
+  std::vector<std::function<void()>> waiters;
+  wxTimer watch;
 
   Learnt() {
     Bind(wxEVT_CLIPBOARD_CHANGED, [this](wxClipboardEvent& e) {
@@ -158,7 +163,35 @@ struct WxClipboard::Learnt : wxEvtHandler {
       known = true;
       // The toolbar's Paste button follows at the next idle time.
       wxWakeUpIdle();
+      tell_waiters();
     });
+    watch.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+      if (asking && given_up()) asking = ask_again = known = false;
+      if (!asking) tell_waiters();
+    });
+  }
+
+  // The toolkit gave the question up without a word: nothing is known.
+  bool given_up() const {
+#ifdef __WXGTK__
+    const bool answered = m_pendingEvents && !m_pendingEvents->IsEmpty();
+    return !answered && !wxTheClipboard->m_sink.get();
+#else
+    return false;
+#endif
+  }
+
+  void tell_waiters() {
+    watch.Stop();
+    std::vector<std::function<void()>> told_now;
+    told_now.swap(waiters);
+    for (auto& w : told_now) w();
+  }
+
+  void add_waiter(std::function<void()> then) {
+    waiters.push_back(std::move(then));
+    if (!watch.IsRunning()) watch.Start(100);
   }
 
   void ask() {
@@ -178,13 +211,10 @@ struct WxClipboard::Learnt : wxEvtHandler {
       const bool answered = m_pendingEvents && !m_pendingEvents->IsEmpty();
       if (answered) ProcessPendingEvents();
       if (!asking) break;
-#ifdef __WXGTK__
-      // The toolkit gave the question up without a word: nothing is known.
-      if (!answered && !wxTheClipboard->m_sink.get()) {
+      if (!answered && given_up()) {
         asking = ask_again = known = false;
         break;
       }
-#endif
       loop->YieldFor(wxEVT_CATEGORY_CLIPBOARD);
     }
   }
@@ -300,6 +330,20 @@ bool WxClipboard::settled() {
   return l && l->known && !l->asking;
 }
 
+bool WxClipboard::answer_pending() {
+  Learnt* l = learnt();
+  return l && l->told && l->asking;
+}
+
+void WxClipboard::when_answered(std::function<void()> then) {
+  Learnt* l = learnt();
+  if (!l || !l->asking) {
+    then();
+    return;
+  }
+  l->add_waiter(std::move(then));
+}
+
 bool WxClipboard::offers(const std::string& format) {
   Learnt* l = learnt();
   if (!l) return false;
@@ -324,6 +368,9 @@ bool WxClipboard::has(const std::string& format) {
 }
 
 bool WxClipboard::get(const std::string& format, std::string& out) {
+  // A format the owner did not offer (or an owner that did not answer what
+  // it offers) is not asked for: the question would wait for it again.
+  if (Learnt* l = learnt(); l && l->told && l->known && !l->asking && !among(*l->formats, format)) return false;
   wxClipboardLocker lock(wxTheClipboard);
   if (!lock) return false;
   if (is_text(format)) {

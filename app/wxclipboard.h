@@ -14,6 +14,7 @@
 class wxClipboardEvent;
 class wxDropTarget;
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -45,6 +46,13 @@ class WxClipboard : public qv::Clipboard {
   // Whether what the clipboard offers is known, no question to its owner
   // being under way (the menus then show what a paste would find).
   bool settled();
+  // Whether a question to the clipboard's owner is under way: has() would
+  // wait for its answer.
+  bool answer_pending();
+  // Calls `then` on the main thread once no question is under way any more:
+  // the answer came (has() then answers at once), or the toolkit gave the
+  // question up (settled() is then false). At once when none is under way.
+  void when_answered(std::function<void()> then);
 
   // The toolkit's data object of what was last committed (for drags).
   wxDataObject* make_data_object() const;

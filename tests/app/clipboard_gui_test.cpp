@@ -6,6 +6,8 @@
 
 #include "app/frames.h"
 #include "app/ids.h"
+#include "app/textpaste.h"
+#include "app/wxclipboard.h"
 #include "core/qvfwriter.h"
 #include "document/commands.h"
 #include "document/doc.h"
@@ -15,6 +17,7 @@
 #include <wx/evtloop.h>
 #include <wx/image.h>
 #include <wx/menu.h>
+#include <wx/statusbr.h>
 #include <wx/timer.h>
 
 #include <X11/Xatom.h>
@@ -337,6 +340,63 @@ TEST_F(Clipboard, AnOwnerThatDoesNotAnswerHoldsNoMenu) {
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
   EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("silent") != std::string::npos; })) << tree_of(*core);
+}
+
+}  // namespace
+
+namespace {
+
+std::string status_text() {
+  wxStatusBar* bar = GetMainFrame()->GetStatusBar();
+  return bar ? bar->GetStatusText(0).utf8_string() : "";
+}
+
+// Ctrl+V while the clipboard's owner has not said what it offers waits for
+// its answer without holding the window: no wait that holds the user's
+// input runs (seen from inside it, as above), the status bar says what the
+// paste waits for, typed keys go in, and Escape stops it. A paste that
+// waits until the owner answers pastes what it then offers.
+TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  SilentOwner owner;
+  ASSERT_TRUE(owner.ok());
+  // The program has heard of the change of hands and asked the owner.
+  auto& wx = dynamic_cast<qvapp::WxClipboard&>(qv::clipboard());
+  ASSERT_TRUE(pump_until([&] { return wx.answer_pending(); }));
+  bool waited = false;
+  wxTimer watch;
+  watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    // The simulator's own yields let the user's input through.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    if (loop && loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT)) {
+      waited = true;
+      owner.answer();
+    }
+  });
+  watch.Start(5);
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return waited || status_text().find("waiting for") != std::string::npos; }))
+      << status_text();
+  EXPECT_FALSE(waited) << "the paste held the window while it waited for the clipboard's owner";
+  sim.Char('q');
+  EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("\\C(q)") != std::string::npos; })) << tree_of(*core);
+  sim.Char(WXK_ESCAPE);
+  EXPECT_TRUE(pump_until([] { return !qvapp::text_paste_running() && status_text().find("Pasting") == std::string::npos; }))
+      << status_text();
+
+  sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
+  EXPECT_TRUE(pump_until([&] { return qvapp::text_paste_running() || waited; }));
+  owner.answer();
+  EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("silent") != std::string::npos; })) << tree_of(*core);
+  watch.Stop();
+  drain_events();
+  // Typed once, by the paste that waited; the one Escape stopped added nothing.
+  EXPECT_NE(tree_of(*core).find("\\C(qsilent)}"), std::string::npos) << tree_of(*core);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
 }  // namespace
