@@ -185,7 +185,7 @@ char unicode_token_kind(unsigned c) {
       {0x1E00, 0x1FBC, 'i'}, {0x1FC2, 0x1FCC, 'i'}, {0x1FD0, 0x1FDB, 'i'}, {0x1FE0, 0x1FEC, 'i'},
       {0x1FF2, 0x1FFC, 'i'}, {0x2C60, 0x2C7F, 'i'}, {0x3041, 0x3096, 'i'}, {0x30A1, 0x30FA, 'i'},
       {0x4E00, 0x9FFF, 'i'}, {0xA722, 0xA7FF, 'i'}, {0xAC00, 0xD7A3, 'i'}, {0xFF10, 0xFF19, 'n'},
-      {0xFF21, 0xFF3A, 'i'}, {0xFF41, 0xFF5A, 'i'},
+      {0xFF21, 0xFF3A, 'i'}, {0xFF41, 0xFF5A, 'i'}, {0x20000, 0x323AF, 'i'},
   };
   for (const Range& r : kRanges)
     if (c >= r.first && c <= r.last) return r.kind;
@@ -468,19 +468,23 @@ std::string CMlSymbol::GenerateSpeech(const CMlSpeechExportOptions* o) {
   return PadSpeechWords(t, o, 0);
 }
 
-CMlUnicode::CMlUnicode(unsigned short code_point, int strut_kind) : code_point_(code_point), strut_kind_(strut_kind) {
+CMlUnicode::CMlUnicode(char32_t code_point, int strut_kind) : code_point_(code_point), strut_kind_(strut_kind) {
   CountMade();
 }
 
 bool CMlUnicode::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                 const CMlMathMLExportOptions* o) {
   const int mode = o ? o->entity_mode : 0;
-  std::string entity = GetExtraCharEntityText(code_point_, mode);
-  // A character no table names is still a character XML carries.
-  if (entity == "?" && code_point_ >= 0xA0 && (code_point_ < 0xD800 || code_point_ >= 0xE000) && code_point_ < 0xFFFE)
-    entity = MakeEntityText(code_point_, 1, "", 0);
+  const int code = static_cast<int>(code_point_);
+  std::string entity = GetExtraCharEntityText(code, mode);
+  // A character no table names is still a character XML carries (a
+  // noncharacter of the basic plane's private block too, which XML allows).
+  const bool noncharacter = (code_point_ & 0xFFFE) == 0xFFFE;
+  if (entity == "?" && code_point_ >= 0xA0 && code_point_ <= 0x10FFFF && (code_point_ < 0xD800 || code_point_ >= 0xE000) &&
+      !noncharacter)
+    entity = MakeEntityText(code, 1, "", 0);
   write_token(*this, strut_kind_, semantics, doc, parent, entity, "The Unicode is not supported. Converted to '?'",
-              code_point_, o, false, LookupUnicodeSymbol(code_point_));
+              code, o, false, LookupUnicodeSymbol(code));
   return true;
 }
 
@@ -489,7 +493,7 @@ std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
   s += "\\u";
   AppendQvfAttributeText(s, o, 0, true);
   s += '(';
-  MlAppendQvfNumber(s, code_point_);
+  MlAppendQvfNumber(s, static_cast<long long>(code_point_));
   s += ')';
   return s;
 }
@@ -559,8 +563,8 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
   // warning names the character.
   const bool listed = GetExtraCharEntityText(code_point_, 0) != "?";
   if (flavour != 1 && listed) mask |= 0x1;
-  std::string detail = std::to_string(code_point_);
-  if (!listed) detail += qv::format(" U+%04X", code_point_);
+  std::string detail = std::to_string(static_cast<unsigned>(code_point_));
+  if (!listed) detail += qv::format(" U+%04X", static_cast<unsigned>(code_point_));
   if (flavour == 0 || flavour == 1) detail += GetLatexPackageHint(&mask);
   AddWarning("The Unicode was not converted", detail);
   return o && o->warning_comment == 1 ? MakeLatexComment("The Unicode was not converted", detail, o->line_end) : "";
@@ -574,7 +578,8 @@ std::string CMlUnicode::Plain() {
     if (byte < 256 && Cp1252ToUnicode(byte) == code_point_) return std::string(1, static_cast<char>(byte));
   }
   if (t == "?") {
-    AddWarning("The Unicode was not converted", std::to_string(code_point_) + qv::format(" U+%04X", code_point_));
+    AddWarning("The Unicode was not converted", std::to_string(static_cast<unsigned>(code_point_)) +
+                                                    qv::format(" U+%04X", static_cast<unsigned>(code_point_)));
     return "";
   }
   return t;
@@ -584,9 +589,7 @@ std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   // The AsciiMath text is UTF-8: a character without a name is written as
   // its Unicode character (one the code page lacks too), which the reader
   // keeps by its code point.
-  const bool character = code_point_ >= 0xA0 && !(code_point_ >= 0xD800 && code_point_ < 0xE000) &&
-                         !(code_point_ >= 0xFDD0 && code_point_ <= 0xFDEF) && code_point_ < 0xFFFE;
-  if (character && GetExtraCharText(code_point_) == "?") {
+  if (IsKeepableCodePoint(code_point_) && GetExtraCharText(static_cast<int>(code_point_)) == "?") {
     std::string t;
     qv::append_utf8(t, code_point_);
     return t;

@@ -31,7 +31,8 @@ class CMlSymbol : public CMlBase {
 
 class CMlUnicode : public CMlBase {
  public:
-  CMlUnicode(unsigned short code_point, int strut_kind);
+  // Any code point: the characters beyond U+FFFF too.
+  CMlUnicode(char32_t code_point, int strut_kind);
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;
@@ -39,13 +40,13 @@ class CMlUnicode : public CMlBase {
   std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
-  unsigned short GetCodePoint() const { return code_point_; }
+  char32_t GetCodePoint() const { return code_point_; }
   int GetStrutKind() const { return strut_kind_; }
   void SetStrutKind(int kind) { strut_kind_ = kind; }
 
  private:
   std::string Plain();
-  unsigned short code_point_;
+  char32_t code_point_;
   int strut_kind_;
 };
 

@@ -181,6 +181,9 @@ const CMlSymbolEntry* first_row(int symbol_id) {
 }
 
 const CMlExtraCharEntry* extra_row(int code_point) {
+  // The rows are of the basic plane; a character beyond it is none of
+  // them (its low 16 bits may well be one: U+120AC is not the euro sign).
+  if (code_point < 0 || code_point > 0xFFFF) return nullptr;
   for (int i = 0; i < kExtraCharTableSize; ++i)
     if ((kExtraCharTable[i].code_point & 0xFFFF) == (code_point & 0xFFFF)) return &kExtraCharTable[i];
   return nullptr;
@@ -638,6 +641,11 @@ int GetPlatformCharCode(int code_point, int platform, int version) {
   const CMlExtraCharEntry* r = extra_row(code_point);
   if (!r) return 0;
   return platform == 0 ? r->win_code : r->mac_code;
+}
+
+bool IsKeepableCodePoint(char32_t c) {
+  return c >= 0xA0 && c <= 0x10FFFF && !(c >= 0xD800 && c < 0xE000) && !(c >= 0xFDD0 && c <= 0xFDEF) &&
+         (c & 0xFFFE) != 0xFFFE;
 }
 
 std::string GetExtraCharEntityText(int code_point, int entity_mode) {

@@ -140,6 +140,10 @@ char LookupFrakturLetter(int code, int platform, int version);
 // Extra characters (upper halves of Windows-1252 and Mac OS Roman).
 int GetPlatformCharCode(int code_point, int platform, int version);
 std::string GetExtraCharEntityText(int code_point, int entity_mode);
+// Whether a code point is a character a text may carry as itself: one
+// beyond ASCII and the C1 controls, up to U+10FFFF, that is no surrogate
+// half and no noncharacter.
+bool IsKeepableCodePoint(char32_t code_point);
 std::string GetExtraCharLatex(int code_point, int allowed_mask, int* package_mask);
 std::string GetExtraCharText(int code_point);
 int LookupExtraCharByLatex(const std::string& spelling, int platform, int version);

@@ -1755,7 +1755,11 @@ bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, 
       if (i < fields.size() && !fields[i].empty()) model_styles = false;
   }
   for (size_t k = 0; k < items.size(); ++k) {
-    CMlUnicode* u = new CMlUnicode(static_cast<unsigned short>(to_int(items[k])), strut);
+    // Any code point is kept whole; a number that is none is no character
+    // (the editor reads it as "?", and so do the writers, with a warning).
+    const long long value = to_int(items[k]);
+    const char32_t code = value > 0 && value <= 0x10FFFF ? static_cast<char32_t>(value) : 0;
+    CMlUnicode* u = new CMlUnicode(code, strut);
     container->AddChild(u);
     u->SetAttribute(attr0);
   }

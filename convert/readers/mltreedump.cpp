@@ -43,7 +43,7 @@ std::string describe(const CMlBase& e) {
     return "Character " + quoted(c->GetText()) + (c->IsWide() ? " wide" : "") + strut(c->GetStrutKind());
   if (auto* s = dynamic_cast<const CMlSymbol*>(&e)) return format("Symbol %d", s->GetSymbolId()) + strut(s->GetStrutKind());
   if (auto* u = dynamic_cast<const CMlUnicode*>(&e))
-    return format("Unicode U+%04X", u->GetCodePoint()) + strut(u->GetStrutKind());
+    return format("Unicode U+%04X", static_cast<unsigned>(u->GetCodePoint())) + strut(u->GetStrutKind());
   if (auto* s = dynamic_cast<const CMlSpace*>(&e)) return format("Space %d", s->GetSpaceKind());
   if (dynamic_cast<const CMlAlign*>(&e)) return "Align";
   if (auto* c = dynamic_cast<const CMlComment*>(&e)) return "Comment " + quoted(c->GetText());

@@ -6,7 +6,7 @@
 #include "convert/model/mltables.h"
 #include "platform/numfmt.h"
 
-void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame) {
+void MlAddKeptCharacter(char32_t code_point, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame) {
   auto* u = new CMlUnicode(code_point, 0);
   parent->AddChild(u);
   CMlAttribute text_style = frame.Style(kMlTextStyle);
@@ -21,9 +21,7 @@ void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& a, CMlTem
   frame.SetTextStyleFont();
 }
 
-bool MlKeepsAsItself(char32_t c) {
-  return c >= 0xA0 && c <= 0xFFFF && !(c >= 0xD800 && c < 0xE000) && !(c >= 0xFDD0 && c <= 0xFDEF) && c < 0xFFFE;
-}
+bool MlKeepsAsItself(char32_t c) { return IsKeepableCodePoint(c); }
 
 bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const std::string& narrow,
                           const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,

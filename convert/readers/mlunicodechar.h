@@ -26,11 +26,11 @@ using MlCharacterMaker = std::function<bool(const std::string& text, const CMlAt
 // size in force: the style's full size stated again would hold the
 // character at it inside a script too. A size, a colour or a face the
 // attribute states is the character's own.
-void MlAddKeptCharacter(unsigned short code_point, const CMlAttribute& attribute, CMlTemplate* parent,
+void MlAddKeptCharacter(char32_t code_point, const CMlAttribute& attribute, CMlTemplate* parent,
                         CMlReadFrame& frame);
 
-// Whether a character may be kept by its code point: one of the basic
-// plane beyond ASCII that is no control, surrogate half or noncharacter.
+// Whether a character may be kept by its code point: one beyond ASCII, of
+// any plane, that is no control, surrogate half or noncharacter.
 bool MlKeepsAsItself(char32_t code_point);
 
 // A character that no construct of the reader and no symbol of the table

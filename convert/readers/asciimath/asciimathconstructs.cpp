@@ -219,6 +219,29 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
       AddWarning("The Command was ignored", qv::format("U+%04X", static_cast<unsigned>(code_point)));
       return true;
     }
+    // A letter or digit of the mathematical alphabets beyond the basic
+    // plane is the ASCII one in that alphabet's style and slant, a Greek
+    // letter of them the Greek symbol; any other character there is kept
+    // as itself below.
+    if (code_point > 0xFFFF) {
+      int style = -1, bits = -1;
+      if (const char letter = MlPlaneOneLetter(code_point, &style, &bits)) {
+        CMlAttribute styled = a;
+        if (style != -1) styled.style_id = style;
+        if (bits != -1) styled.style_bits = bits;
+        if (style != -1 || bits != -1) styled.explicit_ = true;
+        return CreateCharacter(std::string_view(&letter, 1), styled, parent);
+      }
+      if (const char32_t greek = MlPlaneOneGreek(code_point, &bits)) {
+        const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
+        if (id >= 0) {
+          CMlAttribute styled = a;
+          styled.style_bits = bits;
+          styled.explicit_ = true;
+          return CreateSymbol(id, styled, parent);
+        }
+      }
+    }
     const int id = code ? MlLookupSymbol(code) : -1;
     if (id >= 0) return CreateSymbol(id, a, parent);
     // A letter of the double-struck, script or Fraktur alphabet (the
@@ -368,7 +391,7 @@ bool CMlAsciiMath::CreateCharacter(std::string_view text, const CMlAttribute& a,
       // A character neither the code page nor the table has stays itself,
       // kept by its code point.
       flush();
-      MlAddKeptCharacter(static_cast<unsigned short>(code_point), a, parent, frame_);
+      MlAddKeptCharacter(code_point, a, parent, frame_);
     } else if (in_code_page || symbol < 0) {
       run += narrow;
     } else {

@@ -129,7 +129,7 @@ bool IsUtf8(const std::string& text) {
 // Whether the reader has something for a character: ASCII, a symbol of the
 // character table, a letter of the double-struck, script or Fraktur
 // alphabet, a mark on the character before it, a character of the code
-// page, or any other character of the basic plane, kept as itself.
+// page, or any other character of any plane, kept as itself.
 bool HasReading(char32_t code_point) {
   if (code_point < 0x80 || AmIsMark(code_point) || MlKeepsAsItself(code_point)) return true;
   if (code_point <= 0xFFFF) {
@@ -155,9 +155,9 @@ bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlI
   // programs bring them; a text that is no UTF-8 is in the code page). The
   // reader gets the text as UTF-8 and reads such a character as the
   // symbol of the character table, the code page's character or the
-  // character kept by its code point; a control character, or one beyond
-  // the basic plane that no alphabet has, refuses the text, with the
-  // character and its place.
+  // character kept by its code point; a control character, a surrogate
+  // half or a noncharacter refuses the text, with the character and its
+  // place.
   if (text.empty()) return false;
   const std::string utf8 = IsUtf8(text) ? text : qv::narrow_to_utf8(text);
   int line = 1, column = 0;

@@ -337,7 +337,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
   // One character of the text by its code, after the run before it.
   auto add_code = [&](long code) {
     flush();
-    auto* u = new CMlUnicode(static_cast<unsigned short>(code), 0);
+    auto* u = new CMlUnicode(static_cast<char32_t>(code), 0);
     parent->AddChild(u);
     u->SetAttribute(text);
   };
@@ -429,7 +429,7 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
           i = q;
           continue;
         }
-        if (code >= 0xA0 && code <= 0xFFFF && (code < 0xD800 || code >= 0xE000) && code < 0xFFFE) {
+        if (code > 0 && code <= 0x10FFFF && IsKeepableCodePoint(static_cast<char32_t>(code))) {
           add_code(code);
           i = q;
           continue;

@@ -630,6 +630,11 @@ bool CMlLatex::ReadCharCode(const LatexToken& token, const CMlAttribute& a, CMlT
         return CreateSymbol(id, copy, parent);
       }
     }
+    // Any other character is itself, kept by its code point.
+    if (code <= 0x10FFFF && MlKeepsAsItself(static_cast<char32_t>(code))) {
+      MlAddKeptCharacter(static_cast<char32_t>(code), a, parent, frame_);
+      return true;
+    }
     AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
     return CreateCharacter("?", a, parent);
   }

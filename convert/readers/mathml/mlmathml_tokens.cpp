@@ -233,8 +233,8 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
     if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;
     if (unit >= 0xD800 && unit <= 0xDBFF) {
       // A character beyond U+FFFF. One of the mathematical alphabets is its
-      // ASCII letter or digit in that alphabet's style; any other is a "?"
-      // with a warning. The low surrogate is used up either way.
+      // ASCII letter or digit in that alphabet's style; any other is kept
+      // by its code point. The low surrogate is used up either way.
       int after = position;
       bool wide2 = false;
       unsigned short low = 0;
@@ -253,6 +253,8 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
           copy.style_bits = bits;
           if (!ReadTextChar(static_cast<unsigned short>(greek), std::string(), copy, t, next, consumed, variant))
             return false;
+        } else if (MlKeepsAsItself(cp)) {
+          MlAddKeptCharacter(cp, a, t, frame_);
         } else {
           AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(cp)));
           if (!CreateCharacter("?", a, t)) return false;

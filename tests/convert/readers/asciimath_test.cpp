@@ -321,10 +321,9 @@ TEST(AsciiMathReader, EntryPointRefusesForeignBytes) {
   } kRefused[] = {
       {"x\fy", "the AsciiMath reader (U+000C at line 1, column 2: a control character)"},
       {"a\r\nb\x01", "the AsciiMath reader (U+0001 at line 2, column 2: a control character)"},
-      // Beyond the basic plane only the letters of the alphabets read; a
-      // noncharacter is no character.
-      {"x+\xF0\x9F\x98\x80", "the AsciiMath reader (U+1F600 at line 1, column 3: no symbol)"},  // a smiling face
-      {"\xCE\xB1\n\xF0\x9F\x83\x8F", "the AsciiMath reader (U+1F0CF at line 2, column 1: no symbol)"},  // alpha, a card
+      // A noncharacter, of any plane, is no character.
+      {"x+\xF0\x9F\xBF\xBE", "the AsciiMath reader (U+1FFFE at line 1, column 3: no symbol)"},
+      {"\xCE\xB1\n\xF4\x8F\xBF\xBF", "the AsciiMath reader (U+10FFFF at line 2, column 1: no symbol)"},
       {"x\xEF\xBF\xBE", "the AsciiMath reader (U+FFFE at line 1, column 2: no symbol)"},
       {"x\xC2\x85", "the AsciiMath reader (U+0085 at line 1, column 2: a control character)"},
   };

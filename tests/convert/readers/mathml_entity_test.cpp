@@ -115,7 +115,7 @@ TEST(MathMLEntities, CharactersWithoutASymbolAreKept) {
   EXPECT_EQ(box.tree.find("\"?\""), std::string::npos) << box.tree;
   EXPECT_EQ(box.warnings, "");
   // Beyond U+FFFF: a letter of the mathematical alphabets is the letter in
-  // its style; anything else is named whole, not by its surrogates.
+  // its style; any other character is kept whole, not by its surrogates.
   const struct {
     const char* token;
     const char* has;
@@ -125,7 +125,7 @@ TEST(MathMLEntities, CharactersWithoutASymbolAreKept) {
                    {"<mn>&#x1D7D0;</mn>", "\"2\"", ""},     // bold 2
                    {"<mi>&#x1D6C2;</mi>", "Symbol \\alpha", ""},   // bold alpha
                    {"<mi>&#x210E;</mi>", "\"h\"", ""},      // the Planck constant, italic h
-                   {"<mi>&#x1F600;</mi>", "\"?\"", "U+1F600"},
+                   {"<mi>&#x1F600;</mi>", "Unicode U+1F600", ""},
                    {"<mo>&#x27E8;</mo><mi>x</mi><mo>&#x27E9;</mo>", "Symbol \\rangle", ""}};
   for (const auto& c : kPlaneOne) {
     const MathMLRead r = ReadMathMLText(Math(c.token));
