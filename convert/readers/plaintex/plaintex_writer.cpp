@@ -358,19 +358,35 @@ bool group_needed(const ceq* b, const ceq* p) {
   return false;
 }
 
-void write_opening_words(std::string& out, const ceq* b, bool group) {
+// A size word takes a group, and a class word its argument, so a class
+// word after a size word stands in a group of its own
+// ("\\scriptstyle{\\mathbin{+}}": "\\scriptstyle\\mathbin{+}" does not read
+// back). Returns the braces that group leaves for the caller to close.
+int write_size_and_class(std::string& out, const char* size, const char* cls) {
+  out += size;
+  const bool both = *size && *cls;
+  if (both) out += "{";
+  out += cls;
+  return both ? 1 : 0;
+}
+
+int write_opening_words(std::string& out, const ceq* b, bool group) {
   const ceq* p = b->parent;
   const uint32_t f = b->flags;
   const bool all = p == nullptr;
   if ((f & kMathStyleBit) && (all || !p->has_flags(kMathStyleBit))) out += "\\mathstyle";
+  const char* size = "";
+  const char* cls = "";
   if ((f & kCeqExplicitLevel) &&
       (all || (b->effective_size_level() != p->effective_size_level() && !p->has_flags(kCeqExplicitLevel))))
-    out += size_word_or_warn(b->effective_size_level());
+    size = size_word_or_warn(b->effective_size_level());
   if ((f & kCeqExplicitClass) && (all || (b->spacing_class != p->spacing_class && !p->has_flags(kCeqExplicitClass))))
-    out += class_word(b->spacing_class);
+    cls = class_word(b->spacing_class);
+  const int extra = write_size_and_class(out, size, cls);
   if (group) out += "{";
   if ((f & kCeqExplicitBits) && (all || !p->has_flags(kCeqExplicitBits) || b->glyph->style != p->glyph->style))
     out += style_word(b, b->glyph->style);
+  return extra;
 }
 
 void Writer::write_box(const ceq* box, bool top, bool braces) {
@@ -382,7 +398,8 @@ void Writer::write_box(const ceq* box, bool top, bool braces) {
     return;
   }
   const bool group = braces || !box->parent || top || group_needed(box, box->parent);
-  write_opening_words(out_, box, group);
+  const int extra = write_opening_words(out_, box, group);
+  const std::string closer = std::string(group ? 1 : 0, '}') + std::string(extra, '}');
   const uint32_t open = box->flags & kAttributeMask;
   // A node that lacks one of the box's bits does not end the row. In the
   // root the rest is written after the group, with groups of its own where
@@ -390,20 +407,21 @@ void Writer::write_box(const ceq* box, bool top, bool braces) {
   // delimit the slot, with the bits it still shares.
   const ceq* n = write_row(box->child, open, box);
   if (n && !box->parent) {
-    if (group) out_ += "}";
+    out_ += closer;
     while (n) n = write_row(n, 0, box);
     return;
   }
   while (n) n = write_row(n, open & n->flags, box);
-  if (group) out_ += "}";
+  out_ += closer;
 }
 
 void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an alignment in its own braces*/) {
   new_line();
   bool group = false;
+  int extra = 0;
   if (pile->flags & kAttributeMask) {
     group = !pile->parent || top || group_needed(pile, pile->parent);
-    write_opening_words(out_, pile, group);
+    extra = write_opening_words(out_, pile, group);
     new_line();
   }
   // The lines are an alignment, which TeX sets lines in ("\\cr" ends a
@@ -446,7 +464,9 @@ void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an a
     out_ += "\\cr\r";
   }
   out_ += "}";
-  if (group) new_line(), out_ += "}";
+  if (group || extra) new_line();
+  if (group) out_ += "}";
+  out_.append(static_cast<size_t>(extra), '}');
 }
 
 const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
@@ -459,17 +479,19 @@ const ceq* Writer::write_row(const ceq* node, uint32_t open, const ceq* ctx) {
         node = write_plain_run(node, open);
         continue;
       }
-      if (open & kCeqExplicitLevel) out_ += size_word_or_warn(node->effective_size_level());
-      if (open & kCeqExplicitClass) out_ += class_word(node->spacing_class);
+      const char* size = (open & kCeqExplicitLevel) ? size_word_or_warn(node->effective_size_level()) : "";
+      const char* cls = (open & kCeqExplicitClass) ? class_word(node->spacing_class) : "";
       // Bits without a word (italic in a script) need no group.
       const char* style = (open & kCeqExplicitBits) ? style_word(node, node->glyph->style) : "";
       const bool braces = (open & kGroupMask & ~kCeqExplicitBits) != 0 || *style;
       if (braces && !(open & kCeqExplicitClass))
-        if (const int32_t cls = lone_sign_class(node, open)) out_ += class_word(cls);
+        if (const int32_t lone = lone_sign_class(node, open)) cls = class_word(lone);
+      const int extra = write_size_and_class(out_, size, cls);
       if (braces) out_ += "{";
       out_ += style;
       node = write_plain_run(node, open);
       if (braces) out_ += "}";
+      out_.append(static_cast<size_t>(extra), '}');
       continue;
     }
     // The node carries bits this level has not opened: open the bits that

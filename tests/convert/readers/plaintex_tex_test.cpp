@@ -214,6 +214,11 @@ TEST(PlainTexInTex, StylesClassesPhantomsAndPilesSetAsInTheEditor) {
       {"\\M(0,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "\\matrix{\r{a\\hfill}\\cr\r{bbb\\hfill}\\cr\r}", ""},
       {"\\M(2,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "\\matrix{\r{\\hfill a}\\cr\r{\\hfill bbb}\\cr\r}", ""},
       {"\\M(1,0){\\B{\\C(a)}\\B{\\C(bbb)}}", "{\\hfill a\\hfill}\\cr", ""},
+      // A size word takes a group: the class word of a sign at a script
+      // size stands inside it, or the dialect cannot read the text back.
+      {"\\C(x)\\S[,,1,,,,,,,](378)\\C(y)", "x\\scriptstyle{\\mathbin{+}}y", ""},
+      {"\\M(0,0){\\B{\\S[,,2,,,,,,,](378)\\C(pq)}\\B{\\C(b)}}", "{\\scriptscriptstyle{\\mathbin{+}}pq\\hfill}", ""},
+      {"\\C(x)\\C[,,1,,3,,,,,](a)\\C(y)", "x\\scriptstyle{\\mathbin{a}}y", ""},
   };
   std::vector<Formula> formulas;
   for (const auto& c : cases) {
