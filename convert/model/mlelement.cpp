@@ -915,9 +915,13 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
     i += n == 0 ? 1 : n;
   }
   CMlXMLElement target = parent;
-  const bool several = tokens >= 2 || (children_[0]->GetKind() == kMlKindCharacter && runs[0] == 0 &&
-                                       (static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens() ||
-                                        (!semantics && static_cast<const CMlCharacter*>(children_[0])->SplitsAtBlanks())));
+  // A script whose base's letters are a token each writes them before it.
+  const bool several = tokens >= 2 ||
+                       (children_[0]->GetKind() == kMlKindCharacter && runs[0] == 0 &&
+                        (static_cast<const CMlCharacter*>(children_[0])->WritesSeveralTokens() ||
+                         (!semantics && static_cast<const CMlCharacter*>(children_[0])->SplitsAtBlanks()))) ||
+                       (children_[0]->GetKind() == kMlKindMultiScript &&
+                        static_cast<const CMlMultiScript*>(children_[0])->SplitBase() != nullptr);
   if (row && several) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
   for (size_t i = 0; i < children_.size();) {
     bool ok = true;

@@ -65,20 +65,26 @@ void CMlMultiScript::ApplyLevelSize(int* level, double* s, std::string* su, doub
   --*level;
 }
 
+CMlCharacter* CMlMultiScript::SplitBase() const {
+  if (Base()->GetChildCount() != 1 || Base()->GetChild(0)->GetKind() != kMlKindCharacter) return nullptr;
+  auto* ch = static_cast<CMlCharacter*>(Base()->GetChild(0));
+  if (pre_count_ > 0 && ch->WritesLetterTokens()) return nullptr;
+  return ch->WritesSeveralTokens() && !ch->IsWide() ? ch : nullptr;
+}
+
 bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                                     const CMlMathMLExportOptions* o) {
   CMlXMLElement c = AppendSemanticsWrapper(semantics, doc, parent);
   // Letters of an alphabet style are a token each: the scripts go on the
   // last one and the others stand before it, as the scripts of a run sit on
   // its end (a row as the base would read back as an operator).
-  CMlCharacter* split = nullptr;
+  CMlCharacter* split = SplitBase();
   CMlCharacter* whole = nullptr;
-  if (Base()->GetChildCount() == 1 && Base()->GetChild(0)->GetKind() == kMlKindCharacter) {
+  // Italic letters with scripts in front of them stay one token, the base
+  // of all the scripts, as the editor sets them.
+  if (!split && pre_count_ > 0 && Base()->GetChildCount() == 1 && Base()->GetChild(0)->GetKind() == kMlKindCharacter) {
     auto* ch = static_cast<CMlCharacter*>(Base()->GetChild(0));
-    // Italic letters with scripts in front of them stay one token, the
-    // base of all the scripts, as the editor sets them.
-    if (pre_count_ > 0 && ch->WritesLetterTokens()) whole = ch;
-    else if (ch->WritesSeveralTokens() && !ch->IsWide()) split = ch;
+    if (ch->WritesLetterTokens()) whole = ch;
   }
   struct OneToken {
     CMlCharacter* c;

@@ -5,6 +5,8 @@
 
 #include "convert/model/mlelement.h"
 
+class CMlCharacter;
+
 class CMlMultiScript : public CMlTemplate {
  public:
   CMlMultiScript(int pre_count, int post_count);
@@ -24,6 +26,10 @@ class CMlMultiScript : public CMlTemplate {
   std::string GenerateSpeech(const CMlSpeechExportOptions* options) override;
   bool WantsWolframBracketAfter() override;
   bool IsLogWithBase(const CMlAsciiMathExportOptions* options);
+  // The base's character when its MathML is several tokens, the scripts on
+  // the last one and the others written before it: the script is then more
+  // than one element of the row around it. Null otherwise.
+  CMlCharacter* SplitBase() const;
 
   void SetPreScriptType(int index, int type);
   void SetPostScriptType(int index, int type);

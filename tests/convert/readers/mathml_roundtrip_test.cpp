@@ -463,6 +463,14 @@ TEST(MathMLRoundTrip, TypedCharactersAreTheTokensABrowserSetsAsTheEditor) {
       {"\\C(ab)\\T(16){\\B{\\C(2)}}",
        "<mi mathvariant=\"italic\">a</mi><msub><mi mathvariant=\"italic\">b</mi><mn>2</mn></msub>",
        "\\C(ab)\\T(16){\\B{\\C(2)}}"},
+      // Such a script is two elements, so a slot that holds only it is a
+      // row: the prime after it and the fraction's bar keep their places.
+      {"\\T(50){\\B{\\C(uv)\\T(17){\\B{\\C(2)}}}\\A(1,5)}",
+       "<msup><mrow><mi mathvariant=\"italic\">u</mi><msup><mi mathvariant=\"italic\">v</mi><mn>2</mn></msup></mrow>",
+       "\\T(50){\\B{\\C(uv)\\T(17){\\B{\\C(2)}}}\\A(1,5)}"},
+      {"\\T(6){\\B{\\C(uv)\\T(17){\\B{\\C(2)}}}\\B{\\C(y)}\\V(23)}",
+       "<mfrac><mi mathvariant=\"italic\">y</mi><mrow><mi mathvariant=\"italic\">u</mi>",
+       "\\T(6){\\B{\\C(uv)\\T(17){\\B{\\C(2)}}}\\B{\\C(y)}\\V(23)}"},
       {"\\C(f)\\C(\\()\\C(a)\\C(\\,)\\C(b)\\C(\\))",
        "<mo stretchy=\"false\">(</mo><mi mathvariant=\"italic\">a</mi><mo>,</mo>", "\\C(\\()\\C(a)\\C(\\,)"},
       // In a slot of its own (a row) too, where a stretching pair is a fence.
