@@ -466,7 +466,24 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         continue;
       }
       flush();
-      if (!ReadExpression(command, text, parent, level, false, false)) return false;
+      // A sign the symbol table spells in text mode ("\\mbox{\\textquotedblright}")
+      // is that sign in a text face, as a styled one is written
+      // ("\\textit{\\textquotedblright}").
+      bool sign = false;
+      for (const char* mode : {"\\mbox{", "\\text{"}) {
+        if (style_bits <= 0) break;
+        const std::string spelled = mode + command + "}";
+        size_t r = 0;
+        LatexToken s;
+        if (!GetNextElement(spelled, r, s) || r != spelled.size() || s.kind != kLatexSymbol) continue;
+        CMlAttribute face = around;
+        face.style_bits = style_bits;
+        face.explicit_ = true;
+        if (!ReadExpression(spelled, face, parent, level, false, false)) return false;
+        sign = true;
+        break;
+      }
+      if (!sign && !ReadExpression(command, text, parent, level, false, false)) return false;
       i = q;
     } else {
       const int len = std::max(1, MlCharLength(body, i));

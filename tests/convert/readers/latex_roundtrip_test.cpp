@@ -218,6 +218,10 @@ TEST(LatexRoundTrip, ABoldOrBoldItalicSignKeepsItsFace) {
       {"\\S[,,,,,,,6,,](378)", "\\mathbin{\\mbox{\\boldmath $+$}}"},
       {"\\S(378)\\S[,,,,,,,2,,](187)\\S(291)", "+\\mathrel{\\mathbf{=}}-"},
       {"\\C(a)\\S[,,,,,,,6,,](291)\\C(b)", "\\mathbin{\\mbox{\\boldmath $-$}}"},
+      // A sign set in text mode takes the text faces, and the text command
+      // inside them reads back as that sign, not as its letters.
+      {"\\C(x)\\S[,,,,,,,4,,](626)", "\\textit{\\textquotedblright}"},
+      {"\\S[,,,,,,,6,,](625)\\C(y)", "\\textbf{\\textit{\\textquotedblleft}}"},
   };
   for (const auto& c : cases) {
     const RoundTrip r = RoundTripOf(kAmsLatex, QvfOfContent(c.content));
