@@ -19,6 +19,8 @@
 #include "core/styles.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
 #include "platform/processstate.h"
 
 bool root_index_bracket_switch = false;
@@ -617,6 +619,14 @@ void Writer::write_escaped(int32_t code) {
       // swallow the rest of the line with the closing dollars.
       return;
     default:
+      // A character the code page lacks has no spelling in the dialect,
+      // whose text is the code page's: it is named in the warning, never
+      // written as bytes of its code (a NUL among them).
+      if (qv::is_unicode_char_code(code)) {
+        const unsigned cp = qv::unicode_of_char_code(code);
+        AddWarning("The Unicode was not converted", std::to_string(cp) + qv::format(" U+%04X", cp));
+        return;
+      }
       if (code > 0xFF) out_ += static_cast<char>((code >> 8) & 0xFF);
       out_ += static_cast<char>(code & 0xFF);
   }

@@ -479,6 +479,10 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
       // slash over a negated relation; a sign with no form is told.
       {"\\A(2,12){\\A(1,5){\\S(0)}}\\S(307)\\C(x)", "$${\\rm \\hat{\\rm A'}}\\not\\exists x$$", ""},
       {"\\C(a)\\S(106)\\C(b)", "$$ab$$", "The Symbol was not converted : 106"},
+      // A character the code page lacks (a Cyrillic letter, an emoji) is
+      // told by its code point, not written as the bytes of its code.
+      {"\\C(a)\\u(1078)\\C(b)", "$$ab$$", "The Unicode was not converted : 1078 U+0436"},
+      {"\\C(a)\\u(128512)\\C(b)", "$$ab$$", "The Unicode was not converted : 128512 U+1F600"},
       // Signs named as words of the dialect read back as those words.
       {"\\S(35,15)", "$$\\Re\\Im$$", ""},
       {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},
