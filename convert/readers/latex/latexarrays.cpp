@@ -99,6 +99,12 @@ class LatexCutter {
         }
       }
       if (inside) continue;
+      // Nor is one inside braces ("\\substack{a\\\\b}" in a cell, a label
+      // of a diagram's arrow): TeX takes a group whole.
+      if (DepthAt(sep) > 0) {
+        search = sep + len;
+        continue;
+      }
       std::string_view part = text_.substr(start, sep - start);
       if (rows && part.empty()) part = " ";
       parts.push_back(part);
@@ -116,6 +122,24 @@ class LatexCutter {
   }
 
  private:
+  // The depth of braces at `to`, read on from the place the last call
+  // stopped at (the places asked for only grow), so that cutting a long
+  // body looks at each byte once. An escaped brace is none, and a closing
+  // brace without its opening one closes nothing.
+  int DepthAt(size_t to) {
+    while (scanned_ < to) {
+      const char c = text_[scanned_];
+      if (c == '\\') {
+        scanned_ += 2;
+        continue;
+      }
+      if (c == '{') ++depth_;
+      else if (c == '}' && depth_ > 0) --depth_;
+      ++scanned_;
+    }
+    return depth_;
+  }
+
   size_t FindSeparator(const char* separator, size_t from) const {
     for (;;) {
       size_t p = text_.find(separator, from);
@@ -187,6 +211,9 @@ class LatexCutter {
   size_t searched_from_ = std::string::npos;
   size_t next_at_ = std::string::npos;
   int next_row_ = -1;
+  // How far DepthAt has read, and the depth there.
+  size_t scanned_ = 0;
+  int depth_ = 0;
 };
 
 namespace {

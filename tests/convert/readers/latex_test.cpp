@@ -646,6 +646,26 @@ TEST(LatexReader, ADiagramInACellKeepsItsRows) {
   EXPECT_EQ(r.warnings, "") << r.tree;
 }
 
+// A line end or a column mark inside braces belongs to the group: stacked
+// limits in a cell or in a diagram's arrow label leave the rows and cells
+// around them whole.
+TEST(LatexReader, SeparatorsInsideBracesCutNoRowOrCell) {
+  const struct {
+    const char* latex;
+    const char* outer;  // the outer matrix
+  } cases[] = {
+      {"\\begin{matrix} x_{\\substack{a\\\\b}} & c \\\\ d & e \\end{matrix}", "Matrix 2x2"},
+      {"\\begin{pmatrix} \\text{p \\\\ q} & 1 \\\\ 2 & 3 \\end{pmatrix}", "Matrix 2x2"},
+      {"\\begin{CD} A @>\\substack{1\\\\2}>> B \\end{CD}", "Matrix 1x3"},
+  };
+  for (const auto& c : cases) {
+    Read r = ReadLatex(c.latex);
+    ASSERT_TRUE(r.ok) << c.latex;
+    EXPECT_NE(r.tree.find(c.outer), std::string::npos) << c.latex << "\n" << r.tree;
+    EXPECT_EQ(r.warnings, "") << c.latex << "\n" << r.tree;
+  }
+}
+
 TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   // Each starred form reads as its unstarred one, the aligned forms as
   // align, the centred and the long lines as gathered lines, an equation as
