@@ -62,6 +62,26 @@ std::string warn(const char* detail) {
 
 }  // namespace
 
+bool MlStruckMathML(CMlBox* box, CMlXMLDocument& doc, CMlXMLElement& parent, const CMlMathMLExportOptions* o) {
+  CMlXMLElement row = doc.CreateElement("mrow");
+  if (!box->GenerateMathML(doc, row, false, false, o)) return false;
+  CMlXMLNode token = row.GetFirstChild();
+  const std::string name = token.IsNull() ? std::string() : token.GetNodeName();
+  const bool one_token = row.GetChildNodes().GetLength() == 1 && (name == "mo" || name == "mi" || name == "mn") &&
+                         token.GetChildNodes().GetLength() == 1 &&
+                         (token.GetFirstChild().GetNodeType() == kMlXmlTextNode ||
+                          token.GetFirstChild().GetNodeType() == kMlXmlEntityReferenceNode);
+  if (one_token) {
+    CMlXMLElement(token.GetData()).AppendChild(doc.CreateTextNode("&#x338;"));
+    parent.AppendChild(token);
+  } else {
+    CMlXMLElement strike = CMlBase::AppendElement(doc, parent, "menclose");
+    strike.SetAttribute("notation", "updiagonalstrike");
+    while (!row.GetFirstChild().IsNull()) strike.AppendChild(row.GetFirstChild());
+  }
+  return true;
+}
+
 CMlAccent::CMlAccent(int position, int accent_kind, int enclosing)
     : position_(position), kind_code_(accent_kind), enclosing_(enclosing) {
   kind_ = kMlKindAccent;
@@ -77,23 +97,7 @@ bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
   // through the base.
   if (kind_code_ == kAccentTypeNot && position_ == kAccentUpper) {
     CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
-    CMlXMLElement row = doc.CreateElement("mrow");
-    if (!base_->GenerateMathML(doc, row, false, false, o)) return false;
-    CMlXMLNode token = row.GetFirstChild();
-    const std::string name = token.IsNull() ? std::string() : token.GetNodeName();
-    const bool one_token = row.GetChildNodes().GetLength() == 1 && (name == "mo" || name == "mi" || name == "mn") &&
-                           token.GetChildNodes().GetLength() == 1 &&
-                           (token.GetFirstChild().GetNodeType() == kMlXmlTextNode ||
-                            token.GetFirstChild().GetNodeType() == kMlXmlEntityReferenceNode);
-    if (one_token) {
-      CMlXMLElement(token.GetData()).AppendChild(doc.CreateTextNode("&#x338;"));
-      c.AppendChild(token);
-    } else {
-      CMlXMLElement strike = AppendElement(doc, c, "menclose");
-      strike.SetAttribute("notation", "updiagonalstrike");
-      while (!row.GetFirstChild().IsNull()) strike.AppendChild(row.GetFirstChild());
-    }
-    return true;
+    return MlStruckMathML(base_, doc, c, o);
   }
   std::string e = GetAccentEntityText(kind_code_, o ? o->entity_mode : 0);
   if (e == "?") {

@@ -32,6 +32,10 @@ class CMlAccent : public CMlTemplate {
 // the combining stroke (U+0338) after it; "" when the box holds anything
 // else, which has no such form.
 std::string MlStruckAsciiMath(const CMlBox* box, const CMlAsciiMathExportOptions* options);
+// The same in MathML, into `parent`: the character's token with the stroke
+// after its character (what pages write, and what a renderer without
+// enclosures still draws), or a strike enclosure round anything else.
+bool MlStruckMathML(CMlBox* box, CMlXMLDocument& doc, CMlXMLElement& parent, const CMlMathMLExportOptions* options);
 
 class CMlWide : public CMlTemplate {
  public:

@@ -124,6 +124,9 @@ bool CMlThrough::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool
     return body_->GenerateMathML(doc, parent, semantics, row, o);
   }
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
+  // The slash the editor puts through one character is the combining
+  // stroke after it, which reads back as that same stroke.
+  if (symbol_ == kVariableSlash && accent_ != -1) return MlStruckMathML(body_, doc, c, o);
   CMlXMLElement e = AppendElement(doc, c, "menclose");
   e.SetAttribute("notation", s->notation);
   return body_->GenerateMathML(doc, e, false, true, o);

@@ -515,7 +515,7 @@ TEST(MathMLRoundTrip, PagesReachTheDocumentAsTheySayIt) {
       {"<mi>a</mi><mo>&lt;&#x338;</mo><mi>b</mi>", "\\C(a)\\S(318)\\C(b)", "<mo>&#x226e;</mo>"},
       {"<mi>x</mi><mo>&#x2208;&#x338;</mo><mi>y</mi>", "\\C(x)\\S(", "<mo>&#x2209;</mo>"},
       {"<mi>x</mi><mo>=&#x338;</mo><mi>y</mi>", "\\C(x)\\S(", "<mo>&#x2260;</mo>"},
-      {"<mi>a&#x338;</mi>", "\\A(4,0){\\C(a)}", ""},
+      {"<mi>a&#x338;</mi>", "\\A(4,0){\\C(a)}", "a&#x338;</mi>"},
   };
   for (const Case& c : cases) {
     CMlImportOptions o;

@@ -687,9 +687,11 @@ std::vector<NoSpelling> NoSpellings() {
 
 }  // namespace
 
-// A sign with the negation over it is the sign's character and the
-// combining stroke in MathML and AsciiMath (never a "?" accent): it reads
-// back struck through, or as the negated sign Unicode composes of the two.
+// A sign with the negation over it, or the stroke the editor puts through
+// it, is the sign's character and the combining stroke in MathML and
+// AsciiMath (never a "?" accent, never an enclosure a browser may not
+// draw): it reads back struck through, or as the negated sign Unicode
+// composes of the two.
 TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
   const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
   const std::string head = document.substr(0, document.find("\\CONTENT"));
@@ -701,6 +703,8 @@ TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
       {"\\A(2,0){\\S(343)}", "\\A(4,0){\\S(343)}"},  // circled dot
       {"\\A(2,0){\\C(<)}", "\\S(318)"},                // less than: U+226E
       {"\\A(2,0){\\S(187)}", "\\S(304)"},              // equals: U+2260
+      {"\\A(4,0){\\S(383)}", "\\A(4,0){\\S(383)}"},  // the editor's stroke through a sign
+      {"\\A(4,0){\\S(187)}", "\\S(304)"},
   };
   for (const unsigned bit : {kMathML, kAsciiMath}) {
     for (const Format& format : Formats(bit)) {
