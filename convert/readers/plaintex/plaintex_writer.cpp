@@ -289,6 +289,9 @@ class Writer {
   // the name of an operator with limits (\max, \lim): a script right
   // after it would read back as a limit under the name.
   const ceq* after_limits_name_ = nullptr;
+  // Where the group of the last upright Greek capital written as its Latin
+  // letter ends, while nothing has been written after it.
+  size_t upright_end_ = std::string::npos;
 };
 
 // Whether a node stands in a line of a pile or a cell of a matrix, which
@@ -650,10 +653,16 @@ void Writer::write_char(const ceq* n) {
   // A Greek letter plain TeX sets as the Latin letter it looks like is
   // written as that letter is, its capitals upright.
   const char letter = n->id == kCharSymbol ? plain_tex_letter(n->code) : 0;
-  const bool upright_letter = letter >= 'A' && letter <= 'Z';
+  // A face the letter states is its own (\\bf sets upright too): "\\rm"
+  // inside it would take the bold away.
+  const bool upright_letter = letter >= 'A' && letter <= 'Z' && !(n->flags & kCeqExplicitBits);
+  // Capitals side by side share one group ("{\\rm AP}"): the dialect reads
+  // them back as one run of upright letters, which it writes so.
+  const bool joins = upright_letter && !wrap && upright_end_ == out_.size();
+  if (joins) out_.pop_back();
   if (wrap) out_ += "{";
   if (wrap && (n->flags & kCeqExplicitBits)) out_ += style_word(n, n->glyph->style);
-  if (upright_letter) out_ += "{\\rm ";
+  if (upright_letter && !joins) out_ += "{\\rm ";
   // A letter after a control word stands apart from it ("\quad o", not
   // the unknown word "\quado").
   if ((n->id != kCharSymbol || letter) && !writes_letters(written_before(n))) separate();
@@ -747,6 +756,7 @@ void Writer::write_char(const ceq* n) {
   }
   if (upright_letter) out_ += "}";
   if (wrap) out_ += "}";
+  upright_end_ = upright_letter && !wrap ? out_.size() : std::string::npos;
 }
 
 

@@ -219,6 +219,10 @@ TEST(PlainTexInTex, StylesClassesPhantomsAndPilesSetAsInTheEditor) {
       {"\\C(x)\\S[,,1,,,,,,,](378)\\C(y)", "x\\scriptstyle{\\mathbin{+}}y", ""},
       {"\\M(0,0){\\B{\\S[,,2,,,,,,,](378)\\C(pq)}\\B{\\C(b)}}", "{\\scriptscriptstyle{\\mathbin{+}}pq\\hfill}", ""},
       {"\\C(x)\\C[,,1,,3,,,,,](a)\\C(y)", "x\\scriptstyle{\\mathbin{a}}y", ""},
+      // Greek capitals set as Latin letters: side by side in one group, as
+      // they read back, and a bold one keeps its face.
+      {"\\C(x)\\S(0)\\S(36)", "x{\\rm AP}", ""},
+      {"\\S(0)\\S[,,,,,,,2,,](36)", "{\\rm A}{\\bf P}", ""},
   };
   std::vector<Formula> formulas;
   for (const auto& c : cases) {
