@@ -62,6 +62,24 @@ class TextPaste : public Skeleton {
     qvapp::set_text_paste_limit(0);
     Skeleton::TearDown();
   }
+  // Another program's text in the given file, pasted with Ctrl+V into a
+  // started window; answers its document.
+  CMyDocument* paste_text_of(const std::string& name, const std::string& bytes) {
+    if (!theApp().Start({}) || !window_painted()) {
+      ADD_FAILURE() << "the window did not start";
+      return nullptr;
+    }
+    const std::string path = dir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    if (!serve_file(path)) {
+      ADD_FAILURE() << "xclip did not take the clipboard";
+      return nullptr;
+    }
+    wxUIActionSimulator sim;
+    aim_at_view(sim);
+    sim.Char('v', wxMOD_CONTROL);
+    return active_doc();
+  }
   // A LaTeX text of some megabytes (more than the X server takes in one
   // piece): a fraction after a long run of blanks.
   std::string long_latex() {
@@ -179,15 +197,8 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
 // from another program: each reads as the symbol the character table gives
 // it, or stays itself; none becomes a "?".
 TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  CMyDocument* doc = active_doc();
-  const std::string path = dir() + "/signs.tex";
-  std::ofstream(path, std::ios::binary) << "a\xE2\x89\xA4" "b\xE2\x88\x92" "c+\\frac{\xD0\xB6}{2}";
-  ASSERT_TRUE(serve_file(path));
-  wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('v', wxMOD_CONTROL);
+  CMyDocument* doc = paste_text_of("signs.tex", "a\xE2\x89\xA4" "b\xE2\x88\x92" "c+\\frac{\xD0\xB6}{2}");
+  ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(pump_until(
       [&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
       << content_of(doc);
@@ -203,15 +214,8 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
 // LaTeX, and the AsciiMath reader is given it as it came, in UTF-8, not as
 // the code page's "a?b?c".
 TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  CMyDocument* doc = active_doc();
-  const std::string path = dir() + "/signs.txt";
-  std::ofstream(path, std::ios::binary) << "a\xE2\x89\xA4" "b\xE2\x88\x92" "c";
-  ASSERT_TRUE(serve_file(path));
-  wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('v', wxMOD_CONTROL);
+  CMyDocument* doc = paste_text_of("signs.txt", "a\xE2\x89\xA4" "b\xE2\x88\x92" "c");
+  ASSERT_NE(doc, nullptr);
   const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
   const std::string signs = "\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\C(c)";
   ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find(signs) != std::string::npos; }))
