@@ -122,7 +122,8 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
   }
   {
     mybufferinputstream stream(qvf.data(), qvf.size());
-    reader->read_renewed(&stream, context, 0, &root);
+    // The reader taken for the head it read last asks nothing again.
+    reader->read_renewed(&stream, context, 0, &root, latest_reads_head);
   }
   if (error_code) *error_code = reader->error_code;
   if (error_offset) *error_offset = reader->error_offset;

@@ -2126,10 +2126,12 @@ bool ceqn_import_mgr::takes_head_of(std::string_view text, std::string_view cont
          text.size() > head_.size() && std::memcmp(text.data(), head_.data(), head_.size()) == 0;
 }
 
-bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root) {
+bool ceqn_import_mgr::read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root,
+                                   bool head_taken) {
   *root = nullptr;
   const bool again = in && in->position() == 0 && in->data() &&
-                     takes_head_of(std::string_view(reinterpret_cast<const char*>(in->data()), in->size()), context);
+                     (head_taken ||
+                      takes_head_of(std::string_view(reinterpret_cast<const char*>(in->data()), in->size()), context));
   if (!again) {
     if (!renew_for_recall(context)) return false;
     *root = in ? read_from(in, level, false) : nullptr;

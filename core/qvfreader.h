@@ -193,8 +193,10 @@ class ceqn_import_mgr {
   // same context), is read from its content on: the fields the sections
   // gave hold as they are, and only what reading them does besides (the
   // version prompt, the missing fonts noted) is done again. False, with
-  // nothing read, when renew_for_recall would be.
-  bool read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root);
+  // nothing read, when renew_for_recall would be. `head_taken`: the caller
+  // found takes_head_of true for the stream's bytes (not asked again).
+  bool read_renewed(mybufferinputstream* in, std::string_view context, int32_t level, ceq** root,
+                    bool head_taken = false);
   // Whether read_renewed would take the bytes of `text` before its content
   // as read (those of this reader's last read, with `context`).
   bool takes_head_of(std::string_view text, std::string_view context) const;
