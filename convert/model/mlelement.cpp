@@ -908,9 +908,13 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   std::fill_n(runs, children_.size(), size_t{0});
   size_t tokens = 0;
   for (size_t i = 0; i < children_.size(); ++tokens) {
-    size_t n = MlMathMLTextRunLength(children_, i, semantics);
-    if (n == 0) n = MlMathMLUprightRunLength(children_, i, semantics);
-    if (n == 0) n = MlMathMLSameTokenRunLength(children_, i, semantics, doc, o);
+    // Only a character starts a run: the others are not asked.
+    size_t n = 0;
+    if (children_[i]->GetKind() == kMlKindCharacter) {
+      n = MlMathMLTextRunLength(children_, i, semantics);
+      if (n == 0) n = MlMathMLUprightRunLength(children_, i, semantics);
+      if (n == 0) n = MlMathMLSameTokenRunLength(children_, i, semantics, doc, o);
+    }
     runs[i] = n;
     i += n == 0 ? 1 : n;
   }
@@ -925,7 +929,8 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
   if (row && several) target = AppendElement(doc, parent, semantics ? "apply" : "mrow");
   for (size_t i = 0; i < children_.size();) {
     bool ok = true;
-    size_t n = MlMathMLTokenRun(children_, i, runs[i], doc, target, row, o, &ok);
+    // A run is at least two characters; anything else is written on its own.
+    size_t n = runs[i] >= 2 ? MlMathMLTokenRun(children_, i, runs[i], doc, target, row, o, &ok) : 0;
     if (n == 0) {
       CMlXMLElement into = nudge_container(*children_[i], semantics, doc, target);
       ok = children_[i]->GenerateMathML(doc, into, semantics, row, o);
