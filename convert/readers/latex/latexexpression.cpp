@@ -155,20 +155,13 @@ size_t CMlLatex::ReadStyleSwitches(std::string_view text, size_t pos, CMlAttribu
     // Every size command and switch is a command word: what does not start
     // with a backslash is none, and the tables need not be walked.
     if (pos >= text.size() || text[pos] != '\\') break;
-    double size = 0;
-    size_t len = frame_.Preference()->ParseLatexSizeCommand(text, static_cast<int>(pos), &size);
-    if (len > 0) {
-      if (size != a->size) a->size_stated = true;
-      a->size = size;
-    } else {
-      // A switch is a whole command word ("\slash" is not "\sl").
-      size_t word = pos + 1;
-      while (word < text.size() && is_letter(text[word])) ++word;
-      if (!ApplyStyleSwitch(text.substr(pos, word - pos), a, math_kind)) break;
-      len = word - pos;
-    }
+    // A size command or switch is a whole command word ("\slash" is not
+    // "\sl"): the word is cut once and looked up once.
+    size_t word = pos + 1;
+    while (word < text.size() && is_letter(text[word])) ++word;
+    if (!ApplyStyleSwitch(text.substr(pos, word - pos), a, math_kind)) break;
     found = true;
-    pos += len;
+    pos = word;
     MlSkipBlanks(text, pos);
   }
   if (!found) return 0;
