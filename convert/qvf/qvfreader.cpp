@@ -690,11 +690,20 @@ bool CMlQvfReader::ReadAttribute(std::string_view text, CMlAttribute* out) {
   out->explicit_ = false;
   out->style_id = -1;
   if (text.empty()) return true;
-  CMlQvfPieces items = SplitArguments(text);
+  // The first nine items, cut where SplitArguments cuts them: the rest are
+  // not read.
+  constexpr size_t kRead = 9;
+  std::string_view items[kRead];
+  for (size_t start = 0, i = 0; start < text.size() && i < kRead; ++i) {
+    size_t c = start;
+    while (c < text.size() && !(text[c] == ',' && counts(text, c))) ++c;
+    items[i] = piece(text, start, c - start);
+    start = c + 1;
+  }
   *out = styles_[2];
   out->style_bits = 0;
   int color_id = 0;
-  auto item = [&](size_t i) { return i < items.size() ? items[i] : std::string_view(); };
+  auto item = [&items](size_t i) { return items[i]; };
   if (rules_.reads_nudges) {
     if (std::string_view s = item(0); !s.empty()) {
       out->nudge_x = to_int(s);
@@ -1339,12 +1348,15 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
     *type = -1;
     std::string_view token = t.text;
     if (token.size() < 2 || token[0] != '\\' || token[1] != 'T' || (token.size() > 2 && is_letter(token[2]))) return true;
-    CMlQvfPieces items = SplitArguments(t.command.params);
-    if (items.empty()) {
+    // Only the first item is read: it is cut where SplitArguments would cut it.
+    const std::string_view params = t.command.params;
+    if (params.empty()) {
       SetError(kMlIllegalQvf, rules_.content_params_place);
       return false;
     }
-    *type = to_int(items[0]);
+    size_t end = 0;
+    while (end < params.size() && !(params[end] == ',' && counts(params, end))) ++end;
+    *type = to_int(params.substr(0, end));
     return true;
   };
 
