@@ -114,7 +114,15 @@ bool CMlFence::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool s
 }
 
 std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = "\\T";
+  std::string s;
+  AppendQvf(s, o);
+  return s;
+}
+
+// Written straight into the row's text, as the characters are.
+void CMlFence::AppendQvf(std::string& s, const CMlImportOptions* o) {
+  const size_t start = s.size();
+  s += "\\T";
   AppendMacQvfAttributeText(s, o);
   s += '(';
   MlAppendQvfNumber(s, type_);
@@ -135,9 +143,11 @@ std::string CMlFence::GenerateQvf(const CMlImportOptions* o) {
   if (type_ == kTemplateLeftRight || type_ == 1) side(open_attr_set_, open_attr_, open_);
   if (type_ == kTemplateLeftRight || type_ == 2) side(close_attr_set_, close_attr_, close_);
   // Another kind writes nothing (its content is still walked).
-  if (type_ != kTemplateLeftRight && type_ != 1 && type_ != 2) return "";
+  if (type_ != kTemplateLeftRight && type_ != 1 && type_ != 2) {
+    s.resize(start);
+    return;
+  }
   s += '}';
-  return s;
 }
 
 std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {

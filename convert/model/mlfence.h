@@ -11,6 +11,7 @@ class CMlFence : public CMlTemplate {
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;
+  void AppendQvf(std::string& out, const CMlImportOptions* options) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
   std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;
   std::string GenerateWolframAlpha(const CMlAsciiMathExportOptions* options) override;

@@ -96,7 +96,14 @@ bool CMlFraction::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, boo
 }
 
 std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
-  std::string s = QvfTemplateOpening(o, type_);
+  std::string s;
+  AppendQvf(s, o);
+  return s;
+}
+
+// Written straight into the row's text, as the characters are.
+void CMlFraction::AppendQvf(std::string& s, const CMlImportOptions* o) {
+  s += QvfTemplateOpening(o, type_);
   bool mac554 = o && o->platform == 1 && o->version >= 554;
   const bool denominator = denominator_ && !OneBox();
   if (type_ == kTemplateDiagonalFraction || type_ == kTemplateScriptDiagonalFraction ||
@@ -109,10 +116,9 @@ std::string CMlFraction::GenerateQvf(const CMlImportOptions* o) {
   }
   if (type_ == kTemplateBuildrel) {
     s += '}';
-    return s;
+    return;
   }
   AppendQvfTemplateClosing(s, o, GetBarSymbol());
-  return s;
 }
 
 std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {

@@ -10,6 +10,7 @@ class CMlFraction : public CMlTemplate {
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;
+  void AppendQvf(std::string& out, const CMlImportOptions* options) override;
   void ApplyLevelSize(int* level, double* s, std::string* su, double* ss, std::string* ssu) override;
   std::string GenerateLatex(const CMlLatexExportOptions* options) override;
   std::string GenerateAsciiMath(const CMlAsciiMathExportOptions* options) override;

@@ -143,6 +143,12 @@ bool CMlMultiScript::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
 
 std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
   std::string s;
+  AppendQvf(s, o);
+  return s;
+}
+
+// Written straight into the row's text, as the characters are.
+void CMlMultiScript::AppendQvf(std::string& s, const CMlImportOptions* o) {
   auto head = [&](int type) {
     s += "\\T";
     AppendMacQvfAttributeText(s, o);
@@ -178,7 +184,6 @@ std::string CMlMultiScript::GenerateQvf(const CMlImportOptions* o) {
     if (t != kTemplateSubscript) PostSup(i)->AppendQvf(s, o);
     s += '}';
   }
-  return s;
 }
 
 int CMlMultiScript::LeadingBasePrimes() const {
