@@ -484,7 +484,6 @@ CMlQvfReader::~CMlQvfReader() {
     text_.clear();
     spare_text().swap(text_);
   }
-  delete information_;
   ReleasePreference();
   delete root_;
 }
@@ -850,8 +849,8 @@ bool CMlQvfReader::HeadsReadAlike(const std::string& head_a, const std::string& 
   for (const QvfTargetRules* rules : {&kQvfMathMLRules, &kQvfAsciiMathRules, &kQvfLatexRules, &kQvfSpeechRules}) {
     CMlQvfReader ra(*rules, 0), rb(*rules, 0);
     if (!ra.ReadQvf(a) || !rb.ReadQvf(b)) return false;
-    const CMlInformation& ia = *ra.information_;
-    const CMlInformation& ib = *rb.information_;
+    const CMlInformation& ia = ra.information_;
+    const CMlInformation& ib = rb.information_;
     if (ra.platform_ != rb.platform_ || ra.product_version_ != rb.product_version_ ||
         ia.GetPlatform() != ib.GetPlatform() || ia.GetProductVersion() != ib.GetProductVersion() ||
         ia.GetFormatCode() != ib.GetFormatCode() || ia.GetVersionText() != ib.GetVersionText() ||
@@ -898,12 +897,11 @@ void CMlQvfReader::TakeTextAsOneLine(std::string_view text) {
 }
 
 void CMlQvfReader::StartReading(bool with_preference) {
-  delete information_;
   ReleasePreference();
   delete root_;
   head_.reset();
   styles_ = own_styles_ ? own_styles_.get() : UnsetStyles();
-  information_ = new CMlInformation();
+  information_ = CMlInformation();
   if (with_preference) preference_ = CMlPreference::Make().release();
   root_ = new CMlTopEquation();
   if (rules_.sets_current_preference) CurrentPreference = preference_;
@@ -931,9 +929,9 @@ bool CMlQvfReader::ReadCreator(size_t* group_end) {
   if (word == "Win") platform_ = 0;
   else if (word == "Mac") platform_ = 1;
   else return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 1" : "ReadQvf");
-  if (!information_->SetVersionText(platform_, version))
+  if (!information_.SetVersionText(platform_, version))
     return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 2" : "ReadQvf");
-  product_version_ = information_->GetProductVersion();
+  product_version_ = information_.GetProductVersion();
   if (product_version_ == 0) return Fail(kMlQvfVersion, rules_.numbered_version_places ? "ReadQvf 3" : "ReadQvf");
   preference_->SetPlatform(platform_);
   return true;
@@ -1095,7 +1093,7 @@ bool CMlQvfReader::ReadKeptHead(const std::string& text, std::string_view* conte
   // This target's elements may add colours to the model: it gets a copy.
   const bool copy = rules_.sets_current_preference;
   StartReading(copy);
-  *information_ = h.information;
+  information_ = h.information;
   platform_ = h.platform;
   product_version_ = h.product_version;
   if (copy) {
@@ -1153,7 +1151,7 @@ void CMlQvfReader::KeepHead(const std::string& text, size_t creator_end, size_t 
     }
   }
   if (!h.has_date) h.before.assign(t.substr(0, head));
-  h.information = *information_;
+  h.information = information_;
   h.preference = std::make_shared<CMlPreference>();
   h.preference->SetPlatform(platform_);
   h.preference->AddEntriesOf(*preference_);

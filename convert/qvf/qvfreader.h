@@ -147,7 +147,7 @@ class CMlQvfReader {
   CMlTopEquation* GetRoot() const { return root_; }
   // Read-only: readers of the same head may share one model.
   const CMlPreference* GetPreference() const { return preference_; }
-  CMlInformation* GetInformation() const { return information_; }
+  const CMlInformation* GetInformation() const { return &information_; }
   short GetPlatform() const { return platform_; }
   short GetProductVersion() const { return product_version_; }
   const CMlAttribute& GetStyle(int i) const { return styles_[i]; }
@@ -273,7 +273,9 @@ class CMlQvfReader {
   short warning_comment_;
   std::list<CMlMatrixLineRange> hlines_;
   std::list<CMlMatrixLineRange> vlines_;
-  CMlInformation* information_ = nullptr;
+  // Reset by every reading; held in place (a reading per conversion made
+  // and freed one).
+  CMlInformation information_;
   CMlPreference* preference_ = nullptr;
   // Set when preference_ is a kept head's model, shared with other readers.
   std::shared_ptr<CMlPreference> shared_preference_;
