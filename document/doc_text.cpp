@@ -140,7 +140,7 @@ bool read_for_import(const char* format_name, const std::string& path, std::stri
 
 // The text imports by the text they read (the file is read once for every
 // block of it). The LaTeX and speech readers take the text in the code page
-// (LatexTextInCodePage, text_file_in_code_page), MathML in UTF-8
+// (LatexTextInCodePage, SpeechTextInCodePage), MathML in UTF-8
 // (XmlFileTextInUtf8), as qvtool gives them theirs; AsciiMath takes the
 // file's bytes.
 struct TextImports {
@@ -416,7 +416,7 @@ int CQuillvaneDoc::ImportAsciiMath(const std::string& path) {
 
 int CQuillvaneDoc::ImportSpeechText(const std::string& path) {
   std::string text;
-  return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, text_file_in_code_page(text))
+  return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, SpeechTextInCodePage(text))
                                                 : 0;
 }
 
@@ -533,7 +533,7 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
 bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {
   std::string text, why;
   return read_text_file(path, &text, &why) && !report_if_empty("Speech", path, text) &&
-         TextImports::speech(*this, path, text_file_in_code_page(text));
+         TextImports::speech(*this, path, SpeechTextInCodePage(text));
 }
 
 // ---------------------------------------------------------------------------

@@ -342,12 +342,14 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   // What the LaTeX reader is given: the text with the characters the code
   // page lacks spelled as it reads them, where the text came as UTF-8 and
   // holds any; the text itself otherwise.
+  // The speech reader is given its own spelling of those characters.
   // The AsciiMath reader takes UTF-8 itself: it is given the text as it came.
-  std::string latex_text, asciimath_text;
+  std::string latex_text, speech_text, asciimath_text;
   if (utf8 && std::any_of(utf8->begin(), utf8->end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
     const std::string_view whole(*utf8);
     asciimath_text = whole.substr(0, whole.find('\0'));
     latex_text = LatexTextFromUtf8(asciimath_text);
+    speech_text = SpeechTextFromUtf8(asciimath_text);
   }
   const auto for_latex = [&]() -> const std::string& { return latex_text.empty() ? text : latex_text; };
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return plan;
@@ -452,6 +454,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   // written as their bytes.
   if (url_decode(text)) {
     latex_text.clear();
+    speech_text.clear();
     asciimath_text.clear();
   }
   if (text.size() < kShortTextMax) {
@@ -464,6 +467,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   }
   std::replace(text.begin(), text.end(), '\xA1', '*');
   std::replace(latex_text.begin(), latex_text.end(), '\xA1', '*');
+  std::replace(speech_text.begin(), speech_text.end(), '\xA1', '*');
   for (size_t at; (at = asciimath_text.find("\xC2\xA1")) != std::string::npos;) asciimath_text.replace(at, 2, "*");
   if (c.is_latex && !c.is_latex(text)) {
     const bool speech_first = has_speech_word(text);
@@ -472,9 +476,10 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     const char* const first_name = speech_first ? "Speech" : "AsciiMath";
     const char* const second_name = speech_first ? "AsciiMath" : "Speech";
     const std::string& for_asciimath = asciimath_text.empty() ? text : asciimath_text;
-    if (first && first(speech_first ? text : for_asciimath, &qvf)) return insert(false);
+    const std::string& for_speech = speech_text.empty() ? text : speech_text;
+    if (first && first(speech_first ? for_speech : for_asciimath, &qvf)) return insert(false);
     if (refused(first_name, false)) return plan;
-    if (second && second(speech_first ? for_asciimath : text, &qvf)) return insert(false);
+    if (second && second(speech_first ? for_asciimath : for_speech, &qvf)) return insert(false);
     if (refused(second_name, false)) return plan;
   }
   bool failed = false;

@@ -224,4 +224,21 @@ TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
+// Speech words in UTF-8 with characters the code page lacks, pasted: the
+// speech reader reads the words, a sign as its symbol and a letter as
+// itself, none as a "?".
+TEST_F(TextPaste, SpeechCharactersTheCodePageLacksKeepTheirMeaning) {
+  CMyDocument* doc = paste_text_of("speech.txt", "fraction \xD0\xB6 over 2 end fraction \xE2\x89\xA4 x squared");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(pump_until(
+      [&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+      << content_of(doc);
+  const std::string content = content_of(doc);
+  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
+  EXPECT_NE(content.find("(1078)"), std::string::npos) << content;  // the Cyrillic letter, by its code point
+  EXPECT_NE(content.find(s("\\leq") + "\\C(x)"), std::string::npos) << content;
+  EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tool_runner.h"
 
+#include "tests/symbol_names.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +54,37 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
   ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);
   EXPECT_EQ(qvtest::read_all(out), "1700 le T != oo \n");
+}
+
+// A speech text in UTF-8 (as editors write it) with characters the code
+// page lacks, read as pasted text and as a speech file: a sign the symbol
+// table has is its symbol, any other character stays itself by its code
+// point, of any plane; only a noncharacter is a "?", and its warning names it.
+TEST(QvtoolConvertTextIn, SpeechKeepsCharactersTheCodePageLacks) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_speech_wide/";
+  std::filesystem::create_directories(dir);
+  qvtest::write_all(dir + "in.mathtxt",
+                    "fraction \xD0\xB6 over 2 end fraction \xE2\x89\xA4 x squared plus \xF0\x9F\x98\x80");
+  qvtest::write_all(dir + "nonchar.mathtxt", "a \xEF\xBF\xBE b");
+  const std::vector<std::string> commands = {
+      "convert --from speech --raw " + dir + "in.mathtxt " + dir + "pasted.qvf 2>" + dir + "pasted.err",
+      "convert --from speech --speech-file --raw " + dir + "in.mathtxt " + dir + "file.qvf 2>" + dir + "file.err",
+      "convert --from speech --raw " + dir + "nonchar.mathtxt " + dir + "nonchar.qvf 2>" + dir + "nonchar.err"};
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_speech_wide");
+  ASSERT_EQ(rc.size(), commands.size());
+  const std::string leq = "\\S(" + std::to_string(qvtest::symbol_code("\\leq")) + ")";
+  for (const char* how : {"pasted", "file"}) {
+    EXPECT_EQ(rc[how[0] == 'p' ? 0 : 1], 0) << how << ": " << qvtest::read_all(dir + how + ".err");
+    const std::string qvf = qvtest::read_all(dir + how + ".qvf");
+    EXPECT_NE(qvf.find("\\B{\\u[,,,,,,,0,,](1078)}"), std::string::npos) << how << "\n" << qvf;
+    EXPECT_NE(qvf.find(leq + "\\C(x)"), std::string::npos) << how << "\n" << qvf;
+    EXPECT_NE(qvf.find("(128512)"), std::string::npos) << how << "\n" << qvf;
+    EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << how << "\n" << qvf;
+    EXPECT_EQ(qvtest::read_all(dir + how + ".err"), "") << how;
+  }
+  EXPECT_EQ(rc[2], 0) << qvtest::read_all(dir + "nonchar.err");
+  EXPECT_NE(qvtest::read_all(dir + "nonchar.err").find("U+FFFE"), std::string::npos)
+      << qvtest::read_all(dir + "nonchar.err");
 }
 
 TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {

@@ -4,7 +4,6 @@
 //   qvtool convert --from speech [--speech-file] [--raw] IN [OUT]
 #include "convert/readers/speech/speechconvert.h"
 #include "convertfmt.h"
-#include "platform/codepage.h"
 
 namespace {
 
@@ -12,7 +11,7 @@ int read_speech(const std::string& input, const qvtool::ConvertOptions& opts, st
   CMlImportOptions options;  // Windows, QVF version 832, as the editor imports
   options.speech_flag = opts.has("speech-file") ? 1 : 0;
   std::string text;
-  if (!ConvertSpeechToQvf(qv::text_file_in_code_page(input), &text, &options)) {
+  if (!ConvertSpeechToQvf(SpeechTextInCodePage(input), &text, &options)) {
     qvtool::print_import_error("Speech");
     return 1;
   }

@@ -10,6 +10,8 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/speech/speechconvert.h"
 #include "convert/readers/speech/speechwords.h"
+#include "platform/codepage.h"
+#include "platform/numfmt.h"
 
 CMlMathSpeech::CMlMathSpeech(const CMlImportOptions& options)
     : frame_(options), speech_file_(static_cast<short>(options.speech_flag & 0xFFFF)) {}
@@ -33,8 +35,15 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
   std::string words = text;
   std::replace(words.begin(), words.end(), '-', ' ');
   if (!speech_file_) {
-    for (unsigned char c : words) {
-      if (!allowed_in_pasted_text(c)) {
+    // A character the page lacks counts as one of its letters would: a
+    // "?" stood there before it was kept.
+    for (size_t i = 0; i < words.size(); ++i) {
+      size_t end = 0;
+      if (SpeechCodePointAt(words, i, nullptr, &end)) {
+        i = end - 1;
+        continue;
+      }
+      if (!allowed_in_pasted_text(static_cast<unsigned char>(words[i]))) {
         SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTop");
         return false;
       }
@@ -92,3 +101,17 @@ bool ConvertSpeechToQvf(const std::string& text, std::string* qvf, const CMlImpo
     return reader.ReadMathSpeech(text) && reader.OutputQvf(qvf);
   });
 }
+
+namespace {
+
+std::string SpeechCharCodeSpelling(char32_t code_point) {
+  return qv::format("%c%X%c", kSpeechCodeMark, static_cast<unsigned>(code_point), kSpeechCodeMark);
+}
+
+}  // namespace
+
+std::string SpeechTextInCodePage(std::string_view text) {
+  return qv::text_file_in_code_page(text, SpeechCharCodeSpelling);
+}
+
+std::string SpeechTextFromUtf8(std::string_view utf8) { return qv::utf8_to_narrow(utf8, SpeechCharCodeSpelling); }

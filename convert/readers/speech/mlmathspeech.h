@@ -69,6 +69,7 @@ struct SpeechToken {
   int symbol_id = -1;   // kSpeechSymbol
   std::string text;     // kSpeechCharacter: the character or function name
   bool function = false;  // kSpeechCharacter: text is a function name
+  char32_t code_point = 0;  // kSpeechCharacter: a character the code page lacks, by its code point
   CMlAttribute attribute;  // the style in force, changed by style words
 };
 
@@ -103,6 +104,9 @@ class CMlMathSpeech {
   bool ReadStyleWords(const std::string& text, size_t* pos, CMlAttribute* attribute);
   bool ReadSymbol(const SpeechToken& token, CMlTemplate* parent);
   bool ReadCharacter(const SpeechToken& token, CMlTemplate* parent);
+  // A character the code page lacks: the symbol the table gives it, a letter
+  // of an alphabet in its style, else the character kept as itself.
+  bool ReadCodePoint(char32_t code, const CMlAttribute& a, CMlTemplate* parent);
   bool ReadSpace(CMlTemplate* parent);
   bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);
   bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);

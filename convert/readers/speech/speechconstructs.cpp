@@ -190,7 +190,7 @@ int CMlMathSpeech::ReadAccentForm(const std::string& text, size_t* pos, bool ove
   for (size_t i = 0; i < count && !found; ++i) {
     if (!SpeechStartsWith(text, *pos, rows[i].word)) continue;
     size_t p = *pos + std::strlen(rows[i].word);
-    MlSkipBlanks(text, p);
+    SpeechSkipBlanks(text, p);
     if (p >= text.size() || SpeechStartsWith(text, p, end_word) || text[p] == ',') {
       found = &rows[i];
       after = p;
@@ -227,14 +227,14 @@ bool CMlMathSpeech::ReadScript(const std::string& text, size_t* pos, const Speec
   const LongScript* form = nullptr;
   for (const LongScript& s : kLongScripts)
     if (s.kind == token.kind) form = &s;
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   auto* s = new CMlScript(form->template_type);
   parent->AddChild(s);
   s->SetAttribute(a);
   int stop = ReadPart(text, pos, a, s->GetBase(), {form->first});
   if (stop == kPartFailed) return false;
   if (stop == 0) *pos += std::strlen(form->first);
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   if (form->template_type == kTemplateUnderScript || form->template_type == kTemplateOverScript) {
     int applied = ReadAccentForm(text, pos, form->template_type == kTemplateOverScript, form->end, false, s,
                                  s->GetBase(), a, parent);
@@ -293,7 +293,7 @@ bool CMlMathSpeech::ReadIntegralOrSum(const std::string& text, size_t* pos, cons
   for (const BigOperator& b : kBigOperators)
     if (b.kind == token.kind) op = &b;
   const bool integral = op->symbol_id < 0;
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   if (*pos >= text.size()) {
     // The word alone at the end is its symbol, when it has one. The others
     // ("integral", "product") are the construct with empty slots: the
@@ -349,7 +349,7 @@ bool CMlMathSpeech::ReadIntegralOrSum(const std::string& text, size_t* pos, cons
   if (i) i->SetType(kTemplateIntBox + added);
   if (s) s->SetType(kTemplateOpBox + added);
   if (*pos >= text.size()) return true;
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   return ReadOperand(text, pos, a, operand);
 }
 

@@ -105,7 +105,7 @@ bool CMlMathSpeech::FenceClosesAt(const std::string& text, size_t pos, size_t* a
   *row = rights.Find(text, pos, false, &length);
   if (*row < 0) return false;
   *after = pos + length;
-  MlSkipBlanks(text, *after);
+  SpeechSkipBlanks(text, *after);
   return *after >= text.size() || SpeechStartsWith(text, *after, "close") || text[*after] == ',';
 }
 
@@ -116,14 +116,14 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
   auto* f = new CMlFence(kFenceBoth, kVariableLparen, kVariableRparen);
   parent->AddChild(f);
   f->SetAttribute(a);
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   size_t length = 0;
   int left = lefts.Find(text, *pos, false, &length);
   if (left >= kOwnLeftDelimiters) {
     // A closing word that the fence's end follows at once closes a fence
     // of one delimiter with nothing in it ("open right parenthesis,").
     size_t after = *pos + length;
-    MlSkipBlanks(text, after);
+    SpeechSkipBlanks(text, after);
     if (after >= text.size() || SpeechStartsWith(text, after, "close") || text[after] == ',') left = -1;
   } else if (left >= 0 && *pos + length < text.size() && text[*pos + length] == ',') {
     // A word that may close a fence too, with the fence's "," right after
@@ -137,7 +137,7 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
   if (left >= 0) {
     *pos += length;
     f->SetDelimiters(kLeftDelimiters[left].value, f->GetCloseId());
-    MlSkipBlanks(text, *pos);
+    SpeechSkipBlanks(text, *pos);
   } else {
     f->SetType(kFenceCloseOnly);
   }
@@ -168,7 +168,7 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
       break;
     }
     if (!ReadElement(text, pos, a, f->GetBody())) return false;
-    MlSkipBlanks(text, *pos);
+    SpeechSkipBlanks(text, *pos);
   }
   if (left < 0 && right < 0) {
     SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadFence");
@@ -193,7 +193,7 @@ bool CMlMathSpeech::ReadUnderOver(const std::string& text, size_t* pos, const Sp
   }
   parent->AddChild(s);
   s->SetAttribute(a);
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   const char* end = under ? "end under" : "end over";
   if (under) {
     int applied = ReadAccentForm(text, pos, false, end, true, s, s->GetBase(), a, parent);
@@ -209,7 +209,7 @@ bool CMlMathSpeech::ReadUnderOver(const std::string& text, size_t* pos, const Sp
     }
     if (*pos >= text.size() || s->GetType() == kTemplateUnderScript) return true;
   }
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   if (!under) {
     int applied = ReadAccentForm(text, pos, true, end, true, s, s->GetBase(), a, parent);
     if (applied) return applied > 0;
@@ -248,7 +248,7 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTable");
     return false;
   };
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   size_t by = FindWord(text, "by", *pos);
   if (by == std::string::npos) return fail();
   long rows = count_between(text, *pos, by);
@@ -272,7 +272,7 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     size_t first_column = FindWord(text, "column 1", *pos);
     if (first_column == std::string::npos) return fail();
     *pos = first_column + std::strlen("column 1");
-    MlSkipBlanks(text, *pos);
+    SpeechSkipBlanks(text, *pos);
     for (long k = 1; k <= columns; ++k) {
       std::string stop = k < columns ? "column " + std::to_string(k + 1)
                                      : (j < rows ? "row " + std::to_string(j + 1) : std::string("end table"));
@@ -280,7 +280,7 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
       if (part == kPartFailed) return false;
       if (part == 0) *pos += stop.size();
       if (part == 1) *pos += 1;
-      MlSkipBlanks(text, *pos);
+      SpeechSkipBlanks(text, *pos);
     }
   }
   return true;

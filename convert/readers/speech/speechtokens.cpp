@@ -11,11 +11,15 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/speech/mlmathspeech.h"
+#include "convert/readers/mlunicodechar.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "convert/readers/speech/speechwords.h"
+#include "platform/numfmt.h"
 
 namespace {
 
 enum : int {
+  kUprightBits = 1,  // the style bits of an upright face
   kItalicBit = 4,
 };
 
@@ -83,7 +87,7 @@ bool SpeechStartsWith(const std::string& text, size_t pos, std::string_view word
 
 CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text, size_t* pos, SpeechToken* token) {
   size_t p = *pos;
-  MlSkipBlanks(text, p);
+  SpeechSkipBlanks(text, p);
   *pos = p;
   if (p >= text.size()) return kTokenNone;
   static const SpeechWordTable modifiers(kModifierWords);
@@ -97,7 +101,7 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   // ("a over bar end over" sets a bar over a), not the modifier.
   if (row >= 0 && std::strncmp(kModifierWords[row].word, "over ", 5) == 0) {
     size_t after = p + length;
-    MlSkipBlanks(text, after);
+    SpeechSkipBlanks(text, after);
     if (SpeechStartsWith(text, after, "end over")) row = -1;
   }
   if (row >= 0 && !(kModifierWords[row].value == kSquared && compounds.Find(text, p, false, nullptr) >= 0)) {
@@ -146,17 +150,27 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   // A single character, with the style words and "capital" before it.
   CMlAttribute styled = token->attribute;
   bool styled_read = ReadStyleWords(text, &p, &styled);
-  MlSkipBlanks(text, p);
+  SpeechSkipBlanks(text, p);
   bool capital = false;
   if (SpeechStartsWith(text, p, "capital")) {
     p += 7;
-    MlSkipBlanks(text, p);
+    SpeechSkipBlanks(text, p);
     capital = true;
   }
   if (p >= text.size()) {
     // Style words or "capital" with nothing after them add nothing.
     *pos = p;
     return kTokenNone;
+  }
+  // A character the code page lacks, given by its code point.
+  char32_t code = 0;
+  size_t end = 0;
+  if (SpeechCodePointAt(text, p, &code, &end)) {
+    token->kind = kSpeechCharacter;
+    token->code_point = code;
+    if (styled_read) token->attribute = styled;
+    *pos = end;
+    return kTokenRead;
   }
   // Any character of the upper half stands for itself: the writer speaks a
   // character it has no words for as the character.
@@ -184,7 +198,7 @@ bool CMlMathSpeech::OverAccentsBeforeDivider(const std::string& text, size_t pos
     const int row = modifiers.Find(text, pos, true, &length);
     if (row < 0 || std::strncmp(kModifierWords[row].word, "over ", 5) != 0) break;
     pos += length;
-    MlSkipBlanks(text, pos);
+    SpeechSkipBlanks(text, pos);
     accents = true;
   }
   if (!accents) return false;
@@ -214,7 +228,7 @@ bool CMlMathSpeech::ReadElement(const std::string& text, size_t* pos, const CMlA
   // Beyond the model's size the read ends as beyond its depth.
   if (!too_deep_ && !MlElementsFit(0, kMlMemoryError, "CMlMathSpeech::ReadElement")) too_deep_ = true;
   if (too_deep_) return false;
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   SpeechToken t;
   t.attribute = a;
   switch (GetNextElement(text, pos, &t)) {
@@ -259,18 +273,18 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
     std::vector<Stops>& parts;
     ~Close() { parts.pop_back(); }
   } close{open_parts_};
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   while (*pos < text.size()) {
     for (size_t i = 0; i < count; ++i)
       if (SpeechStopWordAt(text, *pos, stops[i])) return static_cast<int>(i);
     if (!ReadElement(text, pos, a, box)) return kPartFailed;
-    MlSkipBlanks(text, *pos);
+    SpeechSkipBlanks(text, *pos);
   }
   return kPartEnded;
 }
 
 bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlAttribute& a, CMlTemplate* box) {
-  MlSkipBlanks(text, *pos);
+  SpeechSkipBlanks(text, *pos);
   // A lone "," may be a character of its own: only words end a part here,
   // and the "," that ends the part around the operand (a table's cell, a
   // script), which the writer says after an empty operand (a comma of the
@@ -305,6 +319,7 @@ bool CMlMathSpeech::ReadSymbol(const SpeechToken& token, CMlTemplate* parent) {
 }
 
 bool CMlMathSpeech::ReadCharacter(const SpeechToken& token, CMlTemplate* parent) {
+  if (token.code_point) return ReadCodePoint(token.code_point, token.attribute, parent);
   if (!token.function) return CreateCharacter(token.text, token.attribute, parent);
   // A function word gives the function's name in the Function style, so
   // that a name the equation's own list lacks ("csch") stays one name.
@@ -316,6 +331,51 @@ bool CMlMathSpeech::ReadCharacter(const SpeechToken& token, CMlTemplate* parent)
   a.explicit_ = true;
   c->SetAttribute(a);
   return true;
+}
+
+bool CMlMathSpeech::ReadCodePoint(char32_t code, const CMlAttribute& a, CMlTemplate* parent) {
+  // A letter of an alphabet stands in its alphabet's style or face.
+  auto styled = [&](const std::string& letter, int style_id, int bits) {
+    CMlAttribute copy = a;
+    if (style_id != -1) {
+      copy.style_id = style_id;
+      copy.style_bits = kUprightBits;
+      copy.explicit_ = true;
+    }
+    if (bits != -1) {
+      copy.style_bits = bits;
+      copy.explicit_ = true;
+    }
+    return CreateCharacter(letter, copy, parent);
+  };
+  if (code > 0xFFFF) {
+    int style = -1, bits = -1;
+    if (const char letter = MlPlaneOneLetter(code, &style, &bits)) return styled(std::string(1, letter), style, bits);
+    if (const char32_t greek = MlPlaneOneGreek(code, &bits)) {
+      const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
+      if (id >= 0) {
+        CMlAttribute copy = a;
+        copy.style_bits = bits;
+        copy.explicit_ = true;
+        return CreateSymbol(id, copy, parent);
+      }
+    }
+    if (code <= 0x10FFFF && MlKeepsAsItself(code)) {
+      MlAddKeptCharacter(code, a, parent, frame_);
+      return true;
+    }
+    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
+    return CreateCharacter("?", a, parent);
+  }
+  const auto unit = static_cast<unsigned short>(code);
+  // A character the table has is its symbol, as its words would read.
+  const int id = MlLookupSymbol(unit);
+  if (id >= 0) return CreateSymbol(id, a, parent);
+  return MlReadOtherCharacter(unit, unit, std::string(), a, parent, frame_,
+                              [&](const std::string& text, const CMlAttribute& attribute) {
+                                return attribute.style_id != a.style_id ? styled(text, attribute.style_id, -1)
+                                                                        : CreateCharacter(text, attribute, parent);
+                              });
 }
 
 bool CMlMathSpeech::ReadSpace(CMlTemplate* parent) {

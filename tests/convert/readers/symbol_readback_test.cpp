@@ -789,3 +789,39 @@ TEST(SymbolReadBack, LatexTypedAsItsCharacter) {
   }
   EXPECT_GT(typed, 400);
 }
+
+// The same in a speech text, a file (as File Open and qvtool give it) and a
+// pasted one alike: a symbol's character the code page lacks, standing
+// between two words, reads as that symbol, never as "?". A large
+// operator's sign is the sign alone: a speech text opens its template with
+// its words.
+TEST(SymbolReadBack, SpeechTypedAsItsCharacter) {
+  int typed = 0;
+  for (int32_t id = 0; id < kSymbolCount; ++id) {
+    const std::string name = ceqn_table::get_symbol(id).name;
+    const int code_point = GetSymbolCodePoint(id);
+    const bool private_use = code_point >= 0xE000 && code_point < 0xF900;
+    if (!Insertable(name) || GetSymbolMark(id) != 0 || code_point < 0x80 || private_use) continue;
+    if (!CodePageItem(code_point).empty()) continue;
+    std::string utf8 = "a ";
+    qv::append_utf8(utf8, static_cast<char32_t>(code_point));
+    utf8 += " b";
+    const struct {
+      const char* how;
+      std::string text;
+      short speech_file;
+    } reads[] = {{"file", SpeechTextInCodePage(utf8), 1}, {"pasted", SpeechTextFromUtf8(utf8), 0}};
+    for (const auto& r : reads) {
+      std::string qvf;
+      CMlImportOptions o;
+      o.speech_flag = r.speech_file;
+      ASSERT_TRUE(ConvertSpeechToQvf(r.text, &qvf, &o)) << name << " " << r.how;
+      const std::string got = Normal(AsDocumentQvf(qvf));
+      const int read = SymbolBetweenLetters(got);
+      EXPECT_TRUE(read == id || (read >= 0 && GetSymbolCodePoint(read) == code_point && GetSymbolMark(read) == 0))
+          << name << " U+" << std::hex << code_point << " " << r.how << " reads as " << got;
+    }
+    ++typed;
+  }
+  EXPECT_GT(typed, 300);
+}
