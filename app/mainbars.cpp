@@ -5,12 +5,15 @@
 #include "dialogs/wx/wxkit.h"
 #include "document/commands.h"
 
+#include <wx/app.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
 #include <wx/dcmemory.h>
 #include <wx/display.h>
 #include <wx/graphics.h>
 #include <wx/settings.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cmath>
@@ -155,6 +158,43 @@ wxAuiPaneInfo* WxBarHost::pane(const std::string& name) const {
 bool WxBarHost::exists(qv::Bar bar) const { return pane(pane_name(bar)) != nullptr; }
 
 namespace {
+
+// Where the window system has a shown top-level window's outer top-left
+// corner, its borders included, asked through the toolkit library
+// underneath (found at run time, as the program links only the portable
+// toolkit). False, and `at` left as it is, for a window that is not on the
+// screen or without that library.
+bool shown_corner(const wxWindow* w, wxPoint& at) {
+  struct Rectangle {
+    int x, y, width, height;
+  };
+  struct Calls {
+    void* (*window_of)(void*) = nullptr;
+    int (*viewable)(void*) = nullptr;
+    void (*extents)(void*, Rectangle*) = nullptr;
+  };
+  static const Calls calls = [] {
+    Calls c;
+    void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    void* gdk = dlopen("libgdk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    if (!gtk || !gdk) return c;
+    c.window_of = reinterpret_cast<void* (*)(void*)>(dlsym(gtk, "gtk_widget_get_window"));
+    c.viewable = reinterpret_cast<int (*)(void*)>(dlsym(gdk, "gdk_window_is_viewable"));
+    c.extents = reinterpret_cast<void (*)(void*, Rectangle*)>(dlsym(gdk, "gdk_window_get_frame_extents"));
+    return c;
+  }();
+  if (!calls.window_of || !calls.viewable || !calls.extents || !w || !w->IsShown() || !w->GetHandle()) return false;
+  void* window = calls.window_of(w->GetHandle());
+  if (!window || !calls.viewable(window)) return false;
+  Rectangle r{};
+  calls.extents(window, &r);
+  at = wxPoint(r.x, r.y);
+  return true;
+}
+
+}  // namespace
+
+namespace {
 qv::BarRect screen_rect(const wxWindow* w) {
   if (!w) return {};
   const wxRect r = w->GetScreenRect();
@@ -209,10 +249,48 @@ void WxBarHost::settle(wxAuiPaneInfo& p) {
   // in it; frames of toolbar panes hold their bar further in (behind a
   // gripper), so the frame is placed where that offset puts the bar.
   if (!p.IsFloating() || !p.frame || !p.window) return;
+  watch_size(p);
   int dx = 0, dy = 0;
   float_offset(dx, dy);
-  const wxPoint want = p.floating_pos + wxPoint(dx, dy) - pane_offset(p);
+  wxPoint want = p.floating_pos + wxPoint(dx, dy) - pane_offset(p);
+  // The frame stands whole on its screen. A window manager pulls a window
+  // that runs past the screen's edge back in, but not every time (it
+  // depends on when it learns the window's final size): the place stored
+  // at the close then differed from one run to the next, and the window
+  // crept by its overhang.
+  int index = wxDisplay::GetFromWindow(p.frame);
+  if (index == wxNOT_FOUND) index = wxDisplay::GetFromPoint(want);
+  const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : static_cast<unsigned>(index)).GetGeometry();
+  const wxSize size = p.frame->GetSize();
+  if (!screen.IsEmpty()) {
+    want.x = std::max(screen.x, std::min(want.x, screen.x + screen.width - size.x));
+    want.y = std::max(screen.y, std::min(want.y, screen.y + screen.height - size.y));
+  }
   if (p.frame->GetPosition() != want) p.frame->Move(want);
+}
+
+void WxBarHost::watch_size(wxAuiPaneInfo& p) {
+  wxWindow* frame = p.frame;
+  if (!frame) return;
+  watched_.erase(std::remove_if(watched_.begin(), watched_.end(), [](const wxWeakRef<wxWindow>& w) { return !w; }),
+                 watched_.end());
+  for (const wxWeakRef<wxWindow>& w : watched_)
+    if (w.get() == frame) return;
+  watched_.emplace_back(frame);
+  // A frame gets its final size only once the window manager has told its
+  // borders, after it is shown: it is placed again then. The frame may
+  // outlive this host (its deletion waits for an idle moment).
+  const std::weak_ptr<int> alive = alive_;
+  const wxString name = p.name;
+  frame->Bind(wxEVT_SIZE, [this, alive, name](wxSizeEvent& e) {
+    e.Skip();
+    if (alive.expired() || !wxTheApp) return;
+    wxTheApp->CallAfter([this, alive, name] {
+      if (alive.expired()) return;
+      wxAuiPaneInfo& q = mgr_.GetPane(name);
+      if (q.IsOk() && !held_ && q.frame && q.frame->IsShown()) settle(q);
+    });
+  });
 }
 
 void WxBarHost::settle_all() {
@@ -236,7 +314,12 @@ wxPoint WxBarHost::pane_offset(const wxAuiPaneInfo& p) const {
 qv::BarRect WxBarHost::rect_of(const wxAuiPaneInfo& p) const {
   if (!p.window) return {};
   if (p.IsFloating() && p.frame) {
-    const wxPoint at = p.frame->GetPosition() + pane_offset(p);
+    // A frame on the screen is where the window system has it: the
+    // toolkit's own note of the place can lag behind the window manager's
+    // moves (it was seen at 0,0 while the frame stood elsewhere).
+    wxPoint corner = p.frame->GetPosition();
+    shown_corner(p.frame, corner);
+    const wxPoint at = corner + pane_offset(p);
     const wxSize sz = p.frame->GetClientSize();
     return {at.x, at.y, sz.x, sz.y};
   }

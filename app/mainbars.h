@@ -10,10 +10,12 @@
 #include <wx/aui/aui.h>
 #include <wx/aui/auibar.h>
 #include <wx/ctrlsub.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <vector>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace qvapp {
@@ -105,6 +107,8 @@ class WxBarHost : public qv::BarHost {
   // Moves a shown floating frame so that its bar stands at the frame point
   // plus the common offset.
   void settle(wxAuiPaneInfo& p);
+  // Places a floating frame again whenever its size changes.
+  void watch_size(wxAuiPaneInfo& p);
   // Where a floating pane's bar stands in its frame.
   wxPoint pane_offset(const wxAuiPaneInfo& p) const;
   qv::BarRect rect_of(const wxAuiPaneInfo& p) const;
@@ -114,6 +118,10 @@ class WxBarHost : public qv::BarHost {
   int group_zoom_[qv::kGroupBarCount] = {};
   bool held_ = false;
   bool pending_ = false;
+  // The frames watch_size watches, and what their handlers check that this
+  // host is still there.
+  std::vector<wxWeakRef<wxWindow>> watched_;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
 };
 
 // The main toolbar: the buttons and the four boxes, which mirror the boxes'

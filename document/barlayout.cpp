@@ -255,10 +255,13 @@ std::array<BarRect, 3> BarLayout::FirstToolPlaces() const {
       // The spots to try, best first: the top of the side right of the
       // main window, then right of and below each window placed so far,
       // then the start of the strip below the main window.
-      std::vector<std::pair<int, int>> spots{{main.right() + kToolGap, main.y}};
+      // Not above the area stored places are kept in: the next start would
+      // move the window down to it.
+      const int top = std::max(main.y, a.y);
+      std::vector<std::pair<int, int>> spots{{main.right() + kToolGap, top}};
       for (const BarRect& t : taken) {
         spots.emplace_back(t.x, t.bottom() + kToolGap);
-        spots.emplace_back(t.right() + kToolGap, main.y);
+        spots.emplace_back(t.right() + kToolGap, top);
       }
       spots.emplace_back(main.x, main.bottom() + kToolGap);
       // Right of the main window before below it; higher before lower;

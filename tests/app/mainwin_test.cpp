@@ -422,4 +422,42 @@ TEST_F(FirstStart, ToolWindowsLeaveTheMainWindowFreeBeforeItsBordersAreKnown) {
   EXPECT_GE(shown, 2);
 }
 
+// Tool windows whose stored places run past the screen's bottom or right
+// edge (a larger screen before, or a window manager that let them hang
+// over) come back whole on the screen: a manager that pulls them in only
+// sometimes would otherwise have them stored a few pixels apart from one
+// run to the next.
+TEST_F(FirstStart, StoredToolWindowsPastTheScreensEdgeComeBackWhole) {
+  if (wxGetDisplaySize().x < 1280 || wxGetDisplaySize().y < 1024) GTEST_SKIP() << "a screen under 1280x1024";
+  struct Stored {
+    Bar bar;
+    const char *x_key, *y_key;
+    int x, y;
+  };
+  // Each within the area the stored corners are kept in, the window past
+  // the screen's edge all the same.
+  const Stored stored[] = {{Bar::Color, "CLx", "CLy", 5, 900},
+                           {Bar::Clips, "TLx", "TLy", 1200, 300},
+                           {Bar::SizeInfo, "SzBx", "SzBy", 1220, 940}};
+  for (const Stored& s : stored) {
+    qv::profile().write_int(qv::kAppSection, s.x_key, s.x);
+    qv::profile().write_int(qv::kAppSection, s.y_key, s.y);
+  }
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMainFrame* frame = theApp().main_frame;
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  for (const Stored& s : stored) {
+    const std::string n = qvapp::pane_name(s.bar);
+    const wxAuiPaneInfo& p = frame->aui().GetPane(n);
+    if (!p.IsOk()) continue;  // a bar this program is built without
+    ASSERT_TRUE(pump_until([&] { return p.IsShown() && p.frame && p.frame->IsShown(); })) << n;
+    wxRect r;
+    EXPECT_TRUE(pump_until([&] {
+      r = p.frame->GetScreenRect();
+      return screen.Contains(r);
+    })) << n << " at " << r.x << "," << r.y << " " << r.width << "x" << r.height << " leaves the screen";
+  }
+}
+
 }  // namespace

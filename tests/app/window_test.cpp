@@ -30,6 +30,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -700,13 +701,18 @@ TEST_F(Window, AMinimizedCloseKeepsWhatTheUserLastSaw) {
     return out;
   };
   // The tool windows and the group bar come after the main window: their
-  // places are taken once every one is shown and all have held still.
+  // places are taken once every one is shown whole on the screen (the
+  // program brings back one that the first place or the window manager
+  // left hanging over an edge) and all have held still.
   auto shown_still = [](ProgramProcess& p) {
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
     std::map<std::string, wxRect> rects, last;
     int same = 0;
     pump_until([&] {
       rects = p.window_rects();
-      same = rects.size() >= 5 && rects == last ? same + 1 : 0;
+      const bool whole =
+          std::all_of(rects.begin(), rects.end(), [&](const auto& r) { return screen.Contains(r.second); });
+      same = rects.size() >= 5 && whole && rects == last ? same + 1 : 0;
       last = rects;
       return same >= 10;
     });

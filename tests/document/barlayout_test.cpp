@@ -429,6 +429,12 @@ TEST_F(BarLayoutTest, FirstPlacesStandBesideTheMainWindow) {
     h.floated.clear();
     l.run(ID_RESET_LOCATIONS);
     for (Bar b : {Bar::SizeInfo, Bar::Color, Bar::Clips}) EXPECT_EQ(h.floated[b], first.at(b));
+    // Closed there, the next start puts them back at the same places.
+    l.SaveToolWindowLayout();
+    h.floated.clear();
+    BarLayout(h).RestoreBarLayout();
+    for (Bar b : {Bar::SizeInfo, Bar::Color, Bar::Clips})
+      EXPECT_EQ(h.floated[b], first.at(b)) << "bar " << static_cast<int>(b) << " moved at the next start";
   }
 }
 
