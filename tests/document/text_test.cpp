@@ -548,15 +548,16 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text.rfind("Error while Importing LaTeX!!\n", 0), 0u);
   EXPECT_NE(host.messages[0].text.find(" from " + file("missing.tex") + "."), std::string::npos);
-  // AsciiMath with a character that has no symbol names it and its place,
-  // not an earlier conversion's error.
+  // AsciiMath with a code that is no character (a noncharacter, which no
+  // symbol or kept character stands for) names it and its place, not an
+  // earlier conversion's error.
   const std::string bad = file("bad.amath");
-  write_all(bad, std::string("x+y\n2\xF0\x9F\x98\x80"));
+  write_all(bad, std::string("x+y\n2\xEF\xBF\xBE"));
   host.messages.clear();
   EXPECT_EQ(doc->ImportAsciiMath(bad), 0);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+1F600 at line 2, "
+            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+FFFE at line 2, "
             "column 2: no symbol).");
   // A file of Unicode symbols in UTF-8, as other tools write it, opens.
   const std::string unicode = file("unicode.amath");
