@@ -636,6 +636,41 @@ bool CMlXMLDocument::GetXML(bool pretty, const CMlXMLElement& element, bool* onl
   }
 }
 
+bool CMlXMLDocument::GetElementXML(bool pretty, const CMlXMLElement& element, std::string* out, bool* ascii,
+                                   bool raw_ampersands) {
+  *ascii = false;
+  out->clear();
+  const CMlXMLNodeData* root = document_element(tree_);
+  const CMlXMLNodeData* e = element.GetData();
+  int depth = 0;  // of the element below the document element
+  bool inside = e && e->type == kMlXmlElementNode;
+  if (inside) {
+    const CMlXMLNodeData* a = e;
+    for (; a && a != root; a = a->parent) ++depth;
+    inside = a && a == root;
+  }
+  if (!root || tree_->failed || !inside) {
+    SetError(kMlParseError, "CMlXMLDocument::GetElementXML");
+    return false;
+  }
+  try {
+    if (!WriteTree(e, pretty, out, nullptr, raw_ampersands, depth)) {
+      *ascii = true;
+      return true;
+    }
+    // Text beyond ASCII goes through the code page as one whole.
+    out->clear();
+    std::u16string wide;
+    WriteTree(e, pretty, &wide, raw_ampersands, depth);
+    *out = qv::utf16_to_narrow(wide);
+    return true;
+  } catch (...) {
+    out->clear();
+    SetError(kMlParseError, "CMlXMLDocument::GetElementXML");
+    return false;
+  }
+}
+
 void CMlXMLDocument::MarkSpill() {
   if (!tree_) return;
   const CMlXMLTree::Mark m = tree_->GetMark();

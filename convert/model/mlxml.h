@@ -233,6 +233,13 @@ class CMlXMLDocument {
   // as text, which the escaping would spoil).
   bool GetXML(bool pretty, const CMlXMLElement& element, bool* only_one, std::string* out,
               bool raw_ampersands = false);
+  // `element` of the document's tree alone, as GetXML writes it inside the
+  // document, into `out` (its room reused), for a caller that wants only it:
+  // no search for it in the whole text. `ascii`: the text is all ASCII (it
+  // went through no code page). False when GetXML fails or `element` is
+  // not in the tree.
+  bool GetElementXML(bool pretty, const CMlXMLElement& element, std::string* out, bool* ascii,
+                     bool raw_ampersands = false);
   void SetPrefix(const std::string& prefix) { prefix_ = prefix + ":"; }
   bool HasDocument() const;
 

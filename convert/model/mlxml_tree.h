@@ -396,10 +396,13 @@ struct WriteSeen {
   bool unescaped_markup = false;
 };
 // `raw_ampersands`: the text as written with every "&amp;" then replaced by
-// "&" (see CMlXMLDocument::GetXML).
+// "&" (see CMlXMLDocument::GetXML). `depth`: the levels `root` stands below
+// the document element, which pretty printing indents the lines after
+// the first by.
 bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen = nullptr,
-               bool raw_ampersands = false);
-void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands = false);
+               bool raw_ampersands = false, int depth = 0);
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands = false,
+               int depth = 0);
 // The children of `parent`, standing `depth` levels below the document
 // element, as WriteTree writes them inside it when it holds elements: when
 // pretty, each begins with a line break and the indentation of its level

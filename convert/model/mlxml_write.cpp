@@ -291,11 +291,14 @@ class Writer {
       }
     }
   }
+  // A line break and the blanks of `depth`; the text's first line is not
+  // indented (an element written alone starts with its start tag).
   void Indent(int depth) {
     if (!kPretty) return;
+    if (at_ == begin_ && counted_ == 0 && !continues_) return;
     std::size_t n = static_cast<std::size_t>(depth) * 2;
     Room(n + 1);
-    if (at_ != begin_ || counted_ > 0 || continues_) *at_++ = '\n';
+    *at_++ = '\n';
     for (std::size_t i = 0; i < n; ++i) *at_++ = ' ';
   }
   // Every "&amp;" written since `from` becomes "&" (no match can reach out
@@ -370,11 +373,11 @@ class Writer {
 
 // Writes `root` into `out`; true when a narrow writer met text beyond ASCII.
 template <class C, bool kPretty, bool kRaw>
-bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* seen = nullptr) {
+bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* seen, int depth) {
   std::size_t length = 0, room = 0;
   {
     Writer<C, kPretty, kRaw> w(seen);
-    w.Write(root);
+    w.Write(root, depth);
     if (w.wide_needed || !w.Counted(&length, &room)) {
       w.Take(out);
       return w.wide_needed;
@@ -383,7 +386,7 @@ bool Write(const CMlXMLNodeData* root, std::basic_string<C>* out, WriteSeen* see
   // Too long to keep: written again, into `out` made as long as it was
   // counted (what the first writer saw stays seen).
   Writer<C, kPretty, kRaw> w(out, length, room);
-  w.Write(root);
+  w.Write(root, depth);
   w.Take(out);
   return w.wide_needed;
 }
@@ -409,19 +412,21 @@ bool WriteChildrenInto(const CMlXMLNodeData* parent, int depth, std::basic_strin
 
 template <class C>
 bool WriteAs(const CMlXMLNodeData* root, bool pretty, bool raw_ampersands, std::basic_string<C>* out,
-             WriteSeen* seen) {
-  if (raw_ampersands) return pretty ? Write<C, true, true>(root, out, seen) : Write<C, false, true>(root, out, seen);
-  return pretty ? Write<C, true, false>(root, out, seen) : Write<C, false, false>(root, out, seen);
+             WriteSeen* seen, int depth) {
+  if (raw_ampersands)
+    return pretty ? Write<C, true, true>(root, out, seen, depth) : Write<C, false, true>(root, out, seen, depth);
+  return pretty ? Write<C, true, false>(root, out, seen, depth) : Write<C, false, false>(root, out, seen, depth);
 }
 
 }  // namespace
 
-bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen, bool raw_ampersands) {
-  return WriteAs(root, pretty, raw_ampersands, out, seen);
+bool WriteTree(const CMlXMLNodeData* root, bool pretty, std::string* out, WriteSeen* seen, bool raw_ampersands,
+               int depth) {
+  return WriteAs(root, pretty, raw_ampersands, out, seen, depth);
 }
 
-void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands) {
-  WriteAs(root, pretty, raw_ampersands, out, nullptr);
+void WriteTree(const CMlXMLNodeData* root, bool pretty, std::u16string* out, bool raw_ampersands, int depth) {
+  WriteAs(root, pretty, raw_ampersands, out, nullptr, depth);
 }
 
 bool WriteChildren(const CMlXMLNodeData* parent, int depth, bool pretty, std::string* out) {

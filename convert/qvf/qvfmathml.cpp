@@ -105,21 +105,9 @@ void references_beyond_ascii(std::string& s) {
 
 // Where the math element stands in `s`: from its start tag (or the start of
 // the text) to the end of the first end tag of that name (or the end).
-// `one_end_tag`: the text holds at most one such end tag, so that it is
-// looked for from the end (a short way) instead of from the start.
-std::string_view math_element(std::string_view s, int namespace_mode, bool one_end_tag = false) {
+std::string_view math_element(std::string_view s, int namespace_mode) {
   std::string_view open = namespace_mode == 1 ? "<m:math" : "<math";
   std::string_view close = namespace_mode == 1 ? "</m:math>" : "</math>";
-  if (one_end_tag) {
-    // The start tag follows the wrapper's at once: a plain search is short.
-    size_t start = s.find(open);
-    if (start != std::string_view::npos) s.remove_prefix(start);
-    // The end tag stands a few bytes from the end: a step back at a time,
-    // the bytes compared only where its "<" stands.
-    for (size_t end = s.size() >= close.size() ? s.size() - close.size() + 1 : 0; end-- > 0;)
-      if (s[end] == '<' && s.compare(end, close.size(), close) == 0) return s.substr(0, end + close.size());
-    return s;
-  }
   // memmem finds what string_view::find does, faster on long texts.
   auto find = [](std::string_view h, std::string_view n) -> size_t {
     const void* at = memmem(h.data(), h.size(), n.data(), n.size());
@@ -175,9 +163,8 @@ bool CMlQvf::OutputMathML(std::string* out) {
   thread_local qv::ThreadCache<std::string> t_head;
   std::string& head = t_head.get();
   const qv::TrimRoomAtEnd give_back(head, std::size_t{1} << 16);
-  // Whether the math element's end tag is the only one the text has: the
-  // fix-ups below add no markup, and the annotations none of that name.
-  bool one_end_tag = false;
+  // Whether the math element came out of the writer all ASCII.
+  bool ascii = false;
   try {
     CMlXMLElement root = doc.GetRootElement();
     CMlXMLElement math = CMlBase::AppendElement(doc, root, "math");
@@ -192,9 +179,10 @@ bool CMlQvf::OutputMathML(std::string* out) {
     // data).
     if (!own_data_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "Quillvane");
     if (!tex_.empty()) CMlBase::AppendElement(doc, semantics, "annotation").SetAttribute("encoding", "TeX");
-    // The writer escaped the "&" of the numeric references the elements
-    // wrote as text: it gives the text with "&amp;" turned back into "&".
-    if (!doc.GetXML(options_.pretty_print != 0, math, &one_end_tag, &head, /*raw_ampersands=*/true)) return false;
+    // The math element alone is written, not the document around it. The
+    // writer escaped the "&" of the numeric references the elements wrote
+    // as text: it gives the text with "&amp;" turned back into "&".
+    if (!doc.GetElementXML(options_.pretty_print != 0, math, &head, &ascii, /*raw_ampersands=*/true)) return false;
   } catch (...) {
     SetError(kMlParseError, "CMlQvf::OutputMathML");
     return false;
@@ -221,8 +209,15 @@ bool CMlQvf::OutputMathML(std::string* out) {
     head.erase(k);
   }
   head += tail;
-  references_beyond_ascii(head);
-  std::string_view mathml = math_element(head, mode, one_end_tag);
+  // Only text beyond ASCII has references to become: the writer's text and
+  // the annotations are looked at apart, the writer's already known.
+  auto beyond_ascii = [](const std::string& t) {
+    for (char c : t)
+      if (static_cast<unsigned char>(c) >= 0x80) return true;
+    return false;
+  };
+  if (!ascii || beyond_ascii(own_data_) || beyond_ascii(tex_)) references_beyond_ascii(head);
+  const std::string_view mathml = head;
 
   if (!options_.html_page) {
     // Written into the caller's string, whose room is reused.

@@ -401,6 +401,44 @@ TEST(MlXml, AnElementsEndTagIsReportedAloneOnlyWhenItIs) {
   EXPECT_FALSE(alone);
 }
 
+// An element written alone is exactly its stretch of the whole document's
+// text, flat and pretty (its lines indented for its depth, its first one not
+// at all), with text beyond ASCII too; an element outside the tree is refused.
+TEST(MlXml, AnElementWrittenAloneIsItsStretchOfTheDocument) {
+  for (const char* text : {"a<b", "\xce\xb1\xe2\x88\x91"}) {
+    for (bool pretty : {false, true}) {
+      CMlXMLDocument d;
+      ASSERT_TRUE(d.CreateByRoot("root", ""));
+      CMlXMLElement root = d.GetRootElement();
+      CMlXMLElement outer = d.AppendElement(root, "outer");
+      CMlXMLElement math = d.AppendElement(outer, "math");
+      math.SetAttribute("display", "block");
+      CMlXMLElement row = d.AppendElement(math, "mrow");
+      CMlXMLElement mi = d.AppendElement(row, "mi");
+      d.AppendText(mi, text);
+      d.AppendElement(row, "mo");
+      d.AppendElement(outer, "after");
+      const std::string whole = d.GetXML(pretty);
+      const size_t from = whole.find("<math");
+      const size_t to = whole.find("</math>") + 7;
+      ASSERT_NE(from, std::string::npos);
+      std::string alone = "stale";
+      bool ascii = false;
+      ASSERT_TRUE(d.GetElementXML(pretty, math, &alone, &ascii)) << text;
+      EXPECT_EQ(alone, whole.substr(from, to - from)) << text << " pretty " << pretty;
+      EXPECT_EQ(ascii, text[0] == 'a') << text;
+    }
+  }
+  CMlXMLDocument d;
+  ASSERT_TRUE(d.CreateByRoot("root", ""));
+  CMlXMLElement loose = d.CreateElement("math");
+  std::string xml = "stale";
+  bool ascii = true;
+  EXPECT_FALSE(d.GetElementXML(false, loose, &xml, &ascii));
+  EXPECT_EQ(xml, "");
+  EXPECT_FALSE(ascii);
+}
+
 // A write that leaves ampersands as they stand gives the escaping write's
 // text with every "&amp;" replaced by "&" (the MathML writer's elements put
 // character references in as text): in texts, attribute values, comments
