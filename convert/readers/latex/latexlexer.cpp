@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -994,6 +995,7 @@ bool CMlLatex::ReadArgumentsOf(std::string_view text, size_t& pos, LatexToken& t
     else if (pos != before && text.find('[', before) < pos) token.empty_option = true;
   }
   LatexToken scratch;
+  if (token.arguments.capacity() == 0 && count > 0) LatexToken::TakeArgumentRoom(token.arguments);
   token.arguments.reserve(token.arguments.size() + count);
   for (int i = 0; i < count; ++i) {
     size_t from = pos;
@@ -1460,15 +1462,46 @@ namespace {
 struct TokenListPool {
   static constexpr size_t kKeptLists = 32;
   static constexpr size_t kKeptRoom = 64;
+  // Argument lists' room: a few lists of a few arguments each.
+  static constexpr size_t kKeptArgumentLists = 32;
+  static constexpr size_t kKeptArgumentRoom = 8;
   std::vector<std::vector<LatexToken>*> lists;
+  std::vector<std::vector<LatexText>> argument_rooms;
   ~TokenListPool() { EmptyKept(); }
   void EmptyKept() {
+    // A kept list holds no tokens (it is emptied as it is given back), so
+    // no token hands its room to the rooms emptied here.
     for (std::vector<LatexToken>* l : lists) delete l;
     lists.clear();
+    argument_rooms.clear();
+    argument_rooms.shrink_to_fit();
   }
 };
 thread_local qv::ThreadCache<TokenListPool> t_token_lists;
 }  // namespace
+
+void LatexToken::KeepArgumentRoom(std::vector<LatexText>& room) noexcept {
+  if (room.capacity() > TokenListPool::kKeptArgumentRoom) return;
+  std::vector<std::vector<LatexText>>& rooms = t_token_lists.get().argument_rooms;
+  // The list of rooms takes its own room once, before it is full.
+  if (rooms.size() >= TokenListPool::kKeptArgumentLists) return;
+  if (rooms.capacity() == 0) {
+    try {
+      rooms.reserve(TokenListPool::kKeptArgumentLists);
+    } catch (const std::bad_alloc&) {
+      return;
+    }
+  }
+  room.clear();
+  rooms.push_back(std::move(room));
+}
+
+void LatexToken::TakeArgumentRoom(std::vector<LatexText>& room) noexcept {
+  std::vector<std::vector<LatexText>>& rooms = t_token_lists.get().argument_rooms;
+  if (rooms.empty()) return;
+  room = std::move(rooms.back());
+  rooms.pop_back();
+}
 
 LatexTokenList::LatexTokenList() {
   std::vector<std::vector<LatexToken>*>& kept = t_token_lists.get().lists;

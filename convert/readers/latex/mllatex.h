@@ -203,6 +203,21 @@ class LatexText {
 };
 
 struct LatexToken {
+  LatexToken() = default;
+  LatexToken(const LatexToken&) = default;
+  LatexToken(LatexToken&&) = default;
+  LatexToken& operator=(const LatexToken&) = default;
+  LatexToken& operator=(LatexToken&&) = default;
+  // Nearly every command token takes its arguments' room and lets it go
+  // with the token: the room goes back to the thread for the next token.
+  [[gnu::always_inline]] inline ~LatexToken() {
+    if (arguments.capacity() != 0) KeepArgumentRoom(arguments);
+  }
+  // Gives the thread a list's room (emptied) for TakeArgumentRoom.
+  static void KeepArgumentRoom(std::vector<LatexText>& room) noexcept;
+  // `room` (without room of its own) takes a list's room the thread kept.
+  static void TakeArgumentRoom(std::vector<LatexText>& room) noexcept;
+
   int kind = 0;
   LatexText text;       // command name, opening word, group content, character ...
   std::string closing;  // closing word of a pair; else ""
