@@ -59,3 +59,16 @@ TEST(QvtoolConvertPlainTex, InfixWordsNestNoDeeperThanTheLimit) {
     if (c.exit) { EXPECT_NE(qvtest::read_all(err).find("plain-TeX"), std::string::npos) << c.overs; }
   }
 }
+
+// A dialect text in UTF-8 with characters the code page lacks: a sign the
+// symbol table has reads as that symbol, any other character as itself,
+// none as a "?".
+TEST(QvtoolConvertPlainTex, CharactersTheCodePageLacksKeepTheirMeaning) {
+  const std::string out = std::string(QV_TEST_OUT);
+  const std::string in = qvtest::WriteOut("pt_wide.tex", "$$a\xE2\x89\xA4" "b+\xD0\xB6$$");
+  ASSERT_EQ(RunTool("convert --from plaintex " + in + " " + out + "/pt_wide.qvf"), 0);
+  const std::string qvf = qvtest::read_all(out + "/pt_wide.qvf");
+  EXPECT_NE(qvf.find("\\C(a)\\S(257)\\C(b)"), std::string::npos) << qvf;  // \leq
+  EXPECT_NE(qvf.find("(1078)"), std::string::npos) << qvf;             // the Cyrillic letter
+  EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << qvf;
+}

@@ -5,15 +5,17 @@
 #include <cstdio>
 
 #include "convert/model/mlerror.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "convertfmt.h"
-#include "platform/codepage.h"
 
 namespace {
 
 int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlError::GetInstance()->Clear();
-  if (!PlainTexToQvf(qv::text_file_in_code_page(input), &qvf)) {
+  // A character the code page lacks is spelt as LaTeX's \symbol, which the
+  // dialect reads as the symbol or the character itself, not as "?".
+  if (!PlainTexToQvf(LatexTextInCodePage(input), &qvf)) {
     // A syntax error names its place; a text without "$" holds no equation.
     if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
     else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
