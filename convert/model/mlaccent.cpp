@@ -2,6 +2,7 @@
 
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlstroke.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
@@ -60,6 +61,40 @@ std::string warn(const char* detail) {
   return "";
 }
 
+// The one item a struck box holds (a template's slot holds its row as a box
+// of its own), or nullptr when it holds anything else.
+CMlBase* lone_item(const CMlBox* box) {
+  const CMlBase* row = box;
+  while (row->GetKind() == kMlKindBox && static_cast<const CMlBox*>(row)->GetChildCount() == 1 &&
+         static_cast<const CMlBox*>(row)->GetChild(0)->GetKind() == kMlKindBox)
+    row = static_cast<const CMlBox*>(row)->GetChild(0);
+  if (row->GetKind() != kMlKindBox || static_cast<const CMlBox*>(row)->GetChildCount() != 1) return nullptr;
+  return static_cast<const CMlBox*>(row)->GetChild(0);
+}
+
+// The symbol of the negated sign that a sign struck through is, where the
+// table has one ("<" struck is U+226E, a superset struck U+2285), else -1.
+// Readers compose a sign and the combining stroke into that character, so
+// the struck sign is written as it: the same text comes back on every
+// round, and the glyph still shows the stroke.
+int negated_symbol(const CMlBox* box) {
+  const CMlBase* item = lone_item(box);
+  if (!item) return -1;
+  int code = 0;
+  if (item->GetKind() == kMlKindSymbol) {
+    int mark = 0;
+    code = GetSymbolTextCharacter(static_cast<const CMlSymbol*>(item)->GetSymbolId(), &mark);
+    if (mark) return -1;
+  } else if (item->GetKind() == kMlKindCharacter) {
+    const std::string& text = static_cast<const CMlCharacter*>(item)->GetText();
+    if (text.size() != 1) return -1;
+    code = static_cast<unsigned char>(text[0]);
+  }
+  if (code <= 0 || code > 0xFFFF) return -1;
+  const unsigned short negated = MlNegatedByStroke(static_cast<unsigned short>(code));
+  return negated ? LookupUnicodeSymbol(negated) : -1;
+}
+
 }  // namespace
 
 bool MlStruckMathML(CMlBox* box, CMlXMLDocument& doc, CMlXMLElement& parent, const CMlMathMLExportOptions* o) {
@@ -72,7 +107,14 @@ bool MlStruckMathML(CMlBox* box, CMlXMLDocument& doc, CMlXMLElement& parent, con
                          (token.GetFirstChild().GetNodeType() == kMlXmlTextNode ||
                           token.GetFirstChild().GetNodeType() == kMlXmlEntityReferenceNode);
   if (one_token) {
-    CMlXMLElement(token.GetData()).AppendChild(doc.CreateTextNode("&#x338;"));
+    CMlXMLElement element(token.GetData());
+    if (const int negated = negated_symbol(box); negated >= 0) {
+      // Moving the character into a scratch element takes it out of the token.
+      doc.CreateElement("mrow").AppendChild(element.GetFirstChild());
+      CMlBase::AppendEntityText(GetSymbolEntityText(negated, o ? o->entity_mode : 0), doc, element);
+    } else {
+      element.AppendChild(doc.CreateTextNode("&#x338;"));
+    }
     parent.AppendChild(token);
   } else {
     CMlXMLElement strike = CMlBase::AppendElement(doc, parent, "menclose");
@@ -219,13 +261,9 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string MlStruckAsciiMath(const CMlBox* box, const CMlAsciiMathExportOptions* o) {
-  // A template's slot holds its row as a box of its own.
-  const CMlBase* row = box;
-  while (row->GetKind() == kMlKindBox && static_cast<const CMlBox*>(row)->GetChildCount() == 1 &&
-         static_cast<const CMlBox*>(row)->GetChild(0)->GetKind() == kMlKindBox)
-    row = static_cast<const CMlBox*>(row)->GetChild(0);
-  if (static_cast<const CMlBox*>(row)->GetChildCount() != 1) return "";
-  CMlBase* item = static_cast<const CMlBox*>(row)->GetChild(0);
+  CMlBase* item = lone_item(box);
+  if (!item) return "";
+  if (const int negated = negated_symbol(box); negated >= 0) return CMlSymbol(negated, 0).GenerateAsciiMath(o);
   char32_t character = 0;
   if (item->GetKind() == kMlKindSymbol) {
     int mark = 0;

@@ -19,7 +19,7 @@
 #include "convert/model/mlunderover.h"
 #include "convert/readers/asciimath/asciimathgroups.h"
 #include "convert/readers/asciimath/mlasciimath.h"
-#include "convert/readers/mlstroke.h"
+#include "convert/model/mlstroke.h"
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"

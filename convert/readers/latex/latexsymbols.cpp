@@ -16,7 +16,7 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
-#include "convert/readers/mlstroke.h"
+#include "convert/model/mlstroke.h"
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"

@@ -10,7 +10,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/mathml/mlmathml.h"
-#include "convert/readers/mlstroke.h"
+#include "convert/model/mlstroke.h"
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "platform/codepage.h"

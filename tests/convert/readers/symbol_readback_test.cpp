@@ -723,6 +723,42 @@ TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
   }
 }
 
+// A struck sign that has a negated character of its own is written as that
+// character, which shows the stroke wherever the character is drawn and
+// reads back as the negated sign: writing that again gives the same text.
+// A sign without one keeps the combining stroke, which reads back struck
+// through; either way the second text is the first.
+TEST(SymbolReadBack, AStruckSignWritesTheSameTextAgain) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  const struct {
+    const char* content;
+    bool precomposed;
+  } cases[] = {
+      {"\\A(4,0){\\S(451)}", true},   // superset: U+2285
+      {"\\A(2,0){\\S(451)}", true},   // the same under the negation accent
+      {"\\A(4,0){\\C(<)}", true},     // less than: U+226E
+      {"\\A(4,0){\\S(187)}", true},   // equals: U+2260
+      {"\\A(4,0){\\S(383)}", false},  // precedes or equals: no negated character
+      {"\\A(2,0){\\S(343)}", false},  // circled dot
+  };
+  for (const unsigned bit : {kMathML, kAsciiMath}) {
+    for (const Format& format : Formats(bit)) {
+      for (const auto& c : cases) {
+        const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(a)" + c.content + "\\C(b)}}");
+        std::string text, back, again;
+        ASSERT_TRUE(format.write(qvf, &text)) << format.name << " " << c.content;
+        const bool stroke = text.find("#x338;") != std::string::npos || text.find("\xCC\xB8") != std::string::npos;
+        EXPECT_EQ(stroke, !c.precomposed) << format.name << " " << c.content << ": " << text;
+        ASSERT_TRUE(format.read(text, &back)) << format.name << " " << text;
+        ASSERT_TRUE(format.write(AsDocumentQvf(head + back.substr(back.find("\\CONTENT"))), &again))
+            << format.name << " " << back;
+        EXPECT_EQ(again, text) << format.name << " " << c.content;
+      }
+    }
+  }
+}
+
 // Each symbol is written twice per format (alone, between two letters); the
 // counts are what each writer can write of the 714 symbols, in round
 // numbers.

@@ -1,4 +1,4 @@
-#include "convert/readers/mlstroke.h"
+#include "convert/model/mlstroke.h"
 
 unsigned short MlNegatedByStroke(unsigned short base) {
   static const unsigned short kPairs[][2] = {
