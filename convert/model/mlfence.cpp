@@ -5,6 +5,8 @@
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
+#include <string_view>
+
 namespace {
 
 struct DelimiterTexts {
@@ -65,6 +67,43 @@ bool stands_outside_groups(const CMlBase* e) {
   for (const CMlBase* p = e->GetParent(); p; p = p->GetParent())
     if (p->GetKind() != kMlKindBox && p->GetKind() != kMlKindRoot) return false;
   return true;
+}
+// Whether the AsciiMath reader takes a bracket's body as the rows of a
+// matrix: rows in "()", "[]" or "<>" (one kind for all), parted by commas,
+// each of as many cells, the last closing the body. A body that merely
+// looks so (a bracket in a bracket, "((x))") would come back a matrix; a
+// blank after the last row makes the reader take the rows as brackets.
+bool reads_as_matrix(std::string_view body) {
+  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; };
+  for (const char* pair : {"()", "[]", "<>"}) {
+    size_t p = 0, columns = 0, rows = 0;
+    while (p < body.size() && blank(body[p])) ++p;
+    bool matrix = false;
+    for (;;) {
+      if (p >= body.size() || body[p] != pair[0]) break;
+      size_t cells = 1;
+      int depth = 0;
+      bool closed = false;
+      for (++p; p < body.size() && !closed; ++p) {
+        if (body[p] == pair[0]) ++depth;
+        else if (body[p] == pair[1] && depth-- == 0) closed = true;
+        else if (body[p] == ',' && depth == 0) ++cells;
+      }
+      if (!closed || (rows > 0 && cells != columns)) break;
+      columns = cells;
+      ++rows;
+      if (p == body.size()) {
+        matrix = true;
+        break;
+      }
+      while (p < body.size() && blank(body[p])) ++p;
+      if (p >= body.size() || body[p] != ',') break;
+      ++p;
+      while (p < body.size() && blank(body[p])) ++p;
+    }
+    if (matrix) return true;
+  }
+  return false;
 }
 std::string knowledge_of(int id) {
   const DelimiterTexts* d = texts(id);
@@ -201,7 +240,9 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   // reads as "(|" and stray brackets): only outside every group does it
   // open a fence of its own.
   if (open == "|" && close != "|" && !stands_outside_groups(this)) AddWarning("The Equation was not converted", "fence");
-  return open + body_->GenerateAsciiMath(o) + close;
+  std::string body = body_->GenerateAsciiMath(o);
+  if (reads_as_matrix(body)) body += ' ';
+  return open + body + close;
 }
 
 std::string CMlFence::GenerateWolframAlpha(const CMlAsciiMathExportOptions* o) {

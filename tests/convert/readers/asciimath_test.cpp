@@ -700,3 +700,35 @@ TEST(AsciiMathWriter, AStruckCharacterIsItsCharacterAndTheStroke) {
         << out << "\n" << document.substr(document.find("\\CONTENT"));
   }
 }
+
+// A bracket whose body is brackets ("((x))", "((x),(y))") would read back as
+// a matrix in the outer bracket, the inner brackets lost: the writer keeps
+// such a body from reading so, in every bracket, while a matrix in a
+// bracket stays a matrix.
+TEST(AsciiMathWriter, BracketsInBracketsComeBackAsBrackets) {
+  const char* const kOuter[] = {"\\V(3)\\V(4)",   "\\V(5)\\V(6)",   "\\V(7)\\V(8)",  "\\V(9)\\V(10)",
+                                "\\V(11)\\V(12)", "\\V(13)\\V(14)", "\\V(22)\\V(22)"};
+  const char* const kBodies[] = {
+      "\\T(0,3){\\B{\\C(x)}\\V(3)\\V(4)}",
+      "\\T(0,3){\\B{\\C(x)}\\V(5)\\V(6)}",
+      "\\T(0,3){\\B{\\C(x)\\C(\\,)\\C(y)}\\V(3)\\V(4)}",
+      "\\T(0,3){\\B{\\C(x)}\\V(3)\\V(4)}\\C(\\,)\\T(0,3){\\B{\\C(y)}\\V(3)\\V(4)}",
+      "\\T(0,3){\\B{\\T(0,3){\\B{\\C(x)}\\V(5)\\V(6)}}\\V(3)\\V(4)}",
+      "\\T(47,2,1,0,1){\\R(0,1){\\B{\\C(x)}\\B{\\C(y)}}}",
+  };
+  for (const char* outer : kOuter) {
+    for (const char* body : kBodies) {
+      const std::string content = std::string("\\T(0,3){\\B{") + body + "}" + outer + "}";
+      CMlAsciiMathExportOptions e;
+      std::string out;
+      ASSERT_TRUE(ConvertQvfToAsciiMath(QvfOfContent(content), &out, &e)) << content;
+      CMlImportOptions o;
+      std::string qvf;
+      ASSERT_TRUE(ConvertAsciiMathToQvf(out, &qvf, &o)) << out;
+      EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << out;
+      const std::string document = AsDocumentQvf(qvf);
+      EXPECT_NE(document.find("\\B{" + content + "}"), std::string::npos)
+          << out << "\n" << document.substr(document.find("\\CONTENT"));
+    }
+  }
+}
