@@ -81,6 +81,8 @@ class LatexCutter {
   // refuses the text without holding a copy of all of it.
   std::vector<std::string_view> Split(const char* separator, bool rows, size_t most) {
     std::vector<std::string_view> parts;
+    // Most bodies and rows are cut in a few parts: their room is taken once.
+    parts.reserve(4);
     const size_t len = std::strlen(separator);
     size_t start = 0, search = 0;
     for (;;) {
