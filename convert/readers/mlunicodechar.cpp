@@ -4,6 +4,7 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "platform/numfmt.h"
 
 void MlAddKeptCharacter(char32_t code_point, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame) {
@@ -58,6 +59,43 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
   }
   MlAddKeptCharacter(as_itself, a, parent, frame);
   return true;
+}
+
+CMlAttribute MlAlphabetAttribute(const CMlAttribute& around, int style_id, int bits) {
+  constexpr int kUpright = 1;  // the style bits of an upright face
+  CMlAttribute a = around;
+  if (style_id != -1) {
+    a.style_id = style_id;
+    a.style_bits = kUpright;
+    a.explicit_ = true;
+  }
+  if (bits != -1) {
+    a.style_bits = bits;
+    a.explicit_ = true;
+  }
+  return a;
+}
+
+bool MlReadPlaneCharacter(char32_t code, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,
+                          const MlCharacterMaker& make, const MlSymbolMaker& make_symbol) {
+  int style = -1, bits = -1;
+  if (const char letter = MlPlaneOneLetter(code, &style, &bits))
+    return make(std::string(1, letter), MlAlphabetAttribute(a, style, bits));
+  if (const char32_t greek = MlPlaneOneGreek(code, &bits)) {
+    const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
+    if (id >= 0) {
+      CMlAttribute copy = a;
+      copy.style_bits = bits;
+      copy.explicit_ = true;
+      return make_symbol(id, copy);
+    }
+  }
+  if (code <= 0x10FFFF && MlKeepsAsItself(code)) {
+    MlAddKeptCharacter(code, a, parent, frame);
+    return true;
+  }
+  AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
+  return make("?", a);
 }
 
 char MlPlaneOneLetter(char32_t cp, int* style, int* bits) {

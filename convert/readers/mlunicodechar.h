@@ -29,6 +29,21 @@ using MlCharacterMaker = std::function<bool(const std::string& text, const CMlAt
 void MlAddKeptCharacter(char32_t code_point, const CMlAttribute& attribute, CMlTemplate* parent,
                         CMlReadFrame& frame);
 
+// How a reader makes an element of a symbol of the table.
+using MlSymbolMaker = std::function<bool(int symbol_id, const CMlAttribute& attribute)>;
+
+// The attribute of a letter of an alphabet in its style: a style of its own
+// (`style_id`, -1 for the one around) stands upright, and `bits` (-1 for
+// those) state its weight and slant.
+CMlAttribute MlAlphabetAttribute(const CMlAttribute& around, int style_id, int bits);
+
+// A character beyond U+FFFF: a letter or digit of the mathematical
+// alphabets is that letter in its style, a Greek letter of them its symbol
+// in its weight, any other character itself, kept by its code point; a
+// noncharacter or a number beyond Unicode is a "?" with a warning.
+bool MlReadPlaneCharacter(char32_t code, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,
+                          const MlCharacterMaker& make, const MlSymbolMaker& make_symbol);
+
 // Whether a character may be kept by its code point: one beyond ASCII, of
 // any plane, that is no control, surrogate half or noncharacter.
 bool MlKeepsAsItself(char32_t code_point);

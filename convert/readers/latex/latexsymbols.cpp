@@ -603,45 +603,17 @@ bool CMlLatex::ReadCharCode(const LatexToken& token, const CMlAttribute& a, CMlT
     Ignored(written);
     return CreateCharacter(written, a, parent);
   }
-  // A letter of an alphabet in its style, as its command sets it.
-  auto styled = [&](const std::string& letter, int style_id, int bits) {
-    CMlAttribute copy = a;
-    if (style_id != -1) {
-      copy.style_id = style_id;
-      copy.style_bits = kPlainUpright;
-      copy.explicit_ = true;
-    }
-    if (bits != -1) {
-      copy.style_bits = bits;
-      copy.explicit_ = true;
-    }
-    return CreateCharacter(letter, copy, parent);
-  };
-  if (code > 0xFFFF) {
-    int style = -1, bits = -1;
-    if (const char letter = MlPlaneOneLetter(static_cast<char32_t>(code), &style, &bits))
-      return styled(std::string(1, letter), style, bits);
-    if (const char32_t greek = MlPlaneOneGreek(static_cast<char32_t>(code), &bits)) {
-      const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
-      if (id >= 0) {
-        CMlAttribute copy = a;
-        copy.style_bits = bits;
-        copy.explicit_ = true;
-        return CreateSymbol(id, copy, parent);
-      }
-    }
-    // Any other character is itself, kept by its code point.
-    if (code <= 0x10FFFF && MlKeepsAsItself(static_cast<char32_t>(code))) {
-      MlAddKeptCharacter(static_cast<char32_t>(code), a, parent, frame_);
-      return true;
-    }
-    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
-    return CreateCharacter("?", a, parent);
-  }
+  if (code > 0xFFFF)
+    return MlReadPlaneCharacter(
+        static_cast<char32_t>(code), a, parent, frame_,
+        [&](const std::string& text, const CMlAttribute& attribute) { return CreateCharacter(text, attribute, parent); },
+        [&](int id, const CMlAttribute& attribute) { return CreateSymbol(id, attribute, parent); });
   const auto unit = static_cast<unsigned short>(code);
   return MlReadOtherCharacter(unit, unit, std::string(), a, parent, frame_,
                               [&](const std::string& text, const CMlAttribute& attribute) {
-                                return attribute.style_id != a.style_id ? styled(text, attribute.style_id, -1)
-                                                                        : CreateCharacter(text, attribute, parent);
+                                // A letter of an alphabet in its style, as its command sets it.
+                                return attribute.style_id != a.style_id
+                                           ? CreateCharacter(text, MlAlphabetAttribute(a, attribute.style_id, -1), parent)
+                                           : CreateCharacter(text, attribute, parent);
                               });
 }

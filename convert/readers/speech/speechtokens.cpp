@@ -334,47 +334,23 @@ bool CMlMathSpeech::ReadCharacter(const SpeechToken& token, CMlTemplate* parent)
 }
 
 bool CMlMathSpeech::ReadCodePoint(char32_t code, const CMlAttribute& a, CMlTemplate* parent) {
-  // A letter of an alphabet stands in its alphabet's style or face.
-  auto styled = [&](const std::string& letter, int style_id, int bits) {
-    CMlAttribute copy = a;
-    if (style_id != -1) {
-      copy.style_id = style_id;
-      copy.style_bits = kUprightBits;
-      copy.explicit_ = true;
-    }
-    if (bits != -1) {
-      copy.style_bits = bits;
-      copy.explicit_ = true;
-    }
-    return CreateCharacter(letter, copy, parent);
+  const MlCharacterMaker make = [&](const std::string& text, const CMlAttribute& attribute) {
+    return CreateCharacter(text, attribute, parent);
   };
-  if (code > 0xFFFF) {
-    int style = -1, bits = -1;
-    if (const char letter = MlPlaneOneLetter(code, &style, &bits)) return styled(std::string(1, letter), style, bits);
-    if (const char32_t greek = MlPlaneOneGreek(code, &bits)) {
-      const int id = MlLookupSymbol(static_cast<unsigned short>(greek));
-      if (id >= 0) {
-        CMlAttribute copy = a;
-        copy.style_bits = bits;
-        copy.explicit_ = true;
-        return CreateSymbol(id, copy, parent);
-      }
-    }
-    if (code <= 0x10FFFF && MlKeepsAsItself(code)) {
-      MlAddKeptCharacter(code, a, parent, frame_);
-      return true;
-    }
-    AddWarning("The Unicode is not supported. Converted to '?'", qv::format("U+%04X", static_cast<unsigned>(code)));
-    return CreateCharacter("?", a, parent);
-  }
+  if (code > 0xFFFF)
+    return MlReadPlaneCharacter(code, a, parent, frame_, make, [&](int id, const CMlAttribute& attribute) {
+      return CreateSymbol(id, attribute, parent);
+    });
   const auto unit = static_cast<unsigned short>(code);
   // A character the table has is its symbol, as its words would read.
   const int id = MlLookupSymbol(unit);
   if (id >= 0) return CreateSymbol(id, a, parent);
   return MlReadOtherCharacter(unit, unit, std::string(), a, parent, frame_,
                               [&](const std::string& text, const CMlAttribute& attribute) {
-                                return attribute.style_id != a.style_id ? styled(text, attribute.style_id, -1)
-                                                                        : CreateCharacter(text, attribute, parent);
+                                // A letter of an alphabet stands in its alphabet's style.
+                                return attribute.style_id != a.style_id
+                                           ? CreateCharacter(text, MlAlphabetAttribute(a, attribute.style_id, -1), parent)
+                                           : CreateCharacter(text, attribute, parent);
                               });
 }
 
