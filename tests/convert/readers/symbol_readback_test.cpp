@@ -782,6 +782,17 @@ int SymbolBetweenLetters(const std::string& normal) {
   return std::stoi(number);
 }
 
+// The character a user can type for a symbol the palettes insert: 0 for a
+// symbol without one of its own (a mark, an ASCII character, a character of
+// the private-use area).
+int TypedCharacter(int32_t id) {
+  const int code_point = GetSymbolCodePoint(id);
+  const bool private_use = code_point >= 0xE000 && code_point < 0xF900;
+  if (!Insertable(ceqn_table::get_symbol(id).name) || GetSymbolMark(id) != 0 || code_point < 0x80 || private_use)
+    return 0;
+  return code_point;
+}
+
 }  // namespace
 
 // Every symbol a user can insert that has a character of its own, typed into
@@ -795,9 +806,8 @@ TEST(SymbolReadBack, LatexTypedAsItsCharacter) {
   int typed = 0;
   for (int32_t id = 0; id < kSymbolCount; ++id) {
     const std::string name = ceqn_table::get_symbol(id).name;
-    const int code_point = GetSymbolCodePoint(id);
-    const bool private_use = code_point >= 0xE000 && code_point < 0xF900;
-    if (!Insertable(name) || GetSymbolMark(id) != 0 || code_point < 0x80 || private_use) continue;
+    const int code_point = TypedCharacter(id);
+    if (code_point == 0) continue;
     std::string utf8 = "a";
     qv::append_utf8(utf8, static_cast<char32_t>(code_point));
     utf8 += "b";
@@ -835,9 +845,8 @@ TEST(SymbolReadBack, SpeechTypedAsItsCharacter) {
   int typed = 0;
   for (int32_t id = 0; id < kSymbolCount; ++id) {
     const std::string name = ceqn_table::get_symbol(id).name;
-    const int code_point = GetSymbolCodePoint(id);
-    const bool private_use = code_point >= 0xE000 && code_point < 0xF900;
-    if (!Insertable(name) || GetSymbolMark(id) != 0 || code_point < 0x80 || private_use) continue;
+    const int code_point = TypedCharacter(id);
+    if (code_point == 0) continue;
     if (!CodePageItem(code_point).empty()) continue;
     std::string utf8 = "a ";
     qv::append_utf8(utf8, static_cast<char32_t>(code_point));
