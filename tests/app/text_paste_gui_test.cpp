@@ -18,6 +18,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 #include <thread>
 
 namespace {
@@ -27,6 +28,14 @@ using namespace at;
 // Leaves xclip serving a file's text as the clipboard (until the test
 // ends, or another client takes the clipboard).
 bool serve_file(const std::string& path) { return serve_clipboard("xclip -selection clipboard -i '" + path + "'") == 0; }
+
+// The QVF item of a symbol of the table, by its name.
+std::string symbol_item(const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; }
+
+// Waits until the paste under way has ended with `part` in the document.
+bool paste_ends_holding(CMyDocument* doc, const std::string& part) {
+  return pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find(part) != std::string::npos; });
+}
 
 // Holds a paste on its thread once its text is read, until released.
 struct Gate {
@@ -126,7 +135,7 @@ TEST_F(TextPaste, ALongTextIsReadWhileTheWindowAnswersAndEscapeStopsIt) {
   ASSERT_TRUE(pump_until([&] { return content_of(doc).find("\\C(q)") != std::string::npos; })) << content_of(doc);
   EXPECT_TRUE(qvapp::text_paste_running());
   gate.open = true;
-  ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T("))
       << content_of(doc);
   // q typed, then the text's x squared plus a over b at the caret after it
   // (the typed q and the pasted x make one run).
@@ -186,7 +195,7 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
           << host.messages.front().text;
       EXPECT_EQ(content_of(doc), before);
     } else {
-      ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+      ASSERT_TRUE(paste_ends_holding(doc, "\\T("))
           << content_of(doc);
       EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
     }
@@ -199,12 +208,10 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
 TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
   CMyDocument* doc = paste_text_of("signs.tex", "a\xE2\x89\xA4" "b\xE2\x88\x92" "c+\\frac{\xD0\xB6}{2}");
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(pump_until(
-      [&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T("))
       << content_of(doc);
   const std::string content = content_of(doc);
-  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
-  EXPECT_NE(content.find("\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\C(c)"), std::string::npos) << content;
+  EXPECT_NE(content.find("\\C(a)" + symbol_item("\\leq") + "\\C(b)" + symbol_item("\\minus") + "\\C(c)"), std::string::npos) << content;
   EXPECT_NE(content.find("(1078)"), std::string::npos) << content;  // the Cyrillic letter, by its code point
   EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
@@ -216,9 +223,8 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
 TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
   CMyDocument* doc = paste_text_of("signs.txt", "a\xE2\x89\xA4" "b\xE2\x88\x92" "c");
   ASSERT_NE(doc, nullptr);
-  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
-  const std::string signs = "\\C(a)" + s("\\leq") + "\\C(b)" + s("\\minus") + "\\C(c)";
-  ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find(signs) != std::string::npos; }))
+  const std::string signs = "\\C(a)" + symbol_item("\\leq") + "\\C(b)" + symbol_item("\\minus") + "\\C(c)";
+  ASSERT_TRUE(paste_ends_holding(doc, signs))
       << content_of(doc);
   EXPECT_EQ(content_of(doc).find("\\C(?)"), std::string::npos) << content_of(doc);
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
@@ -230,13 +236,11 @@ TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
 TEST_F(TextPaste, SpeechCharactersTheCodePageLacksKeepTheirMeaning) {
   CMyDocument* doc = paste_text_of("speech.txt", "fraction \xD0\xB6 over 2 end fraction \xE2\x89\xA4 x squared");
   ASSERT_NE(doc, nullptr);
-  ASSERT_TRUE(pump_until(
-      [&] { return !qvapp::text_paste_running() && content_of(doc).find("\\T(") != std::string::npos; }))
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T("))
       << content_of(doc);
   const std::string content = content_of(doc);
-  const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
   EXPECT_NE(content.find("(1078)"), std::string::npos) << content;  // the Cyrillic letter, by its code point
-  EXPECT_NE(content.find(s("\\leq") + "\\C(x)"), std::string::npos) << content;
+  EXPECT_NE(content.find(symbol_item("\\leq") + "\\C(x)"), std::string::npos) << content;
   EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
