@@ -233,10 +233,13 @@ bool CMlMathSpeech::ReadModifier(const SpeechToken& token, const CMlAttribute& a
   }
   if (v < 0 || v >= static_cast<int>(std::size(kModifiers))) return true;
   int n = parent->GetChildCount();
-  if (n == 0) return true;
   auto* accent = new CMlAccent(kModifiers[v].position, kModifiers[v].accent, -1);
-  accent->GetBase()->AddChild(parent->GetChild(n - 1));
-  parent->RemoveLastChild();
+  // With nothing before it (the start of a row or a slot) the modifier
+  // marks an empty slot, as the writer speaks one ("prime" alone).
+  if (n > 0) {
+    accent->GetBase()->AddChild(parent->GetChild(n - 1));
+    parent->RemoveLastChild();
+  }
   parent->AddChild(accent);
   accent->SetAttribute(a);
   return true;

@@ -36,7 +36,10 @@ const TreeCase kTrees[] = {
     {"x prime", "Accent 1 kind=5 enclosing=-1\n  Box\n    Character \"x\"\n"},
     {"x degrees", "Accent 1 kind=21 enclosing=-1\n  Box\n    Character \"x\"\nCharacter \"s\"\n"},
     {"x over hat", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"x\"\n"},
-    {"prime x", "Character \"x\"\n"},
+    // With nothing before it a modifier marks an empty slot, as the writer
+    // speaks a prime or bar on one: it is not dropped.
+    {"prime x", "Accent 1 kind=5 enclosing=-1\n  Box\nCharacter \"x\"\n"},
+    {"over bar", "Accent 2 kind=2 enclosing=-1\n  Box\n"},
     {"squared dot", "Symbol \\boxdot\n"},
     // A dash is a blank.
     {"a - b", "Character \"a\"\nCharacter \"b\"\n"},
