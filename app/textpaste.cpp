@@ -27,7 +27,9 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 namespace qvapp {
 
@@ -63,6 +65,9 @@ struct Job {
   std::atomic<size_t> expected{0};  // the size the owner announced (0: not known)
   size_t limit = kDefaultLimit;
   bool as_text = false;
+  // The program's own equation data rather than text: read as it is, no
+  // converter runs on it.
+  bool native = false;
   paste_converters converters;
   ImpExpOptionValues options;
   std::function<void()> hook;
@@ -126,8 +131,9 @@ bool take_property(Display* d, Window w, Atom prop, Atom* type, std::string* byt
 }
 
 // Reads the clipboard's text as UTF-8 (or as Latin-1 text, made UTF-8),
-// over a connection of its own, in the pieces the owner sends.
-ReadResult read_clipboard_text(Job& job, std::string* out) {
+// or the program's own equation data as its bytes, over a connection of its
+// own, in the pieces the owner sends.
+ReadResult read_clipboard(Job& job, std::string* out) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return ReadResult::failed;
   struct Closer {
@@ -139,7 +145,9 @@ ReadResult read_clipboard_text(Job& job, std::string* out) {
   const Atom clipboard = XInternAtom(d, "CLIPBOARD", False);
   const Atom incr = XInternAtom(d, "INCR", False);
   const Atom prop = XInternAtom(d, "QUILLVANE_PASTE", False);
-  const Atom targets[] = {XInternAtom(d, "UTF8_STRING", False), XA_STRING};
+  std::vector<Atom> targets;
+  if (job.native) targets = {XInternAtom(d, qv::kClipNative, False)};
+  else targets = {XInternAtom(d, "UTF8_STRING", False), XA_STRING};
   for (const Atom target : targets) {
     XConvertSelection(d, clipboard, target, prop, w, CurrentTime);
     XFlush(d);
@@ -185,7 +193,7 @@ ReadResult read_clipboard_text(Job& job, std::string* out) {
       text = std::move(first);
       job.got = text.size();
     }
-    if (target == XA_STRING) {
+    if (!job.native && target == XA_STRING) {
       std::string utf8;
       for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
@@ -219,11 +227,26 @@ int64_t nodes_in(const std::string& qvf) {
   }
 }
 
+// The program's own data: the equation as it came, counted.
+void plan_native(Job& job, std::string data) {
+  // Everything up to the closing NUL (or the end of the data).
+  const size_t nul = data.find('\0');
+  if (nul != std::string::npos) data.resize(nul);
+  if (job.hook) job.hook();
+  job.converting = true;
+  job.plan.what = pasted_text_plan::step::insert;
+  job.plan.native = true;
+  job.plan.qvf = std::move(data);
+  job.nodes = nodes_in(job.plan.qvf);
+}
+
 // The paste's thread: the text, then what the converters make of it.
 void run(const std::shared_ptr<Job>& job) {
   std::string utf8;
-  job->read = read_clipboard_text(*job, &utf8);
-  if (job->read == ReadResult::ok && !job->cancelled) {
+  job->read = read_clipboard(*job, &utf8);
+  if (job->read == ReadResult::ok && !job->cancelled && job->native) {
+    plan_native(*job, std::move(utf8));
+  } else if (job->read == ReadResult::ok && !job->cancelled) {
     job->text = qv::utf8_to_narrow(utf8);
     if (job->hook) job->hook();
     job->converting = true;
@@ -332,16 +355,18 @@ bool start(ceqn_editor& editor, bool as_text) {
     });
     return true;
   }
-  // Only another program's text is read so: the program's own data, an
-  // object or a picture on the clipboard is pasted at once, as is a text
-  // when no X server answers (the toolkit's clipboard then reads it).
-  if (!as_text) {
-    for (const char* f : {qv::kClipNative, qv::kClipObjectDescriptor, qv::kClipMetafilePict, qv::kClipPng,
-                          qv::kClipPngMime})
+  // Another program's text and the program's own equation data are read
+  // so: the own data comes first, as in a paste made at once, and may hold
+  // as many elements as a text's equation. An object or a picture on the
+  // clipboard is pasted at once, as is everything when no X server answers
+  // (the toolkit's clipboard then reads it).
+  if (const char* display = std::getenv("DISPLAY"); !display || !*display) return false;
+  const bool native = !as_text && cb.has(qv::kClipNative);
+  if (!as_text && !native) {
+    for (const char* f : {qv::kClipObjectDescriptor, qv::kClipMetafilePict, qv::kClipPng, qv::kClipPngMime})
       if (cb.has(f)) return false;
   }
-  if (!cb.has(qv::kClipText)) return false;
-  if (const char* display = std::getenv("DISPLAY"); !display || !*display) return false;
+  if (!native && !cb.has(qv::kClipText)) return false;
   if (current()) {
     // One paste at a time: the one under way goes on.
     qv::host().beep();
@@ -350,6 +375,7 @@ bool start(ceqn_editor& editor, bool as_text) {
   auto job = std::make_shared<Job>();
   job->limit = g_limit;
   job->as_text = as_text;
+  job->native = native;
   job->converters = paste_converter_table();
   job->options = qv::impexp_options().GetOptionValues();
   job->hook = read_hook();
@@ -359,16 +385,26 @@ bool start(ceqn_editor& editor, bool as_text) {
   return true;
 }
 
+// An equation of more elements than the window inserts at once.
+void refuse_too_many(const char* what) {
+  qv::host().message_box(qv::format("The %s on the clipboard is too large to paste at once: %s more than %lld "
+                                    "elements, the most one paste puts into the window. Paste it in smaller parts.",
+                                    what, std::string_view(what) == "text" ? "its equation holds" : "it holds",
+                                    static_cast<long long>(kMaxPastedNodes)),
+                         "", qv::MB_OK);
+}
+
 void finish(const std::shared_ptr<Job>& job) {
   if (current() == job) end_status();
   if (job->cancelled || !document_open(job->doc)) return;
   CQuillvaneDoc& d = *job->doc;
+  const char* const what = job->native ? "equation" : "text";
   switch (job->read) {
     case ReadResult::ok: break;
     case ReadResult::too_large:
-      qv::host().message_box(qv::format("The text on the clipboard is too large to paste: %s%.1f MB, and the program "
+      qv::host().message_box(qv::format("The %s on the clipboard is too large to paste: %s%.1f MB, and the program "
                                         "reads at most %.1f MB.",
-                                        job->expected > job->limit || job->got > job->limit ? "more than " : "",
+                                        what, job->expected > job->limit || job->got > job->limit ? "more than " : "",
                                         megabytes(std::max<size_t>(job->expected, job->got)), megabytes(job->limit)),
                              "", qv::MB_OK);
       return;
@@ -377,7 +413,13 @@ void finish(const std::shared_ptr<Job>& job) {
     case ReadResult::cancelled: qv::host().beep(); return;
   }
   pasted_text_plan plan;
-  if (job->as_text) {
+  if (job->native) {
+    if (job->nodes > kMaxPastedNodes) {
+      refuse_too_many(what);
+      return;
+    }
+    plan = std::move(job->plan);
+  } else if (job->as_text) {
     if (job->text.size() > kPasteAsTextMax) {
       qv::host().message_box(
           "Can not Paste as Text. Text is too long.\nPlease try again with 500 bytes or shorter text.", "", qv::MB_OK);
@@ -390,11 +432,7 @@ void finish(const std::shared_ptr<Job>& job) {
     plan.text = std::move(job->text);
   } else {
     if (job->nodes > kMaxPastedNodes) {
-      qv::host().message_box(qv::format("The text on the clipboard is too large to paste at once: its equation "
-                                        "holds more than %lld elements, the most one paste puts into the window. "
-                                        "Paste it in smaller parts.",
-                                        static_cast<long long>(kMaxPastedNodes)),
-                             "", qv::MB_OK);
+      refuse_too_many(what);
       return;
     }
     plan = std::move(job->plan);

@@ -6,10 +6,11 @@
 // the paste is, and the equation is inserted at the caret once it is read.
 // A text larger than the program reads is refused before it is read whole,
 // and an equation of more elements than the window inserts at once is
-// refused once read. A paste asked for while the clipboard's owner has not
-// yet said what it offers waits for that answer the same way.
-// The program's own data, objects and pictures on the clipboard are small
-// and are pasted at once, as before.
+// refused once read. The program's own equation data (copied in another
+// window of the program, or served from a file) is read and counted the
+// same way. A paste asked for while the clipboard's owner has not yet said
+// what it offers waits for that answer the same way.
+// Objects and pictures on the clipboard are pasted at once, as before.
 #pragma once
 
 #include <cstddef>

@@ -202,6 +202,97 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
   }
 }
 
+// The program's own equation data on the clipboard, as another window of
+// the program offers it (here served by another client), is read and
+// counted beside the window as a text is: keys are answered while it is
+// read and Escape stops it; one of more elements than a paste inserts at
+// once (a flat run, a row of fractions) is refused with the text's message
+// and the document stays as it was; a smaller one goes in, as does one
+// copied in this window itself.
+TEST_F(TextPaste, TheProgramsOwnEquationIsReadBesideTheWindowAndCounted) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  const std::string fraction = "\\T(6){\\B{\\C(a)}\\B{\\C(b)}\\V(23)}";
+  auto serve_own = [&](const std::string& content) {
+    const std::string path = dir() + "/own.bin";
+    std::ofstream(path, std::ios::binary)
+        << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)" << content << "}}" << '\0';
+    end_clipboard_servers();
+    return serve_clipboard("xclip -selection clipboard -t VI_VIDAZIDID -i '" + path + "'") == 0;
+  };
+  auto repeated = [](const std::string& unit, int count) {
+    std::string all;
+    for (int i = 0; i < count; ++i) all += unit;
+    return all;
+  };
+
+  // Held once read: the window answers, and Escape stops the paste.
+  ASSERT_TRUE(serve_own("\\C(" + std::string(60000, 'a') + ")"));
+  {
+    Gate gate;
+    gate.install();
+    sim.Char('v', wxMOD_CONTROL);
+    ASSERT_TRUE(pump_until([&] { return gate.reached && qvapp::text_paste_running(); }))
+        << "the program's own data was not read beside the window";
+    EXPECT_NE(status_text().find("Pasting"), std::string::npos) << status_text();
+    sim.Char('q');
+    ASSERT_TRUE(pump_until([&] { return content_of(doc).find("\\C(q)") != std::string::npos; })) << content_of(doc);
+    sim.Char(WXK_ESCAPE);
+    ASSERT_TRUE(pump_until([] { return !qvapp::text_paste_running(); }));
+    gate.open = true;
+    drain_events();
+    EXPECT_EQ(content_of(doc).find("aaaa"), std::string::npos);
+    EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  }
+
+  struct Case {
+    const char* what;
+    std::string content;
+    bool refused;
+  };
+  for (const Case& c : {Case{"a run of 60,000 letters", "\\C(" + std::string(60000, 'a') + ")", true},
+                        Case{"12,000 fractions", repeated(fraction, 12000), true},
+                        Case{"300 fractions", repeated(fraction, 300), false}}) {
+    SCOPED_TRACE(c.what);
+    sim.Char('a', wxMOD_CONTROL);
+    sim.Char(WXK_DELETE);
+    ASSERT_TRUE(serve_own(c.content));
+    host.messages.clear();
+    const std::string before = content_of(doc);
+    sim.Char('v', wxMOD_CONTROL);
+    if (c.refused) {
+      ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+      EXPECT_NE(host.messages.front().text.find("too large to paste at once"), std::string::npos)
+          << host.messages.front().text;
+      EXPECT_EQ(content_of(doc), before);
+    } else {
+      ASSERT_TRUE(paste_ends_holding(doc, "\\T(")) << content_of(doc);
+      EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+    }
+  }
+
+  // Copied here and pasted after itself: the window is the owner its own
+  // paste reads from.
+  const std::string once = content_of(doc);
+  const auto fractions = [&] {
+    const std::string content = content_of(doc);
+    size_t n = 0;
+    for (size_t at = content.find("\\T(6)"); at != std::string::npos; at = content.find("\\T(6)", at + 1)) ++n;
+    return n;
+  };
+  ASSERT_EQ(fractions(), 300u) << once;
+  end_clipboard_servers();
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  sim.Char(WXK_END, wxMOD_CONTROL);
+  sim.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && fractions() == 600; })) << fractions();
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // A LaTeX text in UTF-8 that holds characters the code page lacks, pasted
 // from another program: each reads as the symbol the character table gives
 // it, or stays itself; none becomes a "?".
