@@ -6,6 +6,7 @@
 #include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
+#include "core/gaps.h"
 #include "core/kind_ids.h"
 #include "core/symbol_codes.h"
 #include "platform/codepage.h"
@@ -223,6 +224,15 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
            base;
   };
   std::string t;
+  // The negation over one sign is a slash through it.
+  if (position_ == kAccentUpper && kind_code_ == kAccentTypeNot) {
+    int spacing_class = kClassOrdinary;
+    const std::string struck = MlStruckLatex(base_, true, o, &spacing_class);
+    if (!struck.empty()) {
+      const std::string styled = ApplyLatexStyle(struck, o);
+      return styled == struck ? styled : LatexOfClass(styled, spacing_class);
+    }
+  }
   if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
     t = v.latex ? std::string(v.latex) + b : fail(v.latex_warn);
@@ -258,6 +268,49 @@ std::string CMlAccent::GenerateLatex(const CMlLatexExportOptions* o) {
     if (t.empty()) t = fail(position_ == kAccentLeft ? "left accent" : "right accent");
   }
   return ApplyLatexStyle(t, o);
+}
+
+std::string MlStruckLatex(CMlBox* box, bool slash, const CMlLatexExportOptions* o, int* spacing_class) {
+  CMlBase* item = lone_item(box);
+  if (!item) return "";
+  int cls = kClassOrdinary;
+  if (item->GetKind() == kMlKindSymbol) {
+    int mask = 0;
+    const int id = static_cast<const CMlSymbol*>(item)->GetSymbolId();
+    if (MlSymbolLatex(id, o, &mask) == "?") return "";
+    cls = MlSymbolSpacingClass(id);
+  } else if (item->GetKind() == kMlKindCharacter) {
+    const std::string& text = static_cast<const CMlCharacter*>(item)->GetText();
+    if (text.size() != 1) return "";
+    cls = MlCharacterSpacingClass(static_cast<unsigned char>(text[0]));
+  } else {
+    return "";
+  }
+  // Only a sign written as itself: a styled one is an atom of its own.
+  const std::string sign = CMlBase::TrimBlanks(item->GenerateLatex(o));
+  const bool one_sign = sign.size() == 1 || (sign.size() > 1 && sign[0] == '\\' && LookupLatexSymbol(sign) >= 0);
+  if (!one_sign) return "";
+  if (spacing_class) *spacing_class = cls;
+  // A relation struck through is a relation: the negated relation where the
+  // table has one for it (what the LaTeX reader takes TeX's negation slash
+  // over the sign as), else that slash over the sign, which TeX sets as
+  // one relation.
+  if (slash && cls == kClassRelation) {
+    const int code_point = sign.size() == 1 ? static_cast<unsigned char>(sign[0])
+                                            : GetSymbolCodePoint(LookupLatexSymbol(sign));
+    const int negated = LookupNegatedSymbol(sign[0] == '\\' ? sign : std::string(), code_point < 0x80 || sign.size() > 1 ? code_point : 0);
+    if (negated >= 0) {
+      int mask = 0;
+      const std::string text = MlSymbolLatex(negated, o, &mask);
+      if (text != "?") return text;
+    }
+    return MlNegatedSignLatex(sign);
+  }
+  // Any other sign is the stroke laid over it, which makes an ordinary atom
+  // of it: a binary operator says its class again.
+  const bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  const char* stroke = slash ? (latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") : (latex ? "\\rlap{--}" : "{-}\\!\\!\\!");
+  return LatexOfClass(stroke + CMlBase::WrapLatexArgument(sign, 1), cls);
 }
 
 std::string MlStruckAsciiMath(const CMlBox* box, const CMlAsciiMathExportOptions* o) {

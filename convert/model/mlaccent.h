@@ -28,6 +28,13 @@ class CMlAccent : public CMlTemplate {
   CMlBox* base_;
 };
 
+// One sign, letter or digit struck through (`slash`, else the horizontal
+// stroke), in LaTeX, set as TeX sets the sign: a relation struck by a slash
+// is the negated relation or TeX's negation slash over it, which reads back
+// as the same negated sign; anything else is the stroke laid over the sign,
+// in the sign's class. "" when the box holds anything else. *spacing_class:
+// the sign's class.
+std::string MlStruckLatex(CMlBox* box, bool slash, const CMlLatexExportOptions* options, int* spacing_class);
 // One sign, letter or digit struck through, in AsciiMath: its character and
 // the combining stroke (U+0338) after it; "" when the box holds anything
 // else, which has no such form.

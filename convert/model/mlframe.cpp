@@ -2,8 +2,10 @@
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlsymbol.h"
 #include "convert/model/mltables.h"
 #include "core/ceqinfo.h"
+#include "core/gaps.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
@@ -143,6 +145,15 @@ std::string CMlThrough::GenerateLatex(const CMlLatexExportOptions* o) {
   const Strike* s = strike(symbol_);
   if (!s) return not_converted(kUnknownMark, o) + ApplyLatexStyle(WrapLatexArgument(body_->GenerateLatex(o), 1), o);
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
+  // A stroke through one sign keeps the sign's class, as the editor sets it.
+  if (symbol_ == kVariableSlash || symbol_ == kVariableHorizontalLine) {
+    int spacing_class = kClassOrdinary;
+    const std::string struck = MlStruckLatex(body_, symbol_ == kVariableSlash, o, &spacing_class);
+    if (!struck.empty()) {
+      const std::string styled = ApplyLatexStyle(struck, o);
+      return styled == struck ? styled : LatexOfClass(styled, spacing_class);
+    }
+  }
   if (accent_ != -1 && (symbol_ == kVariableSlash || symbol_ == kVariableHorizontalLine)) {
     std::string b = WrapLatexArgument(body_->GenerateLatex(o), 1);
     if (symbol_ == kVariableSlash) return ApplyLatexStyle((latex ? "\\rlap{/}" : "\\diagup\\!\\!\\!\\!") + b, o);

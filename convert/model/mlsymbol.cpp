@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -394,12 +395,70 @@ std::string RespellLatexSymbol(const std::string& spelling, int flavour, int32_t
   return spelling;
 }
 
+namespace {
+
+// The symbol's own LaTeX as the options allow it, "?" where they give none.
+std::string own_latex(int symbol_id, const CMlLatexExportOptions* o, int* mask) {
+  std::string text = GetSymbolLatex(symbol_id, o ? o->package_mask : 0, mask);
+  if (text != "?") text = RespellLatexSymbol(text, o ? o->flavour : 0, o ? o->package_mask : 0, mask);
+  if (text == "?") text = GetOperatorSymbolLatex(symbol_id);
+  if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
+  return text;
+}
+
+// The character LaTeX text of one sign stands for, as the LaTeX reader
+// takes it after "\\not": a typed character of ASCII, or the character of
+// the symbol a command names; 0 for anything else.
+int sign_code_point(const std::string& sign) {
+  if (sign.size() == 1) return static_cast<unsigned char>(sign[0]) < 0x80 ? static_cast<unsigned char>(sign[0]) : 0;
+  const int id = sign.size() > 1 && sign[0] == '\\' ? LookupLatexSymbol(sign) : -1;
+  return id >= 0 ? GetSymbolCodePoint(id) : 0;
+}
+
+// The negated relations and the signs a slash through which the LaTeX
+// reader takes as each ("\\not<" is "\\nless").
+const std::vector<std::vector<int>>& negation_bases() {
+  static const std::vector<std::vector<int>> bases = [] {
+    std::vector<std::vector<int>> b(static_cast<size_t>(kSymbolCount));
+    for (int id = 0; id < kSymbolCount; ++id) {
+      int mask = 0;
+      const std::string sign = GetSymbolLatex(id, ~0, &mask);
+      if (sign == "?" || sign.empty()) continue;
+      const int negated = LookupNegatedSymbol(sign[0] == '\\' ? sign : std::string(), sign_code_point(sign));
+      if (negated >= 0 && negated < kSymbolCount && negated != id) b[static_cast<size_t>(negated)].push_back(id);
+    }
+    return b;
+  }();
+  return bases;
+}
+
+}  // namespace
+
+std::string MlNegatedSignLatex(const std::string& sign) {
+  return "\\not" + std::string(sign.size() > 1 && sign[0] != '\\' ? "{" + sign + "}" : sign);
+}
+
+std::string MlSymbolLatex(int symbol_id, const CMlLatexExportOptions* o, int* package_mask) {
+  int mask = 0;
+  std::string text = own_latex(symbol_id, o, &mask);
+  if (package_mask) *package_mask = mask;
+  if (text != "?" || symbol_id < 0 || symbol_id >= kSymbolCount) return text;
+  // A negated relation without a command of its own in these packages is
+  // TeX's negation slash over the sign, which reads back as the same
+  // negated relation.
+  for (const int base : negation_bases()[static_cast<size_t>(symbol_id)]) {
+    int base_mask = 0;
+    const std::string sign = own_latex(base, o, &base_mask);
+    if (sign == "?" || (sign.size() != 1 && (sign[0] != '\\' || LookupLatexSymbol(sign) < 0))) continue;
+    if (LookupNegatedSymbol(sign[0] == '\\' ? sign : std::string(), sign_code_point(sign)) == symbol_id)
+      return MlNegatedSignLatex(sign);
+  }
+  return text;
+}
+
 std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   int mask = 0;
-  std::string text = GetSymbolLatex(symbol_id_, o ? o->package_mask : 0, &mask);
-  if (text != "?") text = RespellLatexSymbol(text, o ? o->flavour : 0, o ? o->package_mask : 0, &mask);
-  if (text == "?") text = GetOperatorSymbolLatex(symbol_id_);
-  if (text != "?" && o && o->flavour == 2 && IsLatexTextModeCommand(text)) text = "?";
+  std::string text = MlSymbolLatex(symbol_id_, o, &mask);
   if (text == "?") {
     std::string detail = MlSymbolWarningDetail(symbol_id_);
     if (o && (o->flavour == 0 || o->flavour == 1)) detail += GetLatexPackageHint(&mask);

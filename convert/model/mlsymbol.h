@@ -70,6 +70,14 @@ int MlCharacterSpacingClass(unsigned char c);
 // "\mathbin{...}", "\mathrel{...}" and their twins for the classes TeX
 // spaces apart, `written` itself for the others.
 std::string LatexOfClass(const std::string& written, int spacing_class);
+// The LaTeX of symbol `symbol_id` alone as the options allow it: its
+// command, or for a negated relation without one in these packages TeX's
+// negation slash over the sign ("\\not\\preceq"), which reads back as the
+// same relation; "?" where there is none. *package_mask: the packages the
+// symbol's own command needs.
+std::string MlSymbolLatex(int symbol_id, const CMlLatexExportOptions* options, int* package_mask);
+// TeX's negation slash over one sign's LaTeX ("\\not=", "\\not\\subset").
+std::string MlNegatedSignLatex(const std::string& sign);
 // The prime symbols (one, two and three strokes): how many strokes symbol
 // `symbol_id` has, 0 for any other symbol.
 int MlPrimeStrokes(int symbol_id);

@@ -5,8 +5,10 @@
 #include <cstring>
 #include <iterator>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "convert/model/mlstroke.h"
 #include "convert/model/mlxml.h"
 #include "core/symbol_codes.h"
 #include "platform/numfmt.h"
@@ -409,9 +411,49 @@ std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask) {
 }
 
 int LookupLatexSymbol(const std::string& command) {
-  for (int i = 0; i < kSymbolTableSize; ++i)
-    if (command == kSymbolTable[i].latex) return kSymbolTable[i].symbol_id;
-  return -1;
+  // The first row of a command gives its symbol, as a search in row order
+  // would.
+  static const std::unordered_map<std::string_view, int> index = [] {
+    std::unordered_map<std::string_view, int> m;
+    for (int i = 0; i < kSymbolTableSize; ++i)
+      if (kSymbolTable[i].latex) m.emplace(kSymbolTable[i].latex, kSymbolTable[i].symbol_id);
+    return m;
+  }();
+  const auto it = index.find(command);
+  return it == index.end() ? -1 : it->second;
+}
+
+int LookupNegatedSymbol(std::string_view sign_command, int code_point) {
+  // The negated sign's own command: "\\notin", "\\nleq".
+  if (sign_command.size() > 1 && sign_command[0] == '\\') {
+    const std::string_view name = sign_command.substr(1);
+    for (const char* prefix : {"\\not", "\\n"}) {
+      const int negated = LookupLatexSymbol(prefix + std::string(name));
+      if (negated >= 0) return negated;
+    }
+  }
+  if (code_point <= 0) return -1;
+  // Of the rows of the negated character, one LaTeX names without a package
+  // is read back as the same symbol, then one it names at all; else the
+  // table's preferred row.
+  auto find = [](int cp, int mark) {
+    int found = -1, named = -1;
+    for (int i = 0; i < kSymbolTableSize; ++i) {
+      const CMlSymbolEntry& r = kSymbolTable[i];
+      if (r.code_point != cp || r.mark != mark) continue;
+      if (r.latex && r.latex[0] == '\\' && r.latex[1] != '\0') {
+        if (r.package_mask == 0) return i;
+        if (named < 0) named = i;
+      }
+      if (found < 0 || r.preferred == 1) found = i;
+    }
+    return named >= 0 ? named : found;
+  };
+  int row = -1;
+  if (code_point <= 0xFFFF)
+    if (const int negated = MlNegatedByStroke(static_cast<unsigned short>(code_point))) row = find(negated, 0);
+  if (row < 0) row = find(code_point, kMlCombiningStroke);
+  return row < 0 ? -1 : kSymbolTable[row].symbol_id;
 }
 
 std::string MatchLatexSymbolAt(const std::string& text, int* position) {

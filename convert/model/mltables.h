@@ -94,6 +94,14 @@ int LookupUnicodeSymbol(int code_point);
 int LookupUnicodePairSymbol(int code_point, int mark);
 std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);
 int LookupLatexSymbol(const std::string& command);
+// The negated relation that a slash through a sign is, as the LaTeX reader
+// reads "\\not" before the sign: the symbol of the sign's own negated
+// command ("\\not\\in" is "\\notin", "\\not\\leq" "\\nleq"), else of the
+// character Unicode composes of the sign and the stroke, else of the row of
+// the sign's character with the stroke after it; -1 when there is none.
+// `sign_command` is the sign's command (empty for a typed character),
+// `code_point` its character.
+int LookupNegatedSymbol(std::string_view sign_command, int code_point);
 std::string MatchLatexSymbolAt(const std::string& text, int* position);
 std::string GetSymbolAsciiMath(int symbol_id);
 // The AsciiMath spelling of the symbol's character: its own, or where it

@@ -9,6 +9,7 @@
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
+#include "convert/model/mlframe.h"
 #include "convert/model/mlmultiscript.h"
 #include "convert/model/mlroot.h"
 #include "convert/model/mlscript.h"
@@ -276,6 +277,18 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       pending = work.nudge_x;
       continue;
     }
+    // The overlap MediaWiki's TeX is given for a stroke through one sign (it
+    // has no "\\rlap"): the slash or the bar pulled back over the group of
+    // the sign after it, which reads back as the sign struck through.
+    if (const size_t sign_at = OverlapSign(tokens, i); sign_at != 0 && !is_script(sign_at + 1)) {
+      auto* through = new CMlThrough(t.kind == kLatexGroup ? kVariableHorizontalLine : kVariableSlash, -1);
+      parent->AddChild(through);
+      through->SetAttribute(work);
+      if (!ReadSlot(tokens[sign_at].text.view(), work, through->GetBody(), level)) return false;
+      i = sign_at;
+      operator_flag = false;
+      continue;
+    }
     if (t.kind == kLatexSymbol && t.symbol_row < 0) {
       // A style switch or size command inside the expression reaches to its
       // end, as one at its head does.
@@ -410,6 +423,27 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
     pending = nudge != 0 && work.nudge_x != 0 ? nudge + work.nudge_x : nudge;
   }
   return true;
+}
+
+size_t CMlLatex::OverlapSign(const std::vector<LatexToken>& tokens, size_t at) {
+  auto trimmed = [](std::string_view v) {
+    const size_t from = v.find_first_not_of(" \t\r\n");
+    if (from == std::string_view::npos) return std::string_view();
+    return v.substr(from, v.find_last_not_of(" \t\r\n") - from + 1);
+  };
+  const LatexToken& stroke = tokens[at];
+  size_t kerns = 0;
+  if (stroke.kind == kLatexSymbol && stroke.text == "\\diagup") kerns = 4;
+  else if (stroke.kind == kLatexGroup && trimmed(stroke.text.view()) == "-") kerns = 3;
+  else return 0;
+  const size_t sign_at = at + kerns + 1;
+  if (sign_at >= tokens.size() || tokens[sign_at].kind != kLatexGroup) return 0;
+  for (size_t k = at + 1; k < sign_at; ++k)
+    if (tokens[k].kind != kLatexNegativeThinSpace) return 0;
+  const std::string_view sign = trimmed(tokens[sign_at].text.view());
+  const bool one_sign = !sign.empty() && (sign[0] == '\\' ? LookupLatexSymbol(std::string(sign)) >= 0
+                                                          : static_cast<size_t>(MlCharLength(sign, 0)) == sign.size());
+  return one_sign ? sign_at : 0;
 }
 
 bool CMlLatex::ReadSlot(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level) {

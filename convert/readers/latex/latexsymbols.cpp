@@ -16,7 +16,6 @@
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
-#include "convert/model/mlstroke.h"
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"
@@ -368,42 +367,17 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
 }
 
 int CMlLatex::NegatedRow(const LatexToken& relation) {
-  int code_point = 0;
   if (relation.kind == kLatexCharacter && relation.text.size() == 1) {
-    code_point = static_cast<unsigned char>(relation.text[0]);
+    const int code_point = static_cast<unsigned char>(relation.text[0]);
     if (code_point >= 0x80) return -1;
-  } else if (relation.kind == kLatexSymbol) {
-    const int id = SymbolOf(relation);
-    if (id < 0) return -1;
-    // The negated sign's own command: "\\notin", "\\nleq".
-    const std::string_view name = relation.text.view().substr(1);
-    for (const char* prefix : {"\\not", "\\n"}) {
-      const int negated = symbol_of_command(prefix + std::string(name));
-      if (negated >= 0) return row_of_symbol(negated);
-    }
-    code_point = GetSymbolCodePoint(id);
+    const int negated = LookupNegatedSymbol({}, code_point);
+    return negated < 0 ? -1 : row_of_symbol(negated);
   }
-  if (code_point == 0) return -1;
-  // Of the rows of the sign, one the LaTeX writer names is read back as
-  // the same symbol; else the table's preferred row.
-  auto find = [](int cp, int mark) {
-    int found = -1, named = -1;
-    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
-      const CMlSymbolEntry& r = qvml_data::kSymbolTable[i];
-      if (r.code_point != cp || r.mark != mark) continue;
-      if (r.latex && r.latex[0] == '\\' && r.latex[1] != '\0') {
-        if (r.package_mask == 0) return i;
-        if (named < 0) named = i;
-      }
-      if (found < 0 || r.preferred == 1) found = i;
-    }
-    return named >= 0 ? named : found;
-  };
-  int row = -1;
-  if (code_point > 0 && code_point <= 0xFFFF)
-    if (const int negated = MlNegatedByStroke(static_cast<unsigned short>(code_point))) row = find(negated, 0);
-  if (row < 0) row = find(code_point, 0x0338);
-  return row < 0 ? -1 : row_of_symbol(qvml_data::kSymbolTable[row].symbol_id);
+  if (relation.kind != kLatexSymbol) return -1;
+  const int id = SymbolOf(relation);
+  if (id < 0) return -1;
+  const int negated = LookupNegatedSymbol(relation.text.view(), GetSymbolCodePoint(id));
+  return negated < 0 ? -1 : row_of_symbol(negated);
 }
 
 std::string_view CMlLatex::NegatedRowName(int row) {

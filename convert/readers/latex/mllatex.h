@@ -477,6 +477,10 @@ class CMlLatex {
   // Reads `text` into `box` with the slot conventions (clear-nudges on,
   // single-line off).
   bool ReadSlot(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level);
+  // Where `tokens` hold at `at` the overlap of a stroke and one sign that
+  // MediaWiki's TeX is given ("\\diagup\\!\\!\\!\\!{+}", "{-}\\!\\!\\!{=}"):
+  // the index of the sign's group; 0 where they hold anything else.
+  static size_t OverlapSign(const std::vector<LatexToken>& tokens, size_t at);
 
   // Fractions, roots, boxes, spacing (latexboxes.cpp).
   bool ReadFraction(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);

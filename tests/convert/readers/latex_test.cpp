@@ -67,6 +67,11 @@ const TreeCase kTrees[] = {
     {"\\boxed{x}", "TempBox 0\n  Box\n    Character \"x\"\n", ""},
     {"\\rlap{/}{=}", "Through 21 accent=-1\n  Box\n    Symbol \\equal\n", ""},
     {"\\rlap{a}{b}", "Character \"a\"\nCharacter \"b\"\n", "\\rlap"},
+    // MediaWiki's TeX has no \rlap: the stroke is pulled back over the sign.
+    {"\\diagup\\!\\!\\!\\!{+}", "Through 21 accent=-1\n  Box\n    Symbol \\plus\n", ""},
+    {"\\mathbin{\\diagup\\!\\!\\!\\!{\\odot}}", "Through 21 accent=-1\n  Box\n    Symbol \\odot\n", ""},
+    {"\\mathrel{{-}\\!\\!\\!{=}}", "Through 23 accent=-1\n  Box\n    Symbol \\equal\n", ""},
+    {"\\diagup\\!\\!{x}", "Symbol \\diagup\nCharacter \"x\"\n", ""},
     // Spacing.
     {"\\quad", "Space 13\n", ""},
     {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},

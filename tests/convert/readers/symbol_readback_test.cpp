@@ -10,6 +10,7 @@
 // fails the test, so the lists stay what they say.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -569,7 +570,7 @@ std::vector<NoSpelling> NoSpellings() {
         "\\leftspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
         "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\lparen", "\\maleblock", "\\maleblockL",
         "\\mapsfrom", "\\nbareq", "\\neleft", "\\nin", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
-        "\\ninsmallrslash", "\\nni", "\\nnilslash", "\\nnirslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
+        "\\ninsmallrslash", "\\nni", "\\nnilslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
         "\\nnismallrslash", "\\nsubsetrslash", "\\odiv", "\\parallelgram", "\\parallelgramL", "\\plussim", "\\rect",
         "\\rectL", "\\rectlong", "\\rectlongL", "\\reverseDelta", "\\rightarrowtriangle", "\\rightfilledspoon",
         "\\rightrightharpoons", "\\righttherefore", "\\ropenbracket", "\\rparen",
@@ -591,11 +592,11 @@ std::vector<NoSpelling> NoSpellings() {
         "\\circ2", "\\circ2L", "\\curvearrowdownright", "\\curvearrowrightdown", "\\curvearrowrightup",
         "\\curvearrowupright", "\\dag", "\\dashleftrightarrow", "\\dblquoteleftup", "\\dblquoterightdown", "\\ddag",
         "\\degree", "\\euro", "\\euro2", "\\euro3", "\\female", "\\hateq", "\\hexagon", "\\hexagonL", "\\lbbracket",
-        "\\leadsto", "\\lhd", "\\lopenbracket", "\\male", "\\mideq", "\\nbar", "\\negreverse", "\\nequiv",
+        "\\leadsto", "\\lhd", "\\lopenbracket", "\\male", "\\mideq", "\\nbar", "\\negreverse",
         "\\nequivleft", "\\neswarrow", "\\nslopeparallel", "\\nsubseteqq", "\\nsupseteqq", "\\nwsearrow", "\\oiiint",
         "\\oiint", "\\paralleleq", "\\pentagon", "\\pentagonL", "\\perthousand", "\\pounds", "\\precneqq",
         "\\proportion", "\\rbbracket", "\\rhd", "\\singlequoteleftup", "\\singlequoterightdown", "\\slopeparallel",
-        "\\sphericalwingangle", "\\square2", "\\square2L", "\\sslasheq", "\\succneqq", "\\triangle2L", "\\unlhd",
+        "\\sphericalwingangle", "\\square2", "\\square2L", "\\succneqq", "\\triangle2L", "\\unlhd",
         "\\unrhd"}},
       {kAsciiMath,
        "no character of its own and no AsciiMath name: the table gives it neither",
@@ -691,22 +692,33 @@ std::vector<NoSpelling> NoSpellings() {
 // it, is the sign's character and the combining stroke in MathML and
 // AsciiMath (never a "?" accent, never an enclosure a browser may not
 // draw): it reads back struck through, or as the negated sign Unicode
-// composes of the two.
+// composes of the two. In LaTeX (every flavour) the struck sign keeps its
+// class, as the editor sets it: a relation is the negated relation or TeX's
+// "\not" over it, which reads back as the negated relation; a binary
+// operator is the stroke over it made a binary atom again, which reads back
+// as the struck template (an overlap in braces alone is an ordinary atom:
+// "a \rlap{/}{+} b" lost the operator's room on both sides).
 TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
   const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
   const std::string head = document.substr(0, document.find("\\CONTENT"));
   const struct {
     const char* content;
     const char* back;
+    const char* latex_back;
+    bool binary;  // else a relation
   } cases[] = {
-      {"\\A(2,0){\\S(383)}", "\\A(4,0){\\S(383)}"},  // precedes or equals: no negated character
-      {"\\A(2,0){\\S(343)}", "\\A(4,0){\\S(343)}"},  // circled dot
-      {"\\A(2,0){\\C(<)}", "\\S(318)"},                // less than: U+226E
-      {"\\A(2,0){\\S(187)}", "\\S(304)"},              // equals: U+2260
-      {"\\A(4,0){\\S(383)}", "\\A(4,0){\\S(383)}"},  // the editor's stroke through a sign
-      {"\\A(4,0){\\S(187)}", "\\S(304)"},
+      // precedes or equals: no negated character, but LaTeX's \npreceq
+      {"\\A(2,0){\\S(383)}", "\\A(4,0){\\S(383)}", "\\S(324)", false},
+      {"\\A(2,0){\\S(343)}", "\\A(4,0){\\S(343)}", "\\T(56){\\B{\\S(343)}\\V(21)}", true},  // circled dot
+      {"\\A(2,0){\\C(<)}", "\\S(318)", "\\S(318)", false},                                   // less than: U+226E
+      {"\\A(2,0){\\S(187)}", "\\S(304)", "\\S(304)", false},                                 // equals: U+2260
+      {"\\A(2,0){\\S(451)}", "\\S(558)", "\\S(558)", false},                                 // superset: U+2285
+      // the editor's stroke through a sign
+      {"\\A(4,0){\\S(383)}", "\\A(4,0){\\S(383)}", "\\S(324)", false},
+      {"\\A(4,0){\\S(187)}", "\\S(304)", "\\S(304)", false},
+      {"\\A(4,0){\\C(+)}", "\\A(4,0){\\S(378)}", "\\T(56){\\B{\\S(378)}\\V(21)}", true},
   };
-  for (const unsigned bit : {kMathML, kAsciiMath}) {
+  for (const unsigned bit : {kMathML, kAsciiMath, kLatex}) {
     for (const Format& format : Formats(bit)) {
       for (const auto& c : cases) {
         const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(a)" + c.content + "\\C(b)}}");
@@ -715,8 +727,17 @@ TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
         EXPECT_TRUE(CMlWarning::GetInstance()->Entries().empty()) << format.name << " " << c.content << ": " << text;
         EXPECT_EQ(text.find('?'), std::string::npos) << format.name << " " << c.content << ": " << text;
         EXPECT_EQ(text.find("#x3F;"), std::string::npos) << format.name << " " << c.content << ": " << text;
+        if (bit == kLatex) {
+          // The stroke alone over a sign ("\rlap", "\diagup" and kerns) is an
+          // ordinary atom: a binary sign says its class around it, a
+          // relation is never written so.
+          const bool overlap = text.find("\\rlap") != std::string::npos || text.find("\\diagup") != std::string::npos;
+          EXPECT_EQ(text.find("\\mathbin{") != std::string::npos, c.binary) << format.name << " " << text;
+          EXPECT_EQ(overlap, c.binary) << format.name << " " << text;
+        }
         ASSERT_TRUE(format.read(text, &back)) << format.name << " " << text;
-        EXPECT_EQ(Normal(AsDocumentQvf(back)), Normal(std::string("{\\B{\\C(a)") + c.back + "\\C(b)}}"))
+        EXPECT_EQ(Normal(AsDocumentQvf(back)),
+                  Normal(std::string("{\\B{\\C(a)") + (bit == kLatex ? c.latex_back : c.back) + "\\C(b)}}"))
             << format.name << " " << text;
       }
     }
@@ -727,7 +748,9 @@ TEST(SymbolReadBack, ASignStruckThroughComesBackStruckThrough) {
 // character, which shows the stroke wherever the character is drawn and
 // reads back as the negated sign: writing that again gives the same text.
 // A sign without one keeps the combining stroke, which reads back struck
-// through; either way the second text is the first.
+// through; either way the second text is the first. LaTeX has no combining
+// stroke: its negated relations and struck signs give the same text again
+// too.
 TEST(SymbolReadBack, AStruckSignWritesTheSameTextAgain) {
   const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
   const std::string head = document.substr(0, document.find("\\CONTENT"));
@@ -741,19 +764,31 @@ TEST(SymbolReadBack, AStruckSignWritesTheSameTextAgain) {
       {"\\A(4,0){\\S(187)}", true},   // equals: U+2260
       {"\\A(4,0){\\S(383)}", false},  // precedes or equals: no negated character
       {"\\A(2,0){\\S(343)}", false},  // circled dot
+      {"\\A(4,0){\\C(+)}", false},    // plus
   };
-  for (const unsigned bit : {kMathML, kAsciiMath}) {
+  for (const unsigned bit : {kMathML, kAsciiMath, kLatex}) {
     for (const Format& format : Formats(bit)) {
       for (const auto& c : cases) {
         const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(a)" + c.content + "\\C(b)}}");
         std::string text, back, again;
         ASSERT_TRUE(format.write(qvf, &text)) << format.name << " " << c.content;
-        const bool stroke = text.find("#x338;") != std::string::npos || text.find("\xCC\xB8") != std::string::npos;
-        EXPECT_EQ(stroke, !c.precomposed) << format.name << " " << c.content << ": " << text;
+        if (bit != kLatex) {
+          const bool stroke = text.find("#x338;") != std::string::npos || text.find("\xCC\xB8") != std::string::npos;
+          EXPECT_EQ(stroke, !c.precomposed) << format.name << " " << c.content << ": " << text;
+        }
         ASSERT_TRUE(format.read(text, &back)) << format.name << " " << text;
         ASSERT_TRUE(format.write(AsDocumentQvf(head + back.substr(back.find("\\CONTENT"))), &again))
             << format.name << " " << back;
-        EXPECT_EQ(again, text) << format.name << " " << c.content;
+        // (LaTeX braces a letter beside a symbol, which the negated relation
+        // read back is, and not beside the struck sign.)
+        auto unbraced = [bit](std::string t) {
+          if (bit != kLatex) return t;
+          for (const char* letter : {"{a}", "{b}"})
+            for (size_t at = t.find(letter); at != std::string::npos; at = t.find(letter, at)) t.replace(at, 3, 1, letter[1]);
+          t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+          return t;
+        };
+        EXPECT_EQ(unbraced(again), unbraced(text)) << format.name << " " << c.content;
       }
     }
   }
