@@ -234,9 +234,10 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
     el.SetAttribute("mathvariant", variant);
   // Plain characters inside a bold or italic group (a root's index under
   // a bold root) say so, or they read back in the group's face. Letters
-  // say it below.
+  // say it below. A group whose face is not written (a bold root sign of
+  // the equation's size) puts no face around them to undo.
   if (!semantics && !text_style && st && !*variant && !std::all_of(text_.begin(), text_.end(), is_letter) &&
-      *MathVariantName(GetInheritedAttribute().style_bits))
+      *MathVariantName(WrittenStyleBitsAround()))
     el.SetAttribute("mathvariant", "normal");
   // Letters are italic unless they say otherwise: an upright letter (a
   // differential d, a unit) or word says so, or it reads back as a variable

@@ -388,6 +388,18 @@ bool CMlBase::SizeAsInherited() const {
   return in->size == attribute_.size && unit(in->size_unit) == unit(attribute_.size_unit);
 }
 
+int CMlBase::WrittenStyleBitsAround() const {
+  for (const CMlBase* p = parent_; p; p = p->parent_) {
+    if (!p->attribute_.explicit_) continue;
+    if (!p->parent_) return p->attribute_.style_bits;
+    bool cc, sc, st;
+    p->GetStyleChanges(&cc, &sc, &st, false);
+    if (sc && p->SizeAsInherited()) sc = false;
+    if (cc || sc) return p->attribute_.style_bits;
+  }
+  return -1;
+}
+
 CMlXMLElement CMlBase::AppendStyleElement(bool semantics, CMlXMLDocument& doc, CMlXMLElement& parent) {
   CMlXMLElement target = AppendSemanticsWrapper(semantics, doc, parent);
   bool cc, sc, st;

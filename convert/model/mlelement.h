@@ -191,6 +191,12 @@ class CMlBase {
   // size): a reader scales such a size down in the script, so the element's
   // own size, the same number, is a change there.
   bool ScaledInScript() const;
+  // The style bits of the face the written MathML has in force around the
+  // element: those of the nearest construct above it that writes a style
+  // element (one stating a size or colour of its own, or the equation). A
+  // construct that changes only its face writes none, so its face is not
+  // in force in the text.
+  int WrittenStyleBitsAround() const;
   std::string GetMathColorText() const;
   std::string GetMathSizeText() const;
   std::string GetMathVariantText() const;

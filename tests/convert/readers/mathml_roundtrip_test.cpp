@@ -481,6 +481,9 @@ TEST(MathMLRoundTrip, TypedCharactersAreTheTokensABrowserSetsAsTheEditor) {
        "\\S(183)\\C(x)\\S(501)"},
       {"\\T(12,0){\\B{\\C[,,,,,,018,2,,](y)}\\B{\\C[,,,,,,012,,,](3)}\\V[,,,,,,018,2,,](0)}",
        "<mn mathvariant=\"normal\" mathsize=\"12.0pt\">3</mn>", "\\B{\\C[,,,,,,012,1,,](3)}"},
+      // A bold root sign at the equation's size writes no face around the
+      // root, so there is none for a digit to undo.
+      {"\\T(11,0){\\B{\\C(7)}\\V[,,,,,,,2,,](0)}", "<msqrt><mn>7</mn></msqrt>", "\\T(11,0){\\B{\\C(7)}"},
   };
   for (const Case& c : cases) {
     const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
