@@ -3,6 +3,8 @@
 #include <string.h>
 
 #include <algorithm>
+#include <iterator>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -36,16 +38,21 @@ std::string head_key(std::string_view head, const std::string& context) {
 // The lines of a document's settings block the export readers ask for
 // (styles, sizes, colours), in a block of their own left open for the
 // font lines of a content; the rest (spacings, gaps, program fonts...) is
-// what the editor lays out with.
-std::string asked_settings(std::string_view block) {
-  static constexpr std::string_view kAsked[] = {"\\STYLE(", "\\st(", "\\SIZE(", "\\sz(", "\\COLOR("};
+// what the editor lays out with. Without `styles_and_sizes` the colours
+// alone: a document made with the editor's styles and sizes states what the
+// readers take when a block leaves them out (the styles they do not ask for
+// included), and a text of a third of the bytes is quicker to make, hand
+// over and read.
+std::string asked_settings(std::string_view block, bool styles_and_sizes) {
+  static constexpr std::string_view kAsked[] = {"\\COLOR(", "\\STYLE(", "\\st(", "\\SIZE(", "\\sz("};
+  const size_t asked_kinds = styles_and_sizes ? std::size(kAsked) : 1;
   std::string out = "\\SETTING\r{\r";
   size_t at = 0;
   while (at < block.size()) {
     size_t end = block.find_first_of("\r\n", at);
     if (end == std::string_view::npos) end = block.size();
     const std::string_view line = block.substr(at, end - at);
-    for (std::string_view asked : kAsked)
+    for (std::string_view asked : std::span(kAsked, asked_kinds))
       if (line.substr(0, asked.size()) == asked) {
         out.append(line);
         out += '\r';
@@ -226,11 +233,17 @@ bool ConvertedQvfForExport(const std::string& qvf, std::string* out, unsigned* e
                document.compare(document_at, std::string::npos, content) == 0;
   std::string settings;
   if (alike) {
-    settings = asked_settings(std::string_view(document).substr(document_settings, document_at - document_settings));
-    put_shorter(out, information, settings, font_lines, content);
-    const size_t shorter_at = out->size() - content.size();
-    alike = out->find(kContent) == shorter_at &&
-            CMlQvfReader::HeadsReadAlike(out->substr(0, shorter_at), document.substr(0, document_at));
+    // The colours alone first, then with the styles and sizes: the first
+    // head that reads as the document's is kept.
+    const std::string_view block = std::string_view(document).substr(document_settings, document_at - document_settings);
+    for (const bool styles_and_sizes : {false, true}) {
+      settings = asked_settings(block, styles_and_sizes);
+      put_shorter(out, information, settings, font_lines, content);
+      const size_t shorter_at = out->size() - content.size();
+      alike = out->find(kContent) == shorter_at &&
+              CMlQvfReader::HeadsReadAlike(out->substr(0, shorter_at), document.substr(0, document_at));
+      if (alike) break;
+    }
   }
   heads.keep(std::move(key), alike, std::move(settings));
   last.Keep(qvf, at, settings_at, context, heads.kept.front().alike, heads.kept.front().settings);

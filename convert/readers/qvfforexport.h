@@ -5,11 +5,12 @@
 // document. A text-to-text conversion needs only what the export readers
 // take from the document: the model writes the content alone, and before
 // it stand the converter's information and the few settings the readers
-// ask for (styles, sizes, colours, the content's fonts) instead of the
-// document's whole settings block. Whether the readers take the same from
-// that shorter head as from the document's is checked once for each head
-// a converter writes (every reader's answers compared); a head that reads
-// otherwise goes through the whole document.
+// ask for (colours and the content's fonts, with the styles and sizes when
+// the document's are not those the readers take without them) instead of
+// the document's whole settings block. Whether the readers take the same
+// from that shorter head as from the document's is checked once for each
+// head a converter writes (every reader's answers compared); a head that
+// reads otherwise goes through the whole document.
 #pragma once
 
 #include <cstddef>

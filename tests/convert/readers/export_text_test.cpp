@@ -167,6 +167,31 @@ TEST(ExportText, HeadsTheReadersTakeOtherwiseGoThroughTheDocument) {
   EXPECT_NE(text.find("\\SIZE(0,2,14)"), std::string::npos);
 }
 
+// A document with the editor's styles and sizes states what the readers
+// take when a head leaves them out: the shorter text states its colours
+// alone. A style or size of the converter's own is kept with the others.
+TEST(ExportText, StylesAndSizesOnlyWhereTheyDifferFromTheEditors) {
+  const std::string converter = ConverterText("$\\mathrm{d}x+\\beta^{2}$");
+  const size_t setting_end = converter.rfind('}', converter.find("\\CONTENT"));
+  std::string style = converter, size = converter;
+  style.insert(setting_end, "\\STYLE(2,Courier New, 0)\r\n");
+  size.insert(setting_end, "\\SIZE(1,1,60)\r\n");
+  struct Case {
+    const char* what;
+    std::string qvf;
+    bool states_styles;
+  } const cases[] = {{"the editor's", converter, false}, {"a style of its own", style, true}, {"a size of its own", size, true}};
+  for (const Case& c : cases) {
+    std::string document, text;
+    ASSERT_TRUE(QvfAsDocument(c.qvf, &document)) << c.what;
+    ASSERT_TRUE(ConvertedQvfForExport(c.qvf, &text)) << c.what;
+    EXPECT_NE(text.find("\\COLOR("), std::string::npos) << c.what;
+    EXPECT_EQ(text.find("\\STYLE(") != std::string::npos, c.states_styles) << c.what;
+    EXPECT_EQ(text.find("\\SIZE(") != std::string::npos, c.states_styles) << c.what;
+    EXPECT_EQ(AllTargets(text), AllTargets(document)) << c.what;
+  }
+}
+
 }  // namespace
 
 namespace {
