@@ -141,13 +141,16 @@ class ViewDropTarget : public wxDropTarget {
     if (got == wxDF_UNICODETEXT || got == wxDF_TEXT) {
       wxTextDataObject* text = static_cast<wxTextDataObject*>(all->GetObject(got));
       if (!text) return wxDragNone;
-      v->DropText(to_code_page(text->GetText()));
+      // The string outlives its UTF-8 form, which may point into it.
+      const wxString dropped = text->GetText();
+      const wxScopedCharBuffer utf8 = dropped.utf8_str();
+      v->DropUtf8Text(std::string_view(utf8.data(), utf8.length()));
       return def;
     }
     // An object that holds no equation: its drag's text, when it has one.
     std::vector<uint8_t> text;
-    if (object && offer.get(qv::kClipText, &text)) {
-      v->DropText(std::string(text.begin(), text.end()));
+    if (object && offer.get(qv::kClipTextUtf8, &text)) {
+      v->DropUtf8Text(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()));
       return def;
     }
     return v->DropFromClipboard() ? def : wxDragNone;

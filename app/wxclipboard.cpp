@@ -21,7 +21,8 @@ const char* const kProbed[] = {qv::kClipNative, qv::kClipItem,  qv::kClipPng,   
                                qv::kClipText,   qv::kClipBitmap, qv::kClipEmf,        qv::kClipMetafilePict,
                                qv::kClipEmbeddedObject, qv::kClipEmbedSource, qv::kClipObjectDescriptor};
 
-bool is_text(const std::string& format) { return format == qv::kClipText; }
+// The clipboard's text, in the code page or as UTF-8.
+bool is_text(const std::string& format) { return format == qv::kClipText || format == qv::kClipTextUtf8; }
 
 const char* const kTextTargets[] = {"text/plain;charset=utf-8", "text/plain"};
 
@@ -377,7 +378,13 @@ bool WxClipboard::get(const std::string& format, std::string& out) {
     if (!wxTheClipboard->IsSupported(wxDF_UNICODETEXT) && !wxTheClipboard->IsSupported(wxDF_TEXT)) return false;
     wxTextDataObject text;
     if (!wxTheClipboard->GetData(text)) return false;
-    out = to_code_page(text.GetText());
+    if (format == qv::kClipTextUtf8) {
+      const wxString got = text.GetText();
+      const wxScopedCharBuffer utf8 = got.utf8_str();
+      out.assign(utf8.data(), utf8.length());
+    } else {
+      out = to_code_page(text.GetText());
+    }
     return true;
   }
   const wxDataFormat target = target_of(format);
@@ -415,6 +422,10 @@ bool DragOffer::get(const std::string& format, std::vector<uint8_t>* bytes) cons
   for (const char* target : {"UTF8_STRING", kTextTargets[0]}) {
     std::vector<uint8_t> utf8;
     if (!read(wxDataFormat(target), &utf8)) continue;
+    if (format == qv::kClipTextUtf8) {
+      *bytes = std::move(utf8);
+      return true;
+    }
     const std::string text =
         qv::utf8_to_narrow(std::string_view(reinterpret_cast<const char*>(utf8.data()), utf8.size()));
     bytes->assign(text.begin(), text.end());

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 class CQuillvaneDoc;
 
@@ -140,9 +141,12 @@ class CQuillvaneView : public ceqn_draw {
   bool IsPointInSelection(int x, int y) const;
   // Drops: whether the data may be dropped here (the view's own drag and
   // files are refused), and the drop of text (at most kDropTextMax bytes
-  // are taken) or of the program's formats on the clipboard.
+  // are taken; DropUtf8Text: at most kDropTextMax characters of a UTF-8
+  // text, whose characters the code page lacks the readers keep) or of the
+  // program's formats on the clipboard.
   bool CanDrop(bool offers_files, bool offers_text) const;
   bool DropText(const std::string& text);
+  bool DropUtf8Text(std::string_view utf8);
   bool DropFromClipboard();
   // The drop of another program's equation object (its descriptor and
   // native data, by format name); false when it holds no equation.
@@ -186,7 +190,7 @@ class CQuillvaneView : public ceqn_draw {
   void ExtendAfterMove(bool remember_column);
   // Pastes a drop (dropped text or a dropped equation's QVF text) and
   // shows the document after it.
-  void PasteDropped(const std::string* text, const std::string* qvf);
+  void PasteDropped(const std::string* text, const std::string* qvf, const std::string* utf8 = nullptr);
   // The engine's view is the window less the margins: its rectangle and the
   // buffers follow the window's size and the margins (which change with the
   // zoom and the document's settings). True when they changed.

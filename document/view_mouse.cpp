@@ -9,6 +9,7 @@
 #include "document/view.h"
 #include "editor/copy_actions.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/region.h"
 
@@ -193,9 +194,10 @@ bool CQuillvaneView::CanDrop(bool offers_files, bool offers_text) const {
   return cb.offers(kClipNative) || cb.offers(kClipItem);
 }
 
-void CQuillvaneView::PasteDropped(const std::string* text, const std::string* qvf) {
+void CQuillvaneView::PasteDropped(const std::string* text, const std::string* qvf, const std::string* utf8) {
   doc->paste_modes = {};
   doc->paste_modes.drop_text = text;
+  doc->paste_modes.drop_utf8 = utf8;
   doc->paste_modes.drop_qvf = qvf;
   doc->paste();
   doc->paste_modes = {};
@@ -209,6 +211,21 @@ bool CQuillvaneView::DropText(const std::string& text) {
   const size_t nul = taken.find('\0');
   if (nul != std::string::npos) taken.resize(nul);
   PasteDropped(&taken, nullptr);
+  return true;
+}
+
+bool CQuillvaneView::DropUtf8Text(std::string_view utf8) {
+  utf8 = utf8.substr(0, utf8.find('\0'));
+  // At most kDropTextMax characters, cut where a character starts.
+  size_t end = 0;
+  for (size_t n = 0; end < utf8.size() && n < kDropTextMax; ++n) {
+    ++end;
+    while (end < utf8.size() && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80) ++end;
+  }
+  const std::string taken(utf8.substr(0, end));
+  std::string text = qv::utf8_to_narrow(taken);
+  if (text.size() > kDropTextMax) text.resize(kDropTextMax);
+  PasteDropped(&text, nullptr, &taken);
   return true;
 }
 

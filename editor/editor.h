@@ -261,6 +261,7 @@ class ceqn_editor : public ceqn_editor_state {
     bool as_text = false;      // Paste as Text
     bool convert_tex = false;  // the selected characters read as TeX
     const std::string* drop_text = nullptr;  // dropped text instead of the clipboard's
+    const std::string* drop_utf8 = nullptr;  // that text as UTF-8, where it came so
     const std::string* drop_qvf = nullptr;   // a dropped equation's QVF text
     // A text the converters already read (a window's paste read on a thread
     // of its own): carried out instead of reading the clipboard.

@@ -14,6 +14,7 @@
 #include "editor/delete_actions.h"
 #include "editor/editor.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
 #include "platform/sixbit.h"
@@ -432,7 +433,9 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
         if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return insert(false);
       }
     }
-    if (c.mathml && c.mathml(AnsiToUtf8(text), &qvf)) return insert(false);
+    // The page as it came where it came as UTF-8: its characters the code
+    // page lacks are kept by the reader.
+    if (c.mathml && c.mathml(asciimath_text.empty() ? AnsiToUtf8(text) : asciimath_text, &qvf)) return insert(false);
     report("MathML");
     if (refused("MathML", true)) return plan;
   }
@@ -517,9 +520,9 @@ bool caction_paste::apply_plan(pasted_text_plan plan) {
   return type_text(plan.text);
 }
 
-bool caction_paste::paste_text(std::string text) {
+bool caction_paste::paste_text(std::string text, const std::string* utf8) {
   const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
-  return apply_plan(plan_pasted_text(std::move(text), paste_converter_table(), v));
+  return apply_plan(plan_pasted_text(std::move(text), paste_converter_table(), v, utf8));
 }
 
 bool caction_paste::execute() {
@@ -531,11 +534,15 @@ bool caction_paste::execute() {
   if (req.convert_tex && e.block_mode) return convert_typed_tex();
   // A dropped file's text is what the user moved: nothing left on the
   // clipboard (a character, our own data, an object, a picture) replaces it.
-  if (req.drop_text) return paste_text(*req.drop_text);
+  if (req.drop_text) return paste_text(*req.drop_text, req.drop_utf8);
 
   qv::Clipboard& cb = qv::clipboard();
-  std::string text;
-  const bool has_text = cb.get(qv::kClipText, text);
+  // The text as UTF-8 where the clipboard gives it so, and its code page's
+  // form: the readers are given the characters the page lacks.
+  std::string text, utf8;
+  const bool has_utf8 = cb.get(qv::kClipTextUtf8, utf8);
+  if (has_utf8) text = qv::utf8_to_narrow(utf8);
+  const bool has_text = has_utf8 || cb.get(qv::kClipText, text);
   if (has_text) {
     const size_t nul = text.find('\0');
     if (nul != std::string::npos) text.resize(nul);
@@ -587,7 +594,7 @@ bool caction_paste::execute() {
     }
   }
   if (!has_text) return false;
-  return paste_text(text);
+  return paste_text(text, has_utf8 ? &utf8 : nullptr);
 }
 
 namespace {

@@ -93,7 +93,8 @@ class caction_paste : public caction_fragment {
   bool apply_plan(pasted_text_plan plan);
   bool type_text(const std::string& text);
   bool convert_typed_tex();
-  bool paste_text(std::string text);
+  // `utf8`: the text as it came, where it came as UTF-8 (see plan_pasted_text).
+  bool paste_text(std::string text, const std::string* utf8 = nullptr);
   void report(const char* source);
   bool typed_ = false;
 };

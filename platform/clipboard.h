@@ -23,6 +23,9 @@ inline constexpr const char* kClipItem = "VI_VIDAZIDID_ITEM";
 inline constexpr const char* kClipPng = "PNG";
 inline constexpr const char* kClipPngMime = "image/png";
 inline constexpr const char* kClipText = "CF_TEXT";
+// The same text as UTF-8, as the clipboard's owner gave it: what the readers
+// are given, so that the characters the code page lacks keep their meaning.
+inline constexpr const char* kClipTextUtf8 = "UTF8_STRING";
 inline constexpr const char* kClipBitmap = "CF_BITMAP";        // a BMP file's bytes
 inline constexpr const char* kClipEmf = "CF_ENHMETAFILE";      // an EMF file's bytes
 inline constexpr const char* kClipMetafilePict = "CF_METAFILEPICT";

@@ -11,7 +11,8 @@
 // Shows an 80x80 window with its top-left corner at the screen point X,Y.
 // A press of the left button on it starts a drag of the files (a file list:
 // text/uri-list; their names may be any bytes), or with --offer of each
-// FILE's bytes under its FORMAT. With --clipboard those formats go on the
+// FILE's bytes under its FORMAT (the format "text": the FILE's UTF-8 text,
+// offered as the toolkit offers text). With --clipboard those formats go on the
 // clipboard once the window is up, and stay there while the program runs.
 // The test moves the pointer and the button itself; what it waits for comes
 // on stdout, one line each:
@@ -98,6 +99,10 @@ using Offers = std::vector<std::pair<std::string, std::string>>;
 wxDataObject* make_offer(const Offers& offers) {
   auto* all = new wxDataObjectComposite;
   for (const auto& [format, bytes] : offers) {
+    if (format == "text") {
+      all->Add(new wxTextDataObject(wxString::FromUTF8(bytes)));
+      continue;
+    }
     auto* one = new wxCustomDataObject(wxDataFormat(wxString::FromUTF8(format)));
     one->SetData(bytes.size(), bytes.data());
     all->Add(one);

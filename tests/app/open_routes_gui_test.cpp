@@ -588,4 +588,53 @@ TEST_F(ForeignObjects, PastedAndDroppedObjectsBecomeTheirEquations) {
       << at::content_of(active_doc());
 }
 
+// Text another program drops, leaves on the clipboard beside a picture
+// (which the window pastes at once) or alone, keeps the characters the code page
+// lacks: the readers are given the text as it came, not its code page's
+// form, in which they were all "?".
+TEST_F(ForeignObjects, DroppedAndPastedTextKeepsTheCharactersTheCodePageLacks) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const std::string log = dir() + "/text_source.log";
+  // LaTeX with a sign the symbol table has and a letter it has not; MathML
+  // with the letter written as itself.
+  const std::string latex = "\\frac{a}{b}\xE2\x89\xA4\xD0\xB6";
+  const std::string mathml = "<math><mi>\xD0\xB6</mi><mo>=</mo><mn>2</mn></math>";
+  auto holds_both = [](const std::string& content) {
+    return content.find("(1078)") != std::string::npos && content.find("\\C(?)") == std::string::npos;
+  };
+  wxUIActionSimulator sim;
+  for (const std::string& text : {latex, mathml}) {
+    SCOPED_TRACE(text);
+    ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
+    ASSERT_TRUE(pump_until([] { return active_doc() && at::content_of(active_doc()).find("\\C(") == std::string::npos; }));
+    const wxRect view = active_window()->GetScreenRect();
+    ASSERT_EQ(drop_files({"--offer", "text=" + write("dropped.txt", text)},
+                         view.GetPosition() + wxPoint(view.width / 2, view.height / 2), log),
+              "copy");
+    EXPECT_TRUE(pump_until([&] { return holds_both(at::content_of(active_doc())); })) << at::content_of(active_doc());
+
+    // A picture that carries no equation, and the text.
+    ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
+    ASSERT_TRUE(pump_until([] { return active_doc() && at::content_of(active_doc()).find("\\C(") == std::string::npos; }));
+    DragSourceProgram holder({"--clipboard", "text=" + write("held.txt", text),
+                              "image/png=" + write("held.png", std::string("\x89PNG\r\n\x1A\n", 8) + std::string(64, 'x'))},
+                             source_place(), log);
+    ASSERT_TRUE(holder.wait_for("ready")) << holder.said();
+    aim_at_view(sim);
+    sim.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return holds_both(at::content_of(active_doc())); })) << at::content_of(active_doc());
+
+    // The text alone, which is read away from the window's event loop.
+    ASSERT_TRUE(theApp().run(qv::ID_FILE_NEW));
+    ASSERT_TRUE(pump_until([] { return active_doc() && at::content_of(active_doc()).find("\\C(") == std::string::npos; }));
+    DragSourceProgram text_only({"--clipboard", "text=" + write("alone.txt", text)}, source_place(), log);
+    ASSERT_TRUE(text_only.wait_for("ready")) << text_only.said();
+    aim_at_view(sim);
+    sim.Char('v', wxMOD_CONTROL);
+    EXPECT_TRUE(pump_until([&] { return holds_both(at::content_of(active_doc())); })) << at::content_of(active_doc());
+  }
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 }  // namespace

@@ -132,9 +132,17 @@ TEST_F(ViewMouse, DropsRefuseTheOwnDragAndFilesAndCutTextAt20480Bytes) {
   std::string text;
   while (text.size() < 30000) text += "abcdefghij";
   view->DropText(text);
-  reset_paste_converters();
   EXPECT_EQ(count_run(doc->root->child), 20480);
   EXPECT_TRUE(doc->IsModified());
+
+  // A UTF-8 text is cut at as many characters, where one starts.
+  doc->OnNewDocument();
+  std::string utf8;
+  while (utf8.size() < 60000) utf8 += "\xC3\xA9";  // e acute, in the code page
+  view->DropUtf8Text(utf8);
+  reset_paste_converters();
+  EXPECT_EQ(count_run(doc->root->child), 20480);
+  EXPECT_EQ(doc->root->child->code, 0xE9);
 }
 
 TEST_F(ViewMouse, ADragStartsInsideTheSelectionAndPutsTheEquationOnTheClipboard) {
