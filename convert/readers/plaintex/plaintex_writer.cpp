@@ -732,11 +732,13 @@ void Writer::write_char(const ceq* n) {
       const int token = row >= 0 ? plaintex::keyword_table()[row].token : -1;
       const bool long_arrow = token >= plaintex::kTokLongleftarrow && token <= plaintex::kTokLongleftrightarrow;
       // A sign plain TeX sets as two (a negation slash over a sign, a
-      // group) is one base for its accents.
+      // group) is one base for its accents. An operator sign with a script
+      // after it is a group too: its empty operand would be the script's
+      // base, and the script with the rest of the row its operand.
       const bool composite = name.find('\\', 1) != std::string::npos || name.find('{') != std::string::npos;
-      const bool group =
-          (row >= 0 || composite) &&
-          (head || (long_arrow && is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript)));
+      const bool scripted = is_template(n->next, kTemplateSubscriptSuperscript, kTemplateSuperscript);
+      const bool group = (row >= 0 || composite) &&
+                         (head || ((long_arrow || plaintex::is_big_operator_token(token)) && scripted));
       if (group) out_ += "{";
       // A sign named as the middle bar between two parts (\mid,
       // \parallel) reads back as that bar: it is written so, with empty

@@ -223,6 +223,11 @@ TEST(PlainTexInTex, StylesClassesPhantomsAndPilesSetAsInTheEditor) {
       // they read back, and a bold one keeps its face.
       {"\\C(x)\\S(0)\\S(36)", "x{\\rm AP}", ""},
       {"\\S(0)\\S[,,,,,,,2,,](36)", "{\\rm A}{\\bf P}", ""},
+      // An operator sign with a script after it is a group: otherwise the
+      // script, on the sign's empty operand, reads back inside the
+      // operand, with the rest of the row.
+      {"\\C(a)\\S(88)\\T(17){\\B{\\C(2)}}\\C(b)", "a{\\bigoplus{}}^{2}b", ""},
+      {"\\C(a)\\S(88)\\T(16){\\B{\\C(2)}}\\C(b)", "a{\\bigoplus{}}_{2}b", ""},
   };
   std::vector<Formula> formulas;
   for (const auto& c : cases) {
