@@ -399,4 +399,33 @@ TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
+// An owner that never answers: the toolkit stops asking it after half a
+// minute, and the paste that waited says that nothing was pasted, and why. The
+// window answers all the while, and the document keeps what was typed.
+TEST_F(Clipboard, APasteWhoseOwnerNeverAnswersSaysSoAndPastesNothing) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  SilentOwner owner;
+  ASSERT_TRUE(owner.ok());
+  auto& wx = dynamic_cast<qvapp::WxClipboard&>(qv::clipboard());
+  ASSERT_TRUE(pump_until([&] { return wx.answer_pending(); }));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return status_text().find("waiting for") != std::string::npos; })) << status_text();
+  sim.Char('q');
+  EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("\\C(q)") != std::string::npos; })) << tree_of(*core);
+  // The toolkit's patience is as long as a test's wait: two of them.
+  auto told = [&] { return !host.messages.empty(); };
+  ASSERT_TRUE(pump_until(told) || pump_until(told)) << status_text();
+  // The toolkit may answer for the owner as for one that offers nothing:
+  // either message names the silence.
+  EXPECT_NE(host.messages.front().text.find("did not answer"), std::string::npos) << host.messages.front().text;
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_FALSE(qvapp::text_paste_running());
+  EXPECT_EQ(status_text().find("Pasting"), std::string::npos) << status_text();
+  EXPECT_NE(tree_of(*core).find("\\C(q)}"), std::string::npos) << tree_of(*core);
+}
+
 }  // namespace
