@@ -278,7 +278,8 @@ const KnownDifference kKnown[] = {
      "form: a script on a run of digits and letters (one run in the editor, a number and a name in MathML, each "
      "padded when the run is nudged) reads back on the last of them"},
     {"mathml", R"(<m@i>[0-9]+</mi>.*\|\|.*<m@n>)", "form: an italic digit reads back as a number"},
-    {"mathml", R"(<m[ino]@>.*\|\|.*<m[ino]@ mathsize=)",
+    // (A token that states its face has the face before the difference.)
+    {"mathml", R"((<m[ino]|mathvariant="[a-z-]+")@>.*\|\|.*(<m[ino]|mathvariant="[a-z-]+")@ mathsize=)",
      "fault: content without a size of its own in a script inside a construct whose sign has a stated size (a root "
      "at 45 points) reads back at MathML's scaled size of that sign: the writer states the sign's size around the "
      "whole construct, while the editor sizes the content by its level"},
