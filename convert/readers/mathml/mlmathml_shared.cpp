@@ -277,6 +277,14 @@ bool CMlMathML::ReadMPadded(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     for (int i = before; i < t->GetChildCount(); ++i) t->GetChild(i)->Attribute().nudge_x = nudge;
     return true;
   }
+  // A strut around a run of letters holds a token per letter: the run
+  // reads back with its strut, which the first letter's character carries.
+  if (kind != 0 && t->GetChildCount() > before + 1) {
+    for (int i = before; i < t->GetChildCount(); ++i)
+      if (!dynamic_cast<CMlCharacter*>(t->GetChild(i))) return true;
+    static_cast<CMlCharacter*>(t->GetChild(before))->SetStrutKind(kind);
+    return true;
+  }
   if ((kind == 0 && nudge == 0) || MlCountElementNodes(node.GetFirstChild()) != 1 ||
       t->GetChildCount() != before + 1)
     return true;

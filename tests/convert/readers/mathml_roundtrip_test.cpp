@@ -484,6 +484,12 @@ TEST(MathMLRoundTrip, TypedCharactersAreTheTokensABrowserSetsAsTheEditor) {
       // A bold root sign at the equation's size writes no face around the
       // root, so there is none for a digit to undo.
       {"\\T(11,0){\\B{\\C(7)}\\V[,,,,,,,2,,](0)}", "<msqrt><mn>7</mn></msqrt>", "\\T(11,0){\\B{\\C(7)}"},
+      // A strut around a run of letters pads a token per letter: the run
+      // reads back with its strut.
+      {"\\C(x)\\S(378)\\MSH(3)\\C(pq)",
+       "<mpadded lspace=\".5 width\" width=\"2 width\"><mi mathvariant=\"italic\">p</mi><mi mathvariant=\"italic\">q</mi>"
+       "</mpadded>",
+       "\\MSH(3)\\C(pq)"},
   };
   for (const Case& c : cases) {
     const RoundTrip r = RoundTripOf(MathML({}), QvfOfContent(c.content));
