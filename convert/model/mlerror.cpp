@@ -57,7 +57,9 @@ std::string CMlError::GetMessage() const { return GetMlErrorMessage(code_); }
 
 void CMlWarning::Clear() {
   entries_.clear();
-  index_.clear();
+  // Every conversion clears the collector, and most warn of nothing: an
+  // empty index is not cleared again (clearing passes over all its buckets).
+  if (!index_.empty()) index_.clear();
   dropped_ = 0;
 }
 

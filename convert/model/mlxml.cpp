@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -12,6 +13,7 @@
 #include "convert/model/mlxml_tree.h"
 #include "platform/codepage.h"
 #include "platform/processstate.h"
+#include "platform/threadcache.h"
 #include "platform/workmeter.h"
 
 using namespace qv::mlxml;
@@ -28,6 +30,31 @@ Text CMlXMLTree::NameStore::Keep(Text name) {
     it = names_.insert(std::string(bytes)).first;
   }
   return Lit(*it);
+}
+
+namespace {
+// The tree a thread's last document gave back (null when none is kept).
+thread_local qv::ThreadCache<std::unique_ptr<CMlXMLTree>> t_kept_tree;
+}  // namespace
+
+CMlXMLTree* CMlXMLTree::Take() {
+  if constexpr (kMlReuseMemory) {
+    if (std::unique_ptr<CMlXMLTree>& kept = t_kept_tree.get()) return kept.release();
+  }
+  return new CMlXMLTree();
+}
+
+void CMlXMLTree::GiveBack(CMlXMLTree* t) {
+  if (!t) return;
+  if constexpr (kMlReuseMemory) {
+    std::unique_ptr<CMlXMLTree>& kept = t_kept_tree.get();
+    if (!kept) {
+      t->Empty();
+      kept.reset(t);
+      return;
+    }
+  }
+  delete t;
 }
 
 std::shared_ptr<CMlXMLTree::NameStore> CMlXMLTree::NameStore::OfThisThread() {
@@ -461,22 +488,22 @@ CMlXMLNode CMlXMLNodeList::Item(int index) const {
 
 CMlXMLDocument::CMlXMLDocument() = default;
 
-CMlXMLDocument::~CMlXMLDocument() { delete tree_; }
+CMlXMLDocument::~CMlXMLDocument() { CMlXMLTree::GiveBack(tree_); }
 
 bool CMlXMLDocument::HasDocument() const { return tree_ && tree_->document; }
 
 bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::string& namespace_uri) {
-  delete tree_;
+  CMlXMLTree::GiveBack(tree_);
   spill_marked_ = false;
   tree_ = nullptr;
   try {
-    auto* t = new CMlXMLTree();
+    CMlXMLTree* t = CMlXMLTree::Take();
     Text name = to_pool(t, root_name);
     // An ASCII name without a colon (every name the writers give) is
     // checked as it stands in the pool, not as UTF-16.
     const bool plain = !name.wide && root_name.find(':') == std::string::npos && root_name != "xmlns";
     if (plain ? !valid_name(name) : !valid_root_name(name.to_u16(), namespace_uri)) {
-      delete t;
+      CMlXMLTree::GiveBack(t);
       SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
       return false;
     }
@@ -494,7 +521,7 @@ bool CMlXMLDocument::CreateByRoot(const std::string& root_name, const std::strin
 
 
 bool CMlXMLDocument::CreateByXML(const std::string& text, const CMlXMLLimits& limits) {
-  delete tree_;
+  CMlXMLTree::GiveBack(tree_);
   spill_marked_ = false;
   tree_ = ParseOutsideXml(text, limits, &refusal_, &refusal_offset_);
   return tree_ != nullptr;

@@ -106,15 +106,16 @@ struct CMlXMLTree {
   CMlXMLTree() = default;
   CMlXMLTree(const CMlXMLTree&) = delete;
   CMlXMLTree& operator=(const CMlXMLTree&) = delete;
-  ~CMlXMLTree() {
-    for (Block* list : {blocks_, rewound_}) {
-      while (list) {
-        Block* b = list;
-        list = b->next;
-        Release(b);
-      }
-    }
-  }
+  ~CMlXMLTree() { ReleaseBlocks(); }
+
+  // A tree for a new document: the one the thread's last document gave
+  // back, or a new one. Documents come one after another (one for each
+  // conversion), and making and freeing the tree cost more than emptying it.
+  static CMlXMLTree* Take();
+  // The tree of a document that ends: emptied (its room given back as a
+  // freed tree's is) and kept for the thread's next document, the name
+  // store with it; freed when the thread keeps one already.
+  static void GiveBack(CMlXMLTree* t);
 
   // A place in the pool: Rewind gives back everything allocated after it
   // (whose room later allocations then reuse). Nothing allocated after the
@@ -318,6 +319,27 @@ struct CMlXMLTree {
       std::free(b);
     }
   }
+  void ReleaseBlocks() {
+    for (Block* list : {blocks_, rewound_}) {
+      while (list) {
+        Block* b = list;
+        list = b->next;
+        Release(b);
+      }
+    }
+    blocks_ = rewound_ = nullptr;
+    cur_ = end_ = nullptr;
+  }
+  // As a new tree, but for the name store and the version, which goes on
+  // counting (a node list's memo of a child list is never taken as current).
+  void Empty() {
+    ReleaseBlocks();
+    next_block_size_ = kFirstBlock;
+    document = nullptr;
+    failed = false;
+    ++version;
+    for (RecentValue& r : recent_values) r = RecentValue{};
+  }
   // Prefix and local part as one name in the pool; empty when they do not
   // make a valid name.
   Text MakeName(std::string_view prefix, std::string_view local);
@@ -346,7 +368,8 @@ struct CMlXMLTree {
   Block* rewound_ = nullptr;  // blocks given back by Rewind, for the next allocations
   char* cur_ = nullptr;
   char* end_ = nullptr;
-  std::size_t next_block_size_ = 8192;
+  static constexpr std::size_t kFirstBlock = 8192;
+  std::size_t next_block_size_ = kFirstBlock;
 };
 
 namespace qv::mlxml {

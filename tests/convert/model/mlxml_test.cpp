@@ -311,6 +311,45 @@ TEST(MlXml, FailedBuildStepsFailTheDocument) {
   EXPECT_TRUE(bad.CreateByRoot("m:root", "urn:x"));
 }
 
+// The thread keeps the tree of a document that ends for its next one: a
+// document made after another that failed, grew past its first block or
+// gave many elements one value starts as a new one, whichever way each
+// was made.
+TEST(MlXml, ADocumentMadeAfterAnotherStartsAsANewOne) {
+  auto make_used = [](CMlXMLDocument& d, bool parsed) {
+    if (parsed) {
+      ASSERT_TRUE(d.CreateByXML("<math><mi mathvariant=\"bold\">a</mi></math>", CMlXMLLimits{}));
+    } else {
+      ASSERT_TRUE(d.CreateByRoot("math", ""));
+    }
+    CMlXMLElement root = d.GetRootElement();
+    for (int i = 0; i < 2000; ++i) d.AppendElement(root, "mi").SetAttribute("mathvariant", "bold");
+    d.CreateElement("1x");  // fails the document
+  };
+  for (const bool parsed : {false, true}) {
+    {
+      CMlXMLDocument used;
+      make_used(used, parsed);
+      bool ok = true;
+      EXPECT_EQ(used.GetXML(false, &ok), "");
+      EXPECT_FALSE(ok);
+    }
+    CMlXMLDocument next;
+    ASSERT_TRUE(next.CreateByRoot("math", ""));
+    CMlXMLElement root = next.GetRootElement();
+    next.AppendElement(root, "mi").SetAttribute("mathvariant", "italic");
+    next.AppendElement(root, "mo").SetAttribute("mathvariant", "bold");
+    bool ok = false;
+    EXPECT_EQ(next.GetXML(false, &ok), "<math><mi mathvariant=\"italic\"/><mo mathvariant=\"bold\"/></math>") << parsed;
+    EXPECT_TRUE(ok) << parsed;
+    // The same document made again.
+    make_used(next, parsed);
+    ASSERT_TRUE(next.CreateByRoot("r", ""));
+    EXPECT_EQ(next.GetXML(false, &ok), "<r/>") << parsed;
+    EXPECT_TRUE(ok) << parsed;
+  }
+}
+
 TEST(MlXml, ParsedDocumentsKeepTheirShapeAndImport) {
   CMlXMLDocument d;
   ASSERT_TRUE(d.CreateByXML("<!DOCTYPE r [<!ATTLIST r d CDATA \"dv\">]><!--c--><r z=\"1\" b=\"2\"><?p x?>t<![CDATA[<]]></r>"));
