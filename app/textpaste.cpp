@@ -4,6 +4,7 @@
 #include "app/docview.h"
 #include "app/frames.h"
 #include "app/wxclipboard.h"
+#include "convert/model/mlerror.h"
 #include "core/qvfreader.h"
 #include "document/doc.h"
 #include "editor/paste.h"
@@ -240,8 +241,11 @@ void plan_native(Job& job, std::string data) {
   job.nodes = nodes_in(job.plan.qvf);
 }
 
-// The paste's thread: the text, then what the converters make of it.
+// The paste's thread: the text, then what the converters make of it, with
+// converters of its own: a conversion the window starts meanwhile (a Copy
+// with a text form) does not wait for the paste's, which may take seconds.
 void run(const std::shared_ptr<Job>& job) {
+  const MlOwnConverter own;
   std::string utf8;
   job->read = read_clipboard(*job, &utf8);
   if (job->read == ReadResult::ok && !job->cancelled && job->native) {

@@ -112,10 +112,20 @@ std::recursive_mutex& conversion_mutex() {
   static std::recursive_mutex m;
   return m;
 }
+
+// Whether the thread converts with a converter of its own.
+thread_local bool t_own_converter = false;
 }  // namespace
 
-MlConversionLock::MlConversionLock() { conversion_mutex().lock(); }
-MlConversionLock::~MlConversionLock() { conversion_mutex().unlock(); }
+MlConversionLock::MlConversionLock() : held_(!t_own_converter) {
+  if (held_) conversion_mutex().lock();
+}
+MlConversionLock::~MlConversionLock() {
+  if (held_) conversion_mutex().unlock();
+}
+
+MlOwnConverter::MlOwnConverter() : was_(t_own_converter) { t_own_converter = true; }
+MlOwnConverter::~MlOwnConverter() { t_own_converter = was_; }
 
 void ClearMlCollectors() {
   CMlError::GetInstance()->Clear();

@@ -111,16 +111,41 @@ void AddWarningNumber(const std::string& message, int number);
 // Clears both collectors (what every entry point does first).
 void ClearMlCollectors();
 
-// Held by every conversion entry point for its length: conversions run one
-// at a time in the process (a paste converts on a thread of its own while
-// the window goes on), since the readers and writers keep tables and
-// memories of their own between calls. A conversion may start another.
+// Held by every conversion entry point for its length: the conversions of
+// the threads that share the converters run one at a time. A conversion
+// may start another.
 class MlConversionLock {
  public:
   MlConversionLock();
   ~MlConversionLock();
   MlConversionLock(const MlConversionLock&) = delete;
   MlConversionLock& operator=(const MlConversionLock&) = delete;
+
+ private:
+  bool held_;
+};
+
+// For its scope, makes the calling thread's conversions those of a
+// converter of its own: they neither take nor wait for the lock above, so
+// that a long conversion there (a paste's, beside the window) holds up none
+// of the window's (a Copy with a text form, Speak, Save as text), and none
+// of those holds it up. What the readers and writers keep from one call for
+// the next is each thread's own (the collectors and the context above, the
+// caches of platform/threadcache.h); what the process holds beside that is
+// made once and only read (the symbol and command tables, the XML parser's
+// entry point). The plain-TeX dialect's reader and writer are not among
+// them: they build the editor's tree and write it with the editor's QVF
+// writer, whose tables the process shares, so they run on the window's
+// thread only.
+class MlOwnConverter {
+ public:
+  MlOwnConverter();
+  ~MlOwnConverter();
+  MlOwnConverter(const MlOwnConverter&) = delete;
+  MlOwnConverter& operator=(const MlOwnConverter&) = delete;
+
+ private:
+  bool was_;
 };
 
 // Runs one conversion step; a failed allocation inside it (or a text grown

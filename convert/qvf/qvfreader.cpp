@@ -99,9 +99,8 @@ const QvfTargetRules kQvfSpeechRules = {
 
 namespace {
 
-// Content items read by the conversion in progress (conversions run on one
-// thread, one at a time).
-int64_t g_items_read = 0;
+// Content items read by the thread's conversion in progress.
+thread_local int64_t g_items_read = 0;
 
 // The room of the last reader's text, for the next reader of the thread:
 // every conversion reads one text of a few kilobytes, and a block that

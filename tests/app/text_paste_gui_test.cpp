@@ -5,7 +5,11 @@
 #include "app_helpers.h"
 
 #include "app/textpaste.h"
+#include "convert/model/mlerror.h"
 #include "document/doc.h"
+#include "editor/paste.h"
+#include "platform/clipboard.h"
+#include "platform/impexp.h"
 #include "tests/symbol_names.h"
 
 #include <gtest/gtest.h>
@@ -290,6 +294,65 @@ TEST_F(TextPaste, TheProgramsOwnEquationIsReadBesideTheWindowAndCounted) {
   sim.Char(WXK_END, wxMOD_CONTROL);
   sim.Char('v', wxMOD_CONTROL);
   EXPECT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && fractions() == 600; })) << fractions();
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// A conversion the window starts while a paste's conversion is under way
+// does not wait for it: Copy with the LaTeX text form on is made while the
+// paste is held inside its conversion (the converters' lock taken, as
+// every conversion holds it), and both end with what they would alone.
+TEST_F(TextPaste, ACopyDuringAPastesConversionIsMadeAtOnce) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* doc = active_doc();
+  constexpr int kTextFormLatex = 3;
+  ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
+  options.ClipboardText = 1;
+  options.ClipboardTextIdx = kTextFormLatex;
+  qv::impexp_options().SetOptionValues(options);
+
+  std::atomic<bool> converting{false}, open{false}, went_on{false};
+  paste_converters& table = paste_converter_table();
+  const auto latex = table.latex;
+  struct Restore {
+    paste_converters& table;
+    decltype(table.latex) latex;
+    ~Restore() { table.latex = latex; }
+  } restore{table, latex};
+  table.latex = [&, latex](const std::string& text, std::string* qvf, bool* handed, std::string* handed_text) {
+    const MlConversionLock lock;
+    converting = true;
+    // A window that waits for this conversion cannot open the gate: the
+    // paste then goes on after a while, and the test fails.
+    const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!open && std::chrono::steady_clock::now() < patience)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    went_on = true;
+    return latex(text, qvf, handed, handed_text);
+  };
+
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('y');
+  ASSERT_TRUE(pump_until([&] { return content_of(doc).find("\\C(y)") != std::string::npos; })) << content_of(doc);
+  const std::string path = dir() + "/fraction.tex";
+  std::ofstream(path, std::ios::binary) << "\\frac{a}{b}";
+  ASSERT_TRUE(serve_file(path));
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return converting.load(); }));
+  sim.Char('a', wxMOD_CONTROL);
+  sim.Char('c', wxMOD_CONTROL);
+  // The copy is made once the program offers its own data.
+  const bool copied = pump_until([] { return qv::clipboard().offers(qv::kClipNative); });
+  const bool paste_held = !went_on && qvapp::text_paste_running();
+  open = true;
+  EXPECT_TRUE(copied);
+  EXPECT_TRUE(paste_held) << "the copy waited for the paste's conversion";
+  std::string text;
+  EXPECT_TRUE(qv::clipboard().get(qv::kClipText, text));
+  EXPECT_NE(text.find("y"), std::string::npos) << text;
+  EXPECT_EQ(text.find("frac"), std::string::npos) << text;
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T(")) << content_of(doc);
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
