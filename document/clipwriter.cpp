@@ -281,7 +281,7 @@ void install_clipboard_writer() {
 void install_paste_converters() {
   paste_converter_table().is_mtef = [](const std::string& text) { return HoldsMtefText(text); };
   paste_converter_table().mtef = [](const std::string& text, std::string* qvf) {
-    const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+    const ImpExpOptionValues v = paste_options();
     CMlImportOptions o;
     o.compact = static_cast<short>(v.CompactFormat);
     return ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), qvf, &o);

@@ -49,25 +49,28 @@ CMlImportOptions import_options(const ImpExpOptionValues& v) {
   return o;
 }
 
+// The options of the plan being worked out on this thread.
+thread_local const ImpExpOptionValues* t_plan_options = nullptr;
+
 paste_converters default_converters() {
   paste_converters c;
   c.latex = [](const std::string& text, std::string* qvf, bool* handed_over, std::string* handed) {
-    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    const CMlImportOptions o = import_options(paste_options());
     return ConvertLatexToQvf(text, qvf, &o, handed_over, handed);
   };
   c.mathml = [](const std::string& text, std::string* qvf) {
-    const ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+    const ImpExpOptionValues v = paste_options();
     CMlImportOptions o = import_options(v);
     std::string dtd;
     if (GetMathMLDtdPath(dtd)) dtd.copy(o.dtd_path, sizeof o.dtd_path - 1);
     return ConvertMathMLToQvf(text, qvf, &o);
   };
   c.asciimath = [](const std::string& text, std::string* qvf) {
-    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    const CMlImportOptions o = import_options(paste_options());
     return ConvertAsciiMathToQvf(text, qvf, &o);
   };
   c.speech = [](const std::string& text, std::string* qvf) {
-    const CMlImportOptions o = import_options(qv::impexp_options().GetOptionValues());
+    const CMlImportOptions o = import_options(paste_options());
     return ConvertSpeechToQvf(text, qvf, &o);
   };
   c.is_latex = [](const std::string& text) { return IsLatexText(text); };
@@ -333,8 +336,15 @@ bool caction_paste::convert_typed_tex() {
   return false;
 }
 
+ImpExpOptionValues paste_options() { return t_plan_options ? *t_plan_options : qv::impexp_options().GetOptionValues(); }
+
 pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
                                   const std::string* utf8) {
+  struct PlanOptions {
+    const ImpExpOptionValues* was = t_plan_options;
+    explicit PlanOptions(const ImpExpOptionValues& v) { t_plan_options = &v; }
+    ~PlanOptions() { t_plan_options = was; }
+  } plan_options(v);
   pasted_text_plan plan;
   using step = pasted_text_plan::step;
   const size_t nul = text.find('\0');

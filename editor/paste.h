@@ -71,6 +71,11 @@ struct pasted_text_plan {
 // and the AsciiMath reader, which tells UTF-8 itself, the text as it came.
 pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
                                   const std::string* utf8 = nullptr);
+// The options a paste's converter reads: while plan_pasted_text runs on the
+// calling thread, those it was given (a paste converted beside the window
+// keeps the values it began with, whatever the options sheet sets
+// meanwhile); the program's otherwise.
+ImpExpOptionValues paste_options();
 
 // A window that reads the clipboard's text away from its event loop
 // installs this. A Paste or Paste as Text from the clipboard asks it first:
