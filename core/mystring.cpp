@@ -46,6 +46,12 @@ void mystring::reset() {
   hash_valid_ = 0;
 }
 
+void mystring::reset_appended() {
+  if (data_) std::memset(data_, 0, size_t(length_) + 1);
+  length_ = 0;
+  hash_valid_ = 0;
+}
+
 char* mystring::detach(uint32_t* out_length) {
   sync_length();
   char* p = data_;

@@ -29,6 +29,9 @@ class mystring : public myhash {
   void clear();
   // Empties the string but keeps its buffer (zeroed) for what is written next.
   void reset();
+  // reset() of a string only appended to since its buffer was zeroed (its
+  // bytes past the length are zero still): its own bytes alone are zeroed.
+  void reset_appended();
   // Hands the NUL-terminated buffer and its length to the caller, who frees
   // it through vm().free; the string is left empty.
   char* detach(uint32_t* out_length);

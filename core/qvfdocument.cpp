@@ -139,8 +139,7 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
   // takes its own); a room grown past a common content's is let go.
   constexpr uint32_t kKeptTextRoom = 2048;
   thread_local qv::ThreadCache<mystring> kept_text;
-  mystring text = std::move(kept_text.get());
-  text.reset();
+  mystring text = std::move(kept_text.get());  // empty, its room zeroed (below)
   mystring fonts;
   // The content written is about as long as the one read: its room is
   // taken at once, not grown step after step (a copy each time).
@@ -156,6 +155,10 @@ bool QvfContentAsDocument(const std::string& qvf, const std::string& context, co
   }
   ceqn_export_mgr::reset_font_table();
   take(text.view(), fonts.view());
-  if (text.capacity() <= kKeptTextRoom) kept_text.get() = std::move(text);
+  if (text.capacity() <= kKeptTextRoom) {
+    // The writers only append: the bytes written are all there is to zero.
+    text.reset_appended();
+    kept_text.get() = std::move(text);
+  }
   return true;
 }

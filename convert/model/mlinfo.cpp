@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <string_view>
 
 #include "convert/model/mlerror.h"
 #include "core/styles.h"
@@ -159,12 +161,12 @@ std::string CMlInformation::WriteQvf() const {
 }
 
 void CMlInformation::AppendQvf(std::string& out) const {
-  // Lines ended by "\n".
-  out += "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter ";
-  out += platform_ == 1 ? "Mac" : "Win";
-  out += " v";
+  // Lines ended by "\n", each piece appended with its length known.
+  using namespace std::string_view_literals;
+  out += "\\INFORMATION\n{\n\\CREATOR(Quillvane QVF converter "sv;
+  out += platform_ == 1 ? "Mac v"sv : "Win v"sv;
   out += version_text_;
-  out += ")\n";
+  out += ")\n"sv;
   // The date line of the last second written: conversions come many to
   // the second, and the local time costs more than a small formula.
   struct DateLine {
@@ -199,9 +201,7 @@ void CMlInformation::AppendQvf(std::string& out) const {
     date.t = t;
   }
   out += date.line;
-  out += ")\n";
-  if (platform_ == 1) out += "\\WINLOC(100,100,600,800)\n";
-  out += "\\EXPLAIN()\n}\n";
+  out += platform_ == 1 ? ")\n\\WINLOC(100,100,600,800)\n\\EXPLAIN()\n}\n"sv : ")\n\\EXPLAIN()\n}\n"sv;
 }
 
 void CMlPreference::AddSettingName(const std::string& name) { setting_names_.push_back(name); }

@@ -12,11 +12,13 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <string>
 
 void BeginMlConversion() {
   ClearMlCollectors();
   ResetMlContext();
-  CMlXMLNode::SetNamePrefix("");
+  // Nearly always empty already: no text made to empty it again.
+  if (!CMlXMLNode::GetNamePrefix().empty()) CMlXMLNode::SetNamePrefix(std::string());
 }
 
 namespace {
