@@ -336,7 +336,7 @@ std::string one_decimal(double v) {
 
 std::string CMlBase::GetMathSizeText() const {
   std::string s = one_decimal(attribute_.size);
-  s += attribute_.size_unit.empty() ? "pt" : attribute_.size_unit.c_str();
+  s += attribute_.size_unit.empty() ? std::string_view("pt") : std::string_view(attribute_.size_unit);
   return s;
 }
 
@@ -917,7 +917,6 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
     long_row = std::make_unique<size_t[]>(children_.size());
     runs = long_row.get();
   }
-  std::fill_n(runs, children_.size(), size_t{0});
   size_t tokens = 0;
   for (size_t i = 0; i < children_.size(); ++tokens) {
     // Only a character starts a run: the others are not asked.
@@ -927,7 +926,9 @@ bool CMlTemplate::GenerateChildrenMathML(CMlXMLDocument& doc, CMlXMLElement& par
       if (n == 0) n = MlMathMLUprightRunLength(children_, i, semantics);
       if (n == 0) n = MlMathMLSameTokenRunLength(children_, i, semantics, doc, o);
     }
+    // Every count is set: the characters inside a run start none.
     runs[i] = n;
+    for (size_t k = 1; k < n && i + k < children_.size(); ++k) runs[i + k] = 0;
     i += n == 0 ? 1 : n;
   }
   CMlXMLElement target = parent;
@@ -1302,7 +1303,7 @@ bool CMlTopEquation::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, 
   CMlXMLElement style = AppendElement(doc, parent, "mstyle");
   bool minimize = o && o->minimize_attributes != 0;
   if (attribute_.style_bits != 0 && !minimize) {
-    std::string v = GetMathVariantText();
+    const std::string_view v = MathVariantName(attribute_.style_bits);
     if (!v.empty()) style.SetAttribute("mathvariant", v);
   }
   if (!minimize) style.SetAttribute("mathsize", GetMathSizeText());

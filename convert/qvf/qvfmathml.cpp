@@ -157,7 +157,6 @@ bool CMlQvf::OutputMathML(std::string* out) {
     SetError(kMlParseError, "CMlXMLDocument::CreateByRoot");
     return false;
   }
-  std::string p = mode == 1 ? "m:" : "";
   // The page is written into this thread's room of the last one (given
   // back when a long page made it large).
   thread_local qv::ThreadCache<std::string> t_head;
@@ -197,6 +196,7 @@ bool CMlQvf::OutputMathML(std::string* out) {
   } anns[2] = {{&own_data_, "Quillvane"}, {&tex_, "TeX"}};
   for (int i = 1; i >= 0; --i) {
     if (anns[i].text->empty()) continue;
+    const std::string p = mode == 1 ? "m:" : "";
     std::string empty_tag = "<" + p + "annotation encoding=\"" + anns[i].encoding + "\"/>";
     size_t k = head.rfind(empty_tag);
     if (k == std::string::npos) {
