@@ -183,12 +183,15 @@ bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, 
     const CMlAsciiMathExportOptions o = AsciiMathOptionsOf(v);
     // The clipboard's text is in the code page, the AsciiMath writer's UTF-8.
     const bool ok = ConvertQvfToAsciiMath(qvf, &out, &o);
-    if (ok) out = AsciiMathInCodePage(out);
+    if (ok) out = TextInCodePage(out);
     if (!done(ok)) return false;
   }
   if (flags & kClipFlagSpeech) {
+    // The speech writer's text is UTF-8 too.
     const CMlSpeechExportOptions o = SpeechOptionsOf(v);
-    if (!done(ConvertQvfToSpeech(qvf, &out, &o))) return false;
+    const bool ok = ConvertQvfToSpeech(qvf, &out, &o);
+    if (ok) out = TextInCodePage(out);
+    if (!done(ok)) return false;
   }
   return true;
 }

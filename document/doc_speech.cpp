@@ -28,7 +28,7 @@ bool SpeakWithVoice(const std::string& text) {
     return false;
   }
   v->Speak(std::string(), kSpeakPurge);
-  return v->Speak(narrow_to_utf8(text), kSpeakAsync | kSpeakIsNotXml);
+  return v->Speak(text, kSpeakAsync | kSpeakIsNotXml);
 }
 
 SpeakOutcome SpeakSelection(CQuillvaneDoc& doc) {
@@ -64,7 +64,7 @@ SpeakOutcome SpeakSelection(CQuillvaneDoc& doc) {
       return SpeakOutcome::Nothing;
   }
   // The text goes into the address as data, never as more of the address.
-  const std::string url = narrow_to_utf8(address) + PercentEncode(narrow_to_utf8(speech));
+  const std::string url = narrow_to_utf8(address) + PercentEncode(speech);
   if (!IsWebAddress(url)) {
     host().message_box(kNotWebAddressMessage, "", MB_OK | MB_ICONWARNING);
     return SpeakOutcome::BadAddress;

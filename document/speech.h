@@ -23,7 +23,7 @@ constexpr const char* kNotWebAddressMessage =
 enum class SpeakOutcome { Nothing, Voice, NoVoice, WebAddress, BadAddress, ConversionError };
 
 SpeakOutcome SpeakSelection(CQuillvaneDoc& doc);
-// Speaks a text of the program's code page with the voice: what is being
+// Speaks a text (UTF-8, as the speech writer gives it) with the voice: what is being
 // said stops first. False, after the message, without a voice.
 bool SpeakWithVoice(const std::string& text);
 // Binds the command and its update rule.

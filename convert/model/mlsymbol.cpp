@@ -6,6 +6,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
+#include "convert/model/mlspeechcode.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
 #include "core/gaps.h"
@@ -656,9 +657,9 @@ std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   return Plain();
 }
 std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Plain(); }
-// A character is spoken as the symbol of the same character, or as itself
-// when the code page has it, so that the speech reader reads it back; only
-// what has neither falls back to the plain text.
+// A character is spoken as the symbol of the same character, or as itself,
+// so that the speech reader reads it back; only what is no character to
+// keep (a noncharacter) falls back to the plain text, which names it.
 std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions* o) {
   constexpr int kWindows = 0, kNewestVersion = 832;
   const int symbol = LookupUnicodeSymbol(code_point_);
@@ -667,5 +668,9 @@ std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions* o) {
     if (words != "?") return PadSpeechWords(words, o, 0);
   }
   if (const int byte = GetPlatformCharCode(code_point_, kWindows, kNewestVersion)) return std::string(1, static_cast<char>(byte));
+  // Any other character is itself too: the text leaves the program as
+  // UTF-8, which carries it, and the reader keeps it by its code point.
+  if (IsKeepableCodePoint(code_point_) && GetExtraCharText(static_cast<int>(code_point_)) == "?")
+    return SpeechCodePointSpelling(code_point_);
   return Plain();
 }

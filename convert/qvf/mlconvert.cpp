@@ -2,6 +2,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
+#include "convert/model/mlspeechcode.h"
 #include "convert/model/mlxml.h"
 #include "convert/qvf/qvfasciimath.h"
 #include "convert/qvf/qvflatex.h"
@@ -93,7 +94,7 @@ bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAs
   });
 }
 
-std::string AsciiMathInCodePage(const std::string& utf8) {
+std::string TextInCodePage(const std::string& utf8) {
   std::string out;
   out.reserve(utf8.size());
   for (size_t at = 0; at < utf8.size();) {
@@ -130,6 +131,8 @@ bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeec
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfMathSpeech::ReadQvf", [&] {
     CMlQvfMathSpeech reader(options);
-    return reader.ReadQvf(qvf) && reader.OutputSpeech(out) && SomethingWritten(*out, {});
+    if (!reader.ReadQvf(qvf) || !reader.OutputSpeech(out) || !SomethingWritten(*out, {})) return false;
+    *out = SpeechTextToUtf8(*out);
+    return true;
   });
 }

@@ -253,14 +253,14 @@ TEST_F(Exports, ACharacterBeyondTheCodePageIsNotWrittenAsItsBytes) {
   const std::string text = fixture("latin_extended.qvf");
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
   // MathML carries any character by its code (a letter as an identifier),
-  // AsciiMath (UTF-8) as itself; the others name it or warn.
+  // AsciiMath and speech (UTF-8) as itself; the others name it or warn.
   struct Format {
     int type;
     const char* ext;
     const char* kept;
   } formats[] = {{qv::kSaveAmsLatex, "tex", nullptr},   {0, "tex", nullptr},
                  {qv::kSaveMathml, "mml", "<mi>&#x1d0;</mi>"}, {qv::kSaveAsciimath, "amath", "\xC7\x90"},
-                 {qv::kSaveSpeech, "mathtxt", nullptr}};
+                 {qv::kSaveSpeech, "mathtxt", "\xC7\x90"}};
   for (const Format& f : formats) {
     host.messages.clear();
     const std::string path = tmp + "/wide." + f.ext;

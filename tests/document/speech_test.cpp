@@ -143,6 +143,24 @@ TEST_F(Speech, NoVoiceSaysSo) {
   EXPECT_EQ(host.messages[0].text, qv::kNoVoiceMessage);
 }
 
+// The speech text is UTF-8: the voice and the address get it as it is, a
+// letter of the code page and one the page lacks alike (converted again, the
+// e acute became two other letters; left out, the zhe was not said).
+TEST_F(Speech, ALetterBeyondTheCodePageIsSaidAsItself) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string qvf = document.substr(0, document.find("\\CONTENT")) + "\\CONTENT{\\B{\\u(233)\\u(1078)}}";
+  ASSERT_TRUE(doc->LoadQvfStream(qvf.data(), qvf.size()));
+  auto* voice = new RecordingVoice;
+  qv::set_voice(std::unique_ptr<qv::Voice>(voice));
+  EXPECT_EQ(qv::SpeakSelection(*doc), qv::SpeakOutcome::Voice);
+  ASSERT_EQ(voice->calls.size(), 2u);
+  EXPECT_EQ(voice->calls[1].first, "\xC3\xA9 \xD0\xB6");
+  use_link(2, "https://speak.example.net/say?q=");
+  EXPECT_EQ(qv::SpeakSelection(*doc), qv::SpeakOutcome::WebAddress);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], "https://speak.example.net/say?q=%C3%A9%20%D0%B6");
+}
+
 TEST_F(Speech, WebChoicesOpenTheEncodedAddress) {
   press("a+b");
   use_link(1);

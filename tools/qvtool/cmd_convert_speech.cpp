@@ -15,12 +15,14 @@ int write_speech(const std::string& qvf, const qvtool::ConvertOptions& opts, std
     qvtool::print_export_error();
     return 1;
   }
+  // The text is UTF-8 already: it is written as it stands, ending its line.
+  if (!out.empty() && out.back() != '\n') out += '\n';
   return 0;
 }
 
 }  // namespace
 
-QVTOOL_CONVERT_FORMAT({"speech", nullptr, write_speech, true,
+QVTOOL_CONVERT_FORMAT({"speech", nullptr, write_speech, false,
                        {{"read-by-word", false, "letters of a run spoken as one word"},
                         {"read-by-whole-number", false, "digits spoken as one number"},
                         {"all-end-clause", false, "every construct closed by its end words"},

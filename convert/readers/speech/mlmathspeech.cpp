@@ -11,7 +11,6 @@
 #include "convert/readers/speech/speechconvert.h"
 #include "convert/readers/speech/speechwords.h"
 #include "platform/codepage.h"
-#include "platform/numfmt.h"
 
 CMlMathSpeech::CMlMathSpeech(const CMlImportOptions& options)
     : frame_(options), speech_file_(static_cast<short>(options.speech_flag & 0xFFFF)) {}
@@ -102,16 +101,8 @@ bool ConvertSpeechToQvf(const std::string& text, std::string* qvf, const CMlImpo
   });
 }
 
-namespace {
-
-std::string SpeechCharCodeSpelling(char32_t code_point) {
-  return qv::format("%c%X%c", kSpeechCodeMark, static_cast<unsigned>(code_point), kSpeechCodeMark);
-}
-
-}  // namespace
-
 std::string SpeechTextInCodePage(std::string_view text) {
-  return qv::text_file_in_code_page(text, SpeechCharCodeSpelling);
+  return qv::text_file_in_code_page(text, SpeechCodePointSpelling);
 }
 
-std::string SpeechTextFromUtf8(std::string_view utf8) { return qv::utf8_to_narrow(utf8, SpeechCharCodeSpelling); }
+std::string SpeechTextFromUtf8(std::string_view utf8) { return qv::utf8_to_narrow(utf8, SpeechCodePointSpelling); }

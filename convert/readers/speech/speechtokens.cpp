@@ -14,7 +14,9 @@
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "convert/readers/speech/speechwords.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
+#include "platform/textcase.h"
 
 namespace {
 
@@ -167,7 +169,10 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   size_t end = 0;
   if (SpeechCodePointAt(text, p, &code, &end)) {
     token->kind = kSpeechCharacter;
-    token->code_point = code;
+    // "capital" makes a letter its capital (a dotless i's is the typed I).
+    const char32_t letter = capital ? qv::upper_case(code) : code;
+    if (letter < 0x80) token->text = std::string(1, static_cast<char>(letter));
+    else token->code_point = letter;
     if (styled_read) token->attribute = styled;
     *pos = end;
     return kTokenRead;
@@ -176,7 +181,9 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   // character it has no words for as the character.
   unsigned char c = static_cast<unsigned char>(text[p]);
   if ((c >= 0x21 && c <= 0x7E) || c >= 0x80) {
-    if (capital && c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    // "capital" makes a letter its capital: of the code page's upper half
+    // too, where the page is the one its letters are known in.
+    if (capital && (c < 0x80 || qv::active_code_page() == 1252)) c = qv::upper_case_cp1252(c);
     token->kind = kSpeechCharacter;
     token->text = std::string(1, static_cast<char>(c));
     if (styled_read) token->attribute = styled;

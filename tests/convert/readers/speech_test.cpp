@@ -157,6 +157,12 @@ const TreeCase kTrees[] = {
      "Script 26\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"sin\"\nCharacter \"y\"\n"},
     {"a less than b", "Character \"a\"\nSymbol \\less\nCharacter \"b\"\n"},
     {"capital a capital 1", "Character \"A\"\nCharacter \"1\"\n"},
+    // "capital" makes any letter its capital: one of the code page's upper
+    // half, and one the page lacks, given by its code point (a small zhe is
+    // a capital zhe, U+0416); a character without one stays itself.
+    {"capital \xE9 capital \x9A capital \xFF", "Character \"\\xC9\"\nCharacter \"\\x8A\"\nCharacter \"\\x9F\"\n"},
+    {"capital \x1A" "436\x1A capital \x1A" "3C2\x1A", "Unicode U+0416\nSymbol \\Sigma\n"},
+    {"capital \x1A" "1F600\x1A capital \x1A" "131\x1A", "Unicode U+1F600\nCharacter \"I\"\n"},
     {"bold alpha", "Character \"a\"\nCharacter \"l\"\nCharacter \"p\"\nCharacter \"h\"\nCharacter \"a\"\n"},
     {"sine x", "Character \"sin\"\nCharacter \"x\"\n"},
     {"determinant x", "Character \"det\"\nCharacter \"x\"\n"},

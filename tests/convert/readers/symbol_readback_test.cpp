@@ -418,7 +418,7 @@ std::vector<Format> Formats(unsigned bit) {
        [](const std::string& text, std::string* qvf) {
          CMlImportOptions o;
          o.speech_flag = 1;
-         return ConvertSpeechToQvf(text, qvf, &o);
+         return ConvertSpeechToQvf(SpeechTextInCodePage(text), qvf, &o);
        }},
       {"plain TeX", kPlainTex, QvfToPlainTex, PlainTexToQvf},
   };

@@ -5,6 +5,7 @@
 
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <iterator>
 #include <string>
@@ -56,11 +57,26 @@ bool WriteSpeechEnds(const std::string& qvf, std::string* text) {
   CollapseBlankRuns(text);
   return true;
 }
-// As File Open reads a speech-text file.
+// The content of the document a converter's QVF text makes, without line
+// ends and attribute lists.
+std::string NormalContent(const std::string& qvf) {
+  const std::string document = AsDocumentQvf(qvf);
+  const size_t at = document.find("\\CONTENT");
+  std::string out;
+  bool attributes = false;
+  for (size_t i = at == std::string::npos ? document.size() : at + 8; i < document.size(); ++i) {
+    const char c = document[i];
+    if (c == '[' && i > 0 && std::isalpha(static_cast<unsigned char>(document[i - 1]))) attributes = true;
+    if (!attributes && c != '\r' && c != '\n') out += c;
+    if (c == ']') attributes = false;
+  }
+  return out;
+}
+// As File Open reads a speech-text file (the writer's text is UTF-8).
 bool ReadSpeech(const std::string& text, std::string* qvf) {
   CMlImportOptions o;
   o.speech_flag = 1;
-  return ConvertSpeechToQvf(text, qvf, &o);
+  return ConvertSpeechToQvf(SpeechTextInCodePage(text), qvf, &o);
 }
 
 struct LeftOut {
@@ -199,7 +215,7 @@ TEST(TextRoundTrip, EverySpokenWordReadsBack) {
     std::string back, second;
     CMlImportOptions in;
     in.speech_flag = 1;
-    const bool read = ConvertSpeechToQvf(first, &back, &in);
+    const bool read = ConvertSpeechToQvf(SpeechTextInCodePage(first), &back, &in);
     EXPECT_TRUE(read) << body << ": " << first << " " << CMlError::GetInstance()->GetWhere();
     if (!read) continue;
     ASSERT_TRUE(ConvertQvfToSpeech(AsDocumentQvf(back), &second, &o)) << body;
@@ -342,12 +358,67 @@ TEST(TextRoundTrip, SpeechOfCharactersAndLargeOperatorsReadsBackAsPasted) {
     ASSERT_TRUE(WriteSpeech(qvf, &first)) << content;
     EXPECT_NE(first.find_first_not_of(" "), std::string::npos) << content;
     CMlImportOptions pasted;
-    ASSERT_TRUE(ConvertSpeechToQvf(first, &back, &pasted)) << first << ": " << CMlError::GetInstance()->GetWhere();
+    ASSERT_TRUE(ConvertSpeechToQvf(SpeechTextFromUtf8(first), &back, &pasted))
+        << first << ": " << CMlError::GetInstance()->GetWhere();
     ASSERT_TRUE(WriteSpeech(AsDocumentQvf(back), &second)) << back;
     std::string back2, third;
-    ASSERT_TRUE(ConvertSpeechToQvf(second, &back2, &pasted)) << second;
+    ASSERT_TRUE(ConvertSpeechToQvf(SpeechTextFromUtf8(second), &back2, &pasted)) << second;
     ASSERT_TRUE(WriteSpeech(AsDocumentQvf(back2), &third));
     EXPECT_EQ(third, second) << content;
+  }
+}
+
+// A character the code page lacks that the document keeps by its code point
+// (a Cyrillic letter, an emoji) is spoken as itself: the writer's text is
+// UTF-8, as qvtool and Save give it, and reads back, from a file and pasted,
+// as the same character. It was left out with a warning, and a round trip
+// lost it. The clipboard's text is in the code page: there it is left out,
+// and the warning names it. A noncharacter is no character to keep: the
+// warning names it.
+TEST(TextRoundTrip, SpeechSaysACharacterTheCodePageLacksAsItself) {
+  const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
+  const std::string head = document.substr(0, document.find("\\CONTENT"));
+  ASSERT_FALSE(head.empty());
+  const struct {
+    const char* content;
+    const char* utf8;  // in the text written; null: left out, with a warning
+    const char* warned;
+  } cases[] = {
+      {"\\u(1078)", "\xD0\xB6", "1078"},             // small zhe
+      {"\\u(1046)", "\xD0\x96", "1046"},             // capital zhe
+      {"\\u(128512)", "\xF0\x9F\x98\x80", "128512"},  // a smiling face
+      {"\\u(233)", "\xC3\xA9", nullptr},              // e acute, of the code page
+      {"\\u(65534)", nullptr, "65534"},               // a noncharacter
+  };
+  for (const auto& c : cases) {
+    const std::string qvf = AsDocumentQvf(head + "\\CONTENT{\\B{\\C(x)" + c.content + "\\C(y)}}");
+    ASSERT_FALSE(qvf.empty()) << c.content;
+    std::string text;
+    ASSERT_TRUE(WriteSpeech(qvf, &text)) << c.content;
+    const std::string warnings = CMlWarning::GetInstance()->GetText();
+    if (!c.utf8) {
+      EXPECT_NE(warnings.find(c.warned), std::string::npos) << c.content << ": " << warnings;
+      EXPECT_EQ(text, "x y") << c.content;
+      continue;
+    }
+    EXPECT_EQ(warnings, "") << c.content;
+    EXPECT_EQ(text, std::string("x ") + c.utf8 + " y") << c.content;
+    const std::string expected = std::string("{\\B{\\C(x)") + c.content + "\\C(y)}}";
+    std::string back;
+    ASSERT_TRUE(ReadSpeech(text, &back)) << text << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_EQ(NormalContent(back), expected) << text;
+    CMlImportOptions pasted;
+    ASSERT_TRUE(ConvertSpeechToQvf(SpeechTextFromUtf8(text), &back, &pasted)) << text;
+    EXPECT_EQ(NormalContent(back), expected) << text << " pasted";
+    // Copy As puts the text on the clipboard in the code page.
+    const std::string copied = TextInCodePage(text);
+    const std::string copy_warnings = CMlWarning::GetInstance()->GetText();
+    if (c.warned) {
+      EXPECT_EQ(copied, "x  y") << c.content;
+      EXPECT_NE(copy_warnings.find(c.warned), std::string::npos) << c.content << ": " << copy_warnings;
+    } else {
+      EXPECT_EQ(copied, "x \xE9 y") << c.content;
+    }
   }
 }
 

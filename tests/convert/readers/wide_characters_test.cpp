@@ -11,6 +11,7 @@
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mathml/mathmlconvert.h"
+#include "convert/readers/speech/speechconvert.h"
 #include "readers_helpers.h"
 
 namespace {
@@ -40,6 +41,17 @@ bool ReadLatex(const std::string& text, std::string* qvf) {
 bool WriteAsciiMath(const std::string& qvf, std::string* text) {
   CMlAsciiMathExportOptions o;
   return ConvertQvfToAsciiMath(qvf, text, &o);
+}
+bool WriteSpeech(const std::string& qvf, std::string* text) {
+  CMlSpeechExportOptions o;
+  return ConvertQvfToSpeech(qvf, text, &o);
+}
+// As File Open takes a speech-text file: UTF-8 in the code page, a
+// character the page lacks spelled by its code point.
+bool ReadSpeech(const std::string& text, std::string* qvf) {
+  CMlImportOptions o;
+  o.speech_flag = 1;
+  return ConvertSpeechToQvf(SpeechTextInCodePage(text), qvf, &o);
 }
 bool WriteMathML(const std::string& qvf, std::string* text) {
   CMlMathMLExportOptions o;
@@ -74,8 +86,8 @@ TEST(CharactersBeyondTheBasicPlane, EveryReaderKeepsThemAndTheWritersGiveThemBac
     EXPECT_NE(content.find("131072"), std::string::npos) << in.name << "\n" << content;
     EXPECT_EQ(content.find('?'), std::string::npos) << in.name << "\n" << content;
 
-    // MathML and AsciiMath carry any code point: what each writes reads
-    // back as the same characters.
+    // MathML, AsciiMath and speech (UTF-8) carry any code point: what each
+    // writes reads back as the same characters.
     const struct {
       const char* name;
       bool (*write)(const std::string&, std::string*);
@@ -84,6 +96,7 @@ TEST(CharactersBeyondTheBasicPlane, EveryReaderKeepsThemAndTheWritersGiveThemBac
     } outputs[] = {
         {"MathML", WriteMathML, ReadMathML, "&#x1f600;", "&#x20000;"},
         {"AsciiMath", WriteAsciiMath, ReadAsciiMath, kFace, kIdeograph},
+        {"speech", WriteSpeech, ReadSpeech, kFace, kIdeograph},
     };
     for (const auto& out : outputs) {
       std::string text, back;
