@@ -4,15 +4,29 @@
 
 #include <wx/app.h>
 #include <wx/msgdlg.h>
+#include <wx/thread.h>
 #include <wx/utils.h>
 
 namespace qvapp {
 
-void WxHost::beep() { wxBell(); }
+// The toolkit is the window thread's alone: a work thread's beep or message
+// is handed to it, and the thread goes on without an answer.
+void WxHost::beep() {
+  if (!wxIsMainThread()) {
+    if (wxTheApp) wxTheApp->CallAfter([] { wxBell(); });
+    return;
+  }
+  wxBell();
+}
 
 std::time_t WxHost::now() { return std::time(nullptr); }
 
 int WxHost::message_box(const std::string& text, const std::string& caption, unsigned style) {
+  if (!wxIsMainThread()) {
+    if (wxTheApp) wxTheApp->CallAfter([this, text, caption, style] { message_box(text, caption, style); });
+    // No one is asked: a question takes its safe answer.
+    return (style & 0xF) == qv::MB_OK ? qv::IDOK : qv::IDCANCEL;
+  }
   long flags = 0;
   switch (style & 0xF) {
     case qv::MB_OKCANCEL: flags |= wxOK | wxCANCEL; break;

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -24,6 +25,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -129,6 +133,42 @@ TEST_F(DialogsOnTop, TheNextKeyAfterTheSelectFirstMessageReachesTheEquation) {
   sim.Text("c");
   EXPECT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abc)") != std::string::npos; }))
       << content_of(active_doc());
+}
+
+// A work thread's message (a converter on the paste's thread that cannot
+// make its folder) neither waits there for the user nor touches the toolkit
+// from that thread: the thread goes on at once, a question taking its safe
+// answer, and the boxes come up in order from the window's thread.
+TEST_F(DialogsOnTop, AMessageFromAWorkThreadIsShownByTheWindowsThread) {
+  qvapp::WxHost boxes;
+  qv::set_host(&boxes);
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  struct Answer : wxModalDialogHook {
+    int Enter(wxDialog* d) override {
+      auto* box = dynamic_cast<wxMessageDialog*>(d);
+      shown.push_back(box ? box->GetMessage().utf8_string() : "?");
+      on_window_thread = on_window_thread && wxIsMainThread();
+      return wxID_OK;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> shown;
+    bool on_window_thread = true;
+  } answer;
+  answer.Register();
+  int told = 0, asked = 0;
+  std::thread([&] {
+    told = boxes.message_box("The folder cannot be made.", "", qv::MB_OK);
+    asked = boxes.message_box("Go on?", "", qv::MB_YESNO);
+    boxes.beep();
+  }).join();
+  EXPECT_EQ(told, qv::IDOK);
+  EXPECT_EQ(asked, qv::IDCANCEL);
+  EXPECT_TRUE(pump_until([&] { return answer.shown.size() == 2; }));
+  answer.Unregister();
+  qv::set_host(&host);
+  EXPECT_EQ(answer.shown, (std::vector<std::string>{"The folder cannot be made.", "Go on?"}));
+  EXPECT_TRUE(answer.on_window_thread);
 }
 
 // An input method begins to compose in the view: GTK's own method (dead
