@@ -101,24 +101,23 @@ size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, bool bar_o
 }
 
 std::string_view CMlAsciiMath::GetBracketGroup(std::string_view text, int bracket_kind, size_t& pos) {
-  char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
-  char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
+  const char open = bracket_kind == 1 ? '(' : (bracket_kind == 2 ? '{' : '[');
+  const char close = bracket_kind == 1 ? ')' : (bracket_kind == 2 ? '}' : ']');
   size_t p = pos;
   while (p < text.size() && text[p] == ' ') ++p;
-  if (p >= text.size() || text[p] != open) return {};
-  size_t begin = ++p;
-  int depth = 0;
-  for (; p < text.size(); ++p) {
-    if (text[p] == open) {
-      ++depth;
-    } else if (text[p] == close) {
-      if (depth == 0) break;
-      --depth;
-    }
-  }
-  qv::CountWork(p - begin);
-  std::string_view inside = text.substr(begin, p - begin);
-  pos = p < text.size() ? p + 1 : p;
+  // The bracket itself, not the start of a longer opening ("(:", "{:").
+  if (AmOpenAt(text, p) != 1 || text[p] != open) return {};
+  const size_t begin = p + 1;
+  // The group ends where the reader's groups end: a bracket of another kind
+  // inside it holds its own closing ("({:) y)", "((:x:))"), and a group
+  // closed by another kind ("(x]") is no pair of these brackets.
+  size_t close_length = 0;
+  bool gave_up = false;
+  size_t end = AmScanGroup(text, begin, false, &close_length, nullptr, &gave_up);
+  if (gave_up) end = AsciiMathGroupIndex(text, begin).GroupEnd(begin, false, &close_length);
+  if (end != std::string::npos && (close_length != 1 || text[end] != close)) return {};
+  std::string_view inside = text.substr(begin, end == std::string::npos ? text.size() - begin : end - begin);
+  pos = end == std::string::npos ? text.size() : end + 1;
   // Without the blanks and control characters around it.
   size_t b = 0, e = inside.size();
   while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(inside[b]))) ++b;

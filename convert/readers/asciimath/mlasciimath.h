@@ -75,7 +75,9 @@ class CMlAsciiMath {
   static bool ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token);
   // The trimmed text inside a bracket pair at the position (after blanks):
   // 1 parentheses, 2 braces, any other value square brackets; "" when no
-  // such bracket stands there.
+  // such bracket stands there or the group it opens closes with another
+  // delimiter. Brackets of every kind inside count as the reader's groups
+  // do; a group the text ends first is the rest of the text.
   static std::string_view GetBracketGroup(std::string_view text, int bracket_kind, size_t& pos);
 
   const CMlTopEquation* Root() const { return frame_.Root(); }

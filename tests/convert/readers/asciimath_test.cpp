@@ -118,6 +118,16 @@ const TreeCase kTrees[] = {
     {"(a+b)/c", "Fraction 6 bar=23\n  Box\n    Character \"a\"\n    Symbol \\plus\n    Character \"b\"\n  Box\n    Character \"c\"\n"},
     {"/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
     {"()/b", "Fraction 6 bar=23\n  Box\n  Box\n    Character \"b\"\n"},
+    // Only a pair of parentheses goes from a numerator: brackets of other
+    // kinds inside it hold their own closings, and other openings stay.
+    {"({:) y )/( x )", "Fraction 6 bar=23\n  Box\n    Fence 2 open=-1 close=4\n      Box\n    Character \"y\"\n  Box\n"
+                       "    Character \"x\"\n"},
+    {"(:x:)/y", "Fraction 6 bar=23\n  Box\n    Fence 0 open=9 close=10\n      Box\n        Character \"x\"\n  Box\n"
+                "    Character \"y\"\n"},
+    {"((:x:))/y", "Fraction 6 bar=23\n  Box\n    Fence 0 open=9 close=10\n      Box\n        Character \"x\"\n  Box\n"
+                  "    Character \"y\"\n"},
+    {"(x]/y", "Fraction 6 bar=23\n  Box\n    Fence 0 open=3 close=6\n      Box\n        Character \"x\"\n  Box\n"
+              "    Character \"y\"\n"},
     // Scripts.
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n"},
     {"x_i^2", "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"i\"\n  Box\n"
