@@ -29,6 +29,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -351,20 +353,32 @@ std::string status_text() {
   return bar ? bar->GetStatusText(0).utf8_string() : "";
 }
 
+// Starts the window and a clipboard owner that holds back its answers, and
+// waits until the program has heard of the change of hands and asked the
+// owner: the owner, or none (with the failure added).
+std::unique_ptr<SilentOwner> start_beside_a_silent_owner() {
+  if (!theApp().Start({}) || !window_painted()) {
+    ADD_FAILURE() << "the window did not start";
+    return nullptr;
+  }
+  auto owner = std::make_unique<SilentOwner>();
+  auto& wx = dynamic_cast<qvapp::WxClipboard&>(qv::clipboard());
+  if (!owner->ok() || !pump_until([&] { return wx.answer_pending(); })) {
+    ADD_FAILURE() << "the owner did not take the clipboard, or the program did not ask it";
+    return nullptr;
+  }
+  return owner;
+}
+
 // Ctrl+V while the clipboard's owner has not said what it offers waits for
 // its answer without holding the window: no wait that holds the user's
 // input runs (seen from inside it, as above), the status bar says what the
 // paste waits for, typed keys go in, and Escape stops it. A paste that
 // waits until the owner answers pastes what it then offers.
 TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  const std::unique_ptr<SilentOwner> owner = start_beside_a_silent_owner();
+  ASSERT_TRUE(owner);
   CQuillvaneDoc* core = active_doc()->core.get();
-  SilentOwner owner;
-  ASSERT_TRUE(owner.ok());
-  // The program has heard of the change of hands and asked the owner.
-  auto& wx = dynamic_cast<qvapp::WxClipboard&>(qv::clipboard());
-  ASSERT_TRUE(pump_until([&] { return wx.answer_pending(); }));
   bool waited = false;
   wxTimer watch;
   watch.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -372,7 +386,7 @@ TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     if (loop && loop->IsYielding() && !loop->IsEventAllowedInsideYield(wxEVT_CATEGORY_USER_INPUT)) {
       waited = true;
-      owner.answer();
+      owner->answer();
     }
   });
   watch.Start(5);
@@ -390,7 +404,7 @@ TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
 
   sim.Char('v', wxMOD_CONTROL | wxMOD_SHIFT);
   EXPECT_TRUE(pump_until([&] { return qvapp::text_paste_running() || waited; }));
-  owner.answer();
+  owner->answer();
   EXPECT_TRUE(pump_until([&] { return tree_of(*core).find("silent") != std::string::npos; })) << tree_of(*core);
   watch.Stop();
   drain_events();
@@ -403,13 +417,9 @@ TEST_F(Clipboard, APasteWaitsForASilentOwnerWithoutHoldingTheWindow) {
 // minute, and the paste that waited says that nothing was pasted, and why. The
 // window answers all the while, and the document keeps what was typed.
 TEST_F(Clipboard, APasteWhoseOwnerNeverAnswersSaysSoAndPastesNothing) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
+  const std::unique_ptr<SilentOwner> owner = start_beside_a_silent_owner();
+  ASSERT_TRUE(owner);
   CQuillvaneDoc* core = active_doc()->core.get();
-  SilentOwner owner;
-  ASSERT_TRUE(owner.ok());
-  auto& wx = dynamic_cast<qvapp::WxClipboard&>(qv::clipboard());
-  ASSERT_TRUE(pump_until([&] { return wx.answer_pending(); }));
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL);

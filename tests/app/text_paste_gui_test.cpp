@@ -17,7 +17,6 @@
 #include <wx/statusbr.h>
 #include <wx/uiaction.h>
 
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -92,6 +91,19 @@ class TextPaste : public Skeleton {
     aim_at_view(sim);
     sim.Char('v', wxMOD_CONTROL);
     return active_doc();
+  }
+  // After Ctrl+V: a paste over the bound ends with the refusal and leaves the
+  // document as it was (`before`); one within it ends holding a fraction.
+  void expect_refused_or_pasted(CMyDocument* doc, const std::string& before, bool refused) {
+    if (refused) {
+      ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+      EXPECT_NE(host.messages.front().text.find("too large to paste at once"), std::string::npos)
+          << host.messages.front().text;
+      EXPECT_EQ(content_of(doc), before);
+    } else {
+      ASSERT_TRUE(paste_ends_holding(doc, "\\T(")) << content_of(doc);
+      EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+    }
   }
   // A LaTeX text of some megabytes (more than the X server takes in one
   // piece): a fraction after a long run of blanks.
@@ -193,16 +205,7 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
     host.messages.clear();
     const std::string before = content_of(doc);
     sim.Char('v', wxMOD_CONTROL);
-    if (c.refused) {
-      ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
-      EXPECT_NE(host.messages.front().text.find("too large to paste at once"), std::string::npos)
-          << host.messages.front().text;
-      EXPECT_EQ(content_of(doc), before);
-    } else {
-      ASSERT_TRUE(paste_ends_holding(doc, "\\T("))
-          << content_of(doc);
-      EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
-    }
+    expect_refused_or_pasted(doc, before, c.refused);
   }
 }
 
@@ -267,15 +270,7 @@ TEST_F(TextPaste, TheProgramsOwnEquationIsReadBesideTheWindowAndCounted) {
     host.messages.clear();
     const std::string before = content_of(doc);
     sim.Char('v', wxMOD_CONTROL);
-    if (c.refused) {
-      ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
-      EXPECT_NE(host.messages.front().text.find("too large to paste at once"), std::string::npos)
-          << host.messages.front().text;
-      EXPECT_EQ(content_of(doc), before);
-    } else {
-      ASSERT_TRUE(paste_ends_holding(doc, "\\T(")) << content_of(doc);
-      EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
-    }
+    expect_refused_or_pasted(doc, before, c.refused);
   }
 
   // Copied here and pasted after itself: the window is the owner its own
