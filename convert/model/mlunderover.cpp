@@ -23,6 +23,47 @@ std::string latex_warn(const std::string& detail, const CMlLatexExportOptions* o
   return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("The Equation was not converted", detail, o->line_end) : "";
 }
 
+// LaTeX has no bold or italic brace or line: a face command around the
+// construct would not reach its sign and would set its slots in the sign's
+// face instead. While the construct is written, its sign's face is set
+// aside, so that the slots are written against the face around the
+// construct; the destructor puts the face back. Say() warns of the face
+// lost where the sign is written.
+class SignFaceSetAside {
+ public:
+  explicit SignFaceSetAside(CMlBase& e) : e_(e), bits_(e.Attribute().style_bits), id_(e.Attribute().style_id) {
+    CMlAttribute& a = e.Attribute();
+    if (!a.explicit_) return;
+    const CMlAttribute& around = e.GetInheritedAttribute();
+    if (a.style_bits == around.style_bits && a.style_id == around.style_id) return;
+    a.style_bits = around.style_bits;
+    a.style_id = around.style_id;
+    set_aside_ = true;
+  }
+  ~SignFaceSetAside() {
+    e_.Attribute().style_bits = bits_;
+    e_.Attribute().style_id = id_;
+  }
+  SignFaceSetAside(const SignFaceSetAside&) = delete;
+  SignFaceSetAside& operator=(const SignFaceSetAside&) = delete;
+
+  // The warning (and comment) that the sign's face is not written: "" when
+  // the sign has no face of its own to lose.
+  std::string Say(const std::string& sign, const CMlLatexExportOptions* o) const {
+    if (!set_aside_) return "";
+    const bool bold = bits_ != -1 && (bits_ & 2), italic = bits_ != -1 && (bits_ & 4);
+    const std::string face = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "styled";
+    const std::string detail = "The " + face + " " + sign + " is written in the plain face";
+    AddWarning("For better output", detail);
+    return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("For better output", detail, o->line_end) : "";
+  }
+
+ private:
+  CMlBase& e_;
+  int bits_, id_;
+  bool set_aside_ = false;
+};
+
 struct Row {
   int type;
   int variant;
@@ -149,6 +190,7 @@ std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
+  const SignFaceSetAside face(*this);
   const std::string base = base_->GenerateLatex(o);
   std::string b = WrapLatexArgument(base, 1);
   // Written without its sign, a construct keeps its content in one group,
@@ -158,32 +200,34 @@ std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
   if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return ApplyLatexStyle("", o);
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   int mask = o ? o->package_mask : 0;
+  // The sign written, its face lost.
+  auto signed_ = [&](const char* sign, const std::string& t) { return face.Say(sign, o) + ApplyLatexStyle(t, o); };
   auto hinted = [&](const char* detail, int bit, const char* command) {
     if (wiki) return latex_warn(detail, o) + kept;
-    if (mask & bit) return ApplyLatexStyle(command + b, o);
+    if (mask & bit) return signed_(detail, command + b);
     return latex_warn(detail + GetLatexPackageHint(&bit), o) + kept;
   };
   int key = type_ * 100 + variant_;
   switch (key) {
-    case 4523: return ApplyLatexStyle("\\underline" + b, o);
-    case 4525: return ApplyLatexStyle("\\underline{\\underline" + b + "}", o);
-    case 4516: return ApplyLatexStyle("\\underbrace" + b, o);
+    case 4523: return signed_("underline", "\\underline" + b);
+    case 4525: return signed_("double underline", "\\underline{\\underline" + b + "}");
+    case 4516: return signed_("under brace", "\\underbrace" + b);
     case 4518: return latex_warn("under bracket", o) + kept;
     case 4520: return latex_warn("under parenthesis", o) + kept;
-    case 4623: return ApplyLatexStyle("\\overline" + b, o);
-    case 4625: return ApplyLatexStyle("\\overline{\\overline" + b + "}", o);
-    case 4615: return ApplyLatexStyle("\\overbrace" + b, o);
+    case 4623: return signed_("overline", "\\overline" + b);
+    case 4625: return signed_("double overline", "\\overline{\\overline" + b + "}");
+    case 4615: return signed_("over brace", "\\overbrace" + b);
     case 4617: return latex_warn("over bracket", o) + kept;
     case 4619: return latex_warn("over parentheses", o) + kept;
-    case 4641: return wiki ? latex_warn("over tilde", o) + kept : ApplyLatexStyle("\\widetilde" + b, o);
-    case 4642: return ApplyLatexStyle("\\widehat" + b, o);
+    case 4641: return wiki ? latex_warn("over tilde", o) + kept : signed_("wide tilde", "\\widetilde" + b);
+    case 4642: return signed_("wide hat", "\\widehat" + b);
     case 4329: return hinted("under left arrow", 0x1, "\\underleftarrow");
     case 4330: return hinted("under right arrow", 0x1, "\\underrightarrow");
     case 4331: return hinted("under left right arrow", 0x1, "\\underleftrightarrow");
     case 4352: return latex_warn("under left down harpoon", o) + kept;
     case 4354: return latex_warn("under right down harpoon", o) + kept;
-    case 4429: return ApplyLatexStyle("\\overleftarrow" + b, o);
-    case 4430: return ApplyLatexStyle("\\overrightarrow" + b, o);
+    case 4429: return signed_("over left arrow", "\\overleftarrow" + b);
+    case 4430: return signed_("over right arrow", "\\overrightarrow" + b);
     case 4431: return hinted("over left right arrow", 0x1, "\\overleftrightarrow");
     case 4451: return hinted("over left harpoon up", 0x80, "\\overleftharpoon");
     case 4453: return hinted("over right harpoon up", 0x80, "\\overrightharpoon");
@@ -254,6 +298,7 @@ std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* o) {
+  const SignFaceSetAside face(*this);
   // Written without its sign, its boxes stay one group (as CMlUnderOver's).
   auto kept = [&]() {
     const std::string boxes = BoxesLatex(o);
@@ -264,12 +309,13 @@ std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* 
   bool wiki = !(o && (o->flavour == 0 || o->flavour == 1));
   if (type_ == kTemplateUpperHorizontal) {
     if (variant_ == kVariableOverbrace)
-      return ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
+      return face.Say("over brace", o) +
+             ApplyLatexStyle(wiki ? "\\overset" + label + "{\\overbrace" + body + "}" : "\\mathop{\\overbrace" + body + "}\\limits^" + label, o);
     if (variant_ == kVariableOverbracket) return latex_warn("horizontal over bracket", o) + kept();
     if (variant_ == kVariableOverparen) return latex_warn("horizontal over parentheses", o) + kept();
   } else {
     if (variant_ == kVariableUnderbrace)
-      return ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
+      return face.Say("under brace", o) + ApplyLatexStyle(wiki ? "\\underset" + label + "{\\underbrace" + body + "}" : "\\mathop{\\underbrace" + body + "}\\limits_" + label, o);
     if (variant_ == kVariableUnderbracket) return latex_warn("horizontal under bracket", o) + kept();
     if (variant_ == kVariableUnderparen) return latex_warn("horizontal under parentheses", o) + kept();
   }

@@ -547,6 +547,43 @@ TEST(LatexRoundTrip, AColouredOrSizedFunctionNameStaysTheName) {
   }
 }
 
+// LaTeX has no bold or italic brace or line, and a face command around the
+// construct would set its slots in that face: the sign's face is left out
+// (and warned of), the slots come back in their own faces, and a second
+// round writes the same text.
+TEST(LatexRoundTrip, ABraceOrLineSignsFaceStaysOffItsSlots) {
+  const struct {
+    const char* content;
+    const char* written;  // what the LaTeX text must hold
+    const char* face;     // the face the warning names
+    const char* back;     // a piece of the content read back
+  } cases[] = {
+      {"\\C(a)\\T(3){\\B{\\C(x)}\\B{\\C(y)}\\V[,,,,,,,2,,](15)}\\C(b)", "a\\mathop{\\overbrace{x}}\\limits^{y}b", "bold over brace",
+       "{\\B{\\C(x)}\\V[,,,,,,012,,,](15)}}\\B{\\C(y)}}"},
+      {"\\C(a)\\T(4){\\B{\\C(x)}\\B{\\C(2)}\\V[,,,,,,,6,,](16)}", "a\\mathop{\\underbrace{x}}\\limits_{2}",
+       "bold italic under brace", "{\\B{\\C(x)}\\V[,,,,,,012,,,](16)}}\\B{\\C(2)}}"},
+      // A slot in the sign's face keeps it.
+      {"\\C(a)\\T(46){\\B{\\C[,,,,,,,2,,](x)}\\V[,,,,,,,2,,](15)}", "a\\overbrace{\\mathbf{x}}", "bold over brace",
+       "\\T(46){\\B{\\C[,,,,,,,2,,](x)}\\V[,,,,,,012,,,](15)}"},
+      {"\\C(a)\\T(45){\\B{\\C(1)}\\V[,,,,,,,2,,](23)}", "a\\underline{1}", "bold underline",
+       "\\T(45){\\B{\\C(1)}\\V[,,,,,,012,,,](23)}"},
+  };
+  for (const auto& c : cases) {
+    const std::string qvf = QvfOfContent(c.content);
+    std::string latex;
+    ASSERT_TRUE(ToLatex(qvf, &latex)) << c.content;
+    bool warned = false;
+    for (const auto& w : CMlWarning::GetInstance()->Entries())
+      warned = warned || std::string(w.detail) == std::string("The ") + c.face + " is written in the plain face";
+    EXPECT_TRUE(warned) << c.content << "\n" << CMlWarning::GetInstance()->GetText();
+    const RoundTrip r = RoundTripOf(kAmsLatex, qvf);
+    ASSERT_EQ(r.failed, "") << c.content;
+    EXPECT_NE(r.first.find(c.written), std::string::npos) << r.first;
+    EXPECT_NE(r.content_back.find(c.back), std::string::npos) << r.first << "\n" << r.content_back;
+    EXPECT_EQ(r.second, r.first);
+  }
+}
+
 // A construct written without its sign (LaTeX without mathtools has no
 // bracket over content) keeps its content in one group: the script after
 // it stays on the whole at every round, never moving onto the last atom.
