@@ -756,6 +756,31 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
   return r;
 }
 
+CMlSignFaceSetAside::CMlSignFaceSetAside(CMlBase& e)
+    : e_(e), bits_(e.Attribute().style_bits), id_(e.Attribute().style_id) {
+  CMlAttribute& a = e.Attribute();
+  if (!a.explicit_) return;
+  const CMlAttribute& around = e.GetInheritedAttribute();
+  if (a.style_bits == around.style_bits && a.style_id == around.style_id) return;
+  a.style_bits = around.style_bits;
+  a.style_id = around.style_id;
+  set_aside_ = true;
+}
+
+CMlSignFaceSetAside::~CMlSignFaceSetAside() {
+  e_.Attribute().style_bits = bits_;
+  e_.Attribute().style_id = id_;
+}
+
+std::string CMlSignFaceSetAside::Say(const std::string& sign, const CMlLatexExportOptions* o) const {
+  if (!set_aside_) return "";
+  const bool bold = bits_ != -1 && (bits_ & 2), italic = bits_ != -1 && (bits_ & 4);
+  const std::string face = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "styled";
+  const std::string detail = "The " + face + " " + sign + " is written in the plain face";
+  AddWarning("For better output", detail);
+  return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("For better output", detail, o->line_end) : "";
+}
+
 std::string CMlBase::WrapLatexArgument(const std::string& text, int mode) {
   if (mode == 1) return "{" + text + "}";
   if (mode == 2) return "[" + text + "]";

@@ -246,6 +246,28 @@ class CMlBase {
   CMlAttribute attribute_;
 };
 
+// LaTeX has no bold or italic root sign, fraction bar, brace or line: a face
+// command around a construct would not reach its sign and would set its
+// slots in the sign's face instead. While the construct is written, its
+// sign's face is set aside, so that the slots are written against the face
+// around the construct; the destructor puts the face back. Say() warns of
+// the face lost where the sign is written.
+class CMlSignFaceSetAside {
+ public:
+  explicit CMlSignFaceSetAside(CMlBase& e);
+  ~CMlSignFaceSetAside();
+  CMlSignFaceSetAside(const CMlSignFaceSetAside&) = delete;
+  CMlSignFaceSetAside& operator=(const CMlSignFaceSetAside&) = delete;
+  // The warning (and the comment the options ask for) that the sign's face
+  // is not written; "" when the sign has no face of its own to lose.
+  std::string Say(const std::string& sign, const CMlLatexExportOptions* options) const;
+
+ private:
+  CMlBase& e_;
+  int bits_, id_;
+  bool set_aside_ = false;
+};
+
 class CMlTemplate : public CMlBase {
  public:
   // A template is a node of its own: it counts against the limit as a

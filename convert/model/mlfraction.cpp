@@ -122,6 +122,7 @@ void CMlFraction::AppendQvf(std::string& s, const CMlImportOptions* o) {
 }
 
 std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
+  const CMlSignFaceSetAside face(*this);
   std::string n = WrapLatexArgument(numerator_->GenerateLatex(o), 1);
   std::string d = !OneBox() && denominator_ ? WrapLatexArgument(denominator_->GenerateLatex(o), 1) : "";
   bool latex = o && (o->flavour == 0 || o->flavour == 1);
@@ -176,7 +177,7 @@ std::string CMlFraction::GenerateLatex(const CMlLatexExportOptions* o) {
       SetError(kMlLogicError, "CMlFraction::GenerateLatex");
       return "";
   }
-  return ApplyLatexStyle(t, o);
+  return face.Say("fraction bar", o) + ApplyLatexStyle(t, o);
 }
 
 std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {

@@ -45,6 +45,7 @@ std::string CMlRoot::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
+  const CMlSignFaceSetAside face(*this);
   std::string t;
   if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt) {
     t = "\\sqrt" + WrapLatexArgument(radicand_->GenerateLatex(o), 1);
@@ -66,7 +67,7 @@ std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
     }
     t = "\\sqrt" + WrapLatexArgument(index, 2) + WrapLatexArgument(r, 1);
   }
-  return ApplyLatexStyle(t, o);
+  return (t.empty() ? "" : face.Say("root sign", o)) + ApplyLatexStyle(t, o);
 }
 
 std::string CMlRoot::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {

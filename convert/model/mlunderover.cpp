@@ -23,47 +23,6 @@ std::string latex_warn(const std::string& detail, const CMlLatexExportOptions* o
   return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("The Equation was not converted", detail, o->line_end) : "";
 }
 
-// LaTeX has no bold or italic brace or line: a face command around the
-// construct would not reach its sign and would set its slots in the sign's
-// face instead. While the construct is written, its sign's face is set
-// aside, so that the slots are written against the face around the
-// construct; the destructor puts the face back. Say() warns of the face
-// lost where the sign is written.
-class SignFaceSetAside {
- public:
-  explicit SignFaceSetAside(CMlBase& e) : e_(e), bits_(e.Attribute().style_bits), id_(e.Attribute().style_id) {
-    CMlAttribute& a = e.Attribute();
-    if (!a.explicit_) return;
-    const CMlAttribute& around = e.GetInheritedAttribute();
-    if (a.style_bits == around.style_bits && a.style_id == around.style_id) return;
-    a.style_bits = around.style_bits;
-    a.style_id = around.style_id;
-    set_aside_ = true;
-  }
-  ~SignFaceSetAside() {
-    e_.Attribute().style_bits = bits_;
-    e_.Attribute().style_id = id_;
-  }
-  SignFaceSetAside(const SignFaceSetAside&) = delete;
-  SignFaceSetAside& operator=(const SignFaceSetAside&) = delete;
-
-  // The warning (and comment) that the sign's face is not written: "" when
-  // the sign has no face of its own to lose.
-  std::string Say(const std::string& sign, const CMlLatexExportOptions* o) const {
-    if (!set_aside_) return "";
-    const bool bold = bits_ != -1 && (bits_ & 2), italic = bits_ != -1 && (bits_ & 4);
-    const std::string face = bold && italic ? "bold italic" : bold ? "bold" : italic ? "italic" : "styled";
-    const std::string detail = "The " + face + " " + sign + " is written in the plain face";
-    AddWarning("For better output", detail);
-    return o && o->warning_comment == 1 ? CMlBase::MakeLatexComment("For better output", detail, o->line_end) : "";
-  }
-
- private:
-  CMlBase& e_;
-  int bits_, id_;
-  bool set_aside_ = false;
-};
-
 struct Row {
   int type;
   int variant;
@@ -190,7 +149,7 @@ std::string CMlUnderOver::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
-  const SignFaceSetAside face(*this);
+  const CMlSignFaceSetAside face(*this);
   const std::string base = base_->GenerateLatex(o);
   std::string b = WrapLatexArgument(base, 1);
   // Written without its sign, a construct keeps its content in one group,
@@ -298,7 +257,7 @@ std::string CMlUpperLowerHorizontal::GenerateQvf(const CMlImportOptions* o) {
 }
 
 std::string CMlUpperLowerHorizontal::GenerateLatex(const CMlLatexExportOptions* o) {
-  const SignFaceSetAside face(*this);
+  const CMlSignFaceSetAside face(*this);
   // Written without its sign, its boxes stay one group (as CMlUnderOver's).
   auto kept = [&]() {
     const std::string boxes = BoxesLatex(o);

@@ -547,11 +547,11 @@ TEST(LatexRoundTrip, AColouredOrSizedFunctionNameStaysTheName) {
   }
 }
 
-// LaTeX has no bold or italic brace or line, and a face command around the
-// construct would set its slots in that face: the sign's face is left out
-// (and warned of), the slots come back in their own faces, and a second
-// round writes the same text.
-TEST(LatexRoundTrip, ABraceOrLineSignsFaceStaysOffItsSlots) {
+// LaTeX has no bold or italic root sign, fraction bar, brace or line, and a
+// face command around the construct would set its slots in that face: the
+// sign's face is left out (and warned of), the slots come back in their own
+// faces, and a second round writes the same text.
+TEST(LatexRoundTrip, ASignsFaceLatexCannotSetStaysOffTheSlots) {
   const struct {
     const char* content;
     const char* written;  // what the LaTeX text must hold
@@ -567,6 +567,12 @@ TEST(LatexRoundTrip, ABraceOrLineSignsFaceStaysOffItsSlots) {
        "\\T(46){\\B{\\C[,,,,,,,2,,](x)}\\V[,,,,,,012,,,](15)}"},
       {"\\C(a)\\T(45){\\B{\\C(1)}\\V[,,,,,,,2,,](23)}", "a\\underline{1}", "bold underline",
        "\\T(45){\\B{\\C(1)}\\V[,,,,,,012,,,](23)}"},
+      {"\\C(a)\\T(11,0){\\B{\\C(x)}\\V[,,,,,,,2,,](0)}", "a\\sqrt{x}", "bold root sign",
+       "\\T(11,0){\\B{\\C(x)}\\V[,,,,,,012,,,](0)}"},
+      {"\\C(a)\\T(12,0){\\B{\\C(x)}\\B{\\C(3)}\\V[,,,,,,,6,,](0)}", "a\\sqrt[3]{x}", "bold italic root sign",
+       "\\T(12,0){\\B{\\C(x)}\\B{\\C(3)}\\V[,,,,,,012,,,](0)}"},
+      {"\\C(a)\\T(6){\\B{\\C(x)}\\B{\\C(2)}\\V[,,,,,,,2,,](23)}", "a\\frac{2}{x}", "bold fraction bar",
+       "\\T(6){\\B{\\C(x)}\\B{\\C(2)}\\V[,,,,,,012,,,](23)}"},
   };
   for (const auto& c : cases) {
     const std::string qvf = QvfOfContent(c.content);
