@@ -1,5 +1,6 @@
 #include "app/app.h"
 #include "app/aboutbox.h"
+#include "app/accessibles.h"
 #include "app/clipswindow.h"
 #include "app/colorbar.h"
 #include "app/docview.h"
@@ -363,6 +364,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   qvapp::WatchModalDialogs();
   // Closing a tabbed dialog raises no complaint under a screen reader.
   qvapp::QuietNotebookTeardown();
+  // Nor does a screen reader's later read of a closed window's objects.
+  qvapp::AnswerForGoneWidgets();
   qvapp::SetAfterModalDialogs([] {
     if (CMainFrame* f = GetMainFrame()) f->FocusActiveViewLater();
   });

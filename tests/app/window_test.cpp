@@ -1071,8 +1071,10 @@ void choose_with_mouse(wxUIActionSimulator& sim, const char* menu, int command) 
 // requests make the toolkit read it: each one's name, role and states, and
 // its children. Answers how many it read; `stateless` gets a line for each
 // object that gave no state set (which the accessibility bridge then uses
-// as one, with a toolkit complaint each time).
-int read_accessible_tree(std::vector<std::string>& stateless) {
+// as one, with a toolkit complaint each time). With `keep`, each object read
+// is held there, as a screen reader holds what it has read (the caller lets
+// them go with let_go_of).
+int read_accessible_tree(std::vector<std::string>& stateless, std::vector<void*>* keep = nullptr) {
   void* atk = dlopen("libatk-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
   void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
   if (!atk || !gobject) return 0;
@@ -1084,11 +1086,13 @@ int read_accessible_tree(std::vector<std::string>& stateless) {
   static const auto name = reinterpret_cast<const char* (*)(Obj)>(dlsym(atk, "atk_object_get_name"));
   static const auto role = reinterpret_cast<int (*)(Obj)>(dlsym(atk, "atk_object_get_role"));
   static const auto unref = reinterpret_cast<void (*)(Obj)>(dlsym(gobject, "g_object_unref"));
-  if (!root || !count || !child || !states || !name || !role || !unref) return 0;
+  static const auto ref = reinterpret_cast<Obj (*)(Obj)>(dlsym(gobject, "g_object_ref"));
+  if (!root || !count || !child || !states || !name || !role || !unref || !ref) return 0;
   int read = 0;
   std::function<void(Obj, int)> walk = [&](Obj o, int depth) {
     if (!o || depth > 40) return;
     ++read;
+    if (keep) keep->push_back(ref(o));
     const char* n = name(o);
     const int r = role(o);
     if (Obj set = states(o)) unref(set);
@@ -1102,6 +1106,62 @@ int read_accessible_tree(std::vector<std::string>& stateless) {
   };
   walk(root(), 0);
   return read;
+}
+
+// Asks each held object for its states as the accessibility bridge does
+// for each event that names it, and lets go of them. Answers a line for
+// each that gave no state set.
+std::vector<std::string> states_of_held(std::vector<void*>& held) {
+  void* atk = dlopen("libatk-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  void* gobject = dlopen("libgobject-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  std::vector<std::string> stateless;
+  if (!atk || !gobject) return {"the accessibility toolkit is not loaded"};
+  using Obj = void*;
+  const auto states = reinterpret_cast<Obj (*)(Obj)>(dlsym(atk, "atk_object_ref_state_set"));
+  const auto role = reinterpret_cast<int (*)(Obj)>(dlsym(atk, "atk_object_get_role"));
+  const auto type_name = reinterpret_cast<const char* (*)(Obj)>(dlsym(gobject, "g_type_name_from_instance"));
+  const auto unref = reinterpret_cast<void (*)(Obj)>(dlsym(gobject, "g_object_unref"));
+  for (Obj o : held) {
+    if (Obj set = states(o)) unref(set);
+    else stateless.push_back(std::string(type_name(o)) + " (role " + std::to_string(role(o)) + ")");
+    unref(o);
+  }
+  held.clear();
+  return stateless;
+}
+
+// A screen reader holds the objects it has read. Once File Open or Save
+// Copy As, chosen with the mouse and left with Escape, is gone, each object
+// of it that is still held answers with its states ("defunct") instead of
+// none: the bridge reads the states of an object each time an event names
+// it, and a missing state set is a toolkit complaint each time.
+TEST_F(Window, TheObjectsOfAClosedFileDialogAScreenReaderHoldsStillGiveTheirStates) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  std::vector<void*> held;
+  std::vector<std::string> stateless;
+  FileDialogScript script;
+  script.play = [&](wxFileDialog&, const wxRect&) {
+    read_accessible_tree(stateless, &held);
+    sim.Char(WXK_ESCAPE);
+  };
+  int shown = 0;
+  for (int command : {qv::ID_FILE_OPEN, qv::ID_FILE_SAVE_COPY_AS}) {
+    SCOPED_TRACE(command);
+    choose_with_mouse(sim, "File", command);
+    ++shown;
+    ASSERT_TRUE(pump_until([&] { return script.done(shown); }));
+    ASSERT_FALSE(script.broken);
+    drain_events();
+    EXPECT_GT(held.size(), 50u) << "the dialog's objects were not read";
+    const std::vector<std::string> none = states_of_held(held);
+    EXPECT_TRUE(none.empty()) << none.size() << " held objects without states, the first " << none[0];
+    expect_no_toolkit_complaints();
+  }
 }
 
 // File Open and Save Copy As chosen with the mouse from the File menu and
