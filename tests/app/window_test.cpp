@@ -31,6 +31,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -1108,8 +1109,10 @@ int read_accessible_tree(std::vector<std::string>& stateless, std::vector<void*>
   return read;
 }
 
-// Asks each held object for its states as the accessibility bridge does
-// for each event that names it, and lets go of them. Answers a line for
+// For each held object whose widget is gone: the event the toolkit sends
+// when a widget is hidden, which the accessibility bridge passes on to a
+// listening screen reader after reading the object's states, and then the
+// states asked for directly. Lets go of the objects; answers a line for
 // each that gave no state set.
 std::vector<std::string> states_of_held(std::vector<void*>& held) {
   void* atk = dlopen("libatk-1.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
@@ -1119,9 +1122,16 @@ std::vector<std::string> states_of_held(std::vector<void*>& held) {
   using Obj = void*;
   const auto states = reinterpret_cast<Obj (*)(Obj)>(dlsym(atk, "atk_object_ref_state_set"));
   const auto role = reinterpret_cast<int (*)(Obj)>(dlsym(atk, "atk_object_get_role"));
+  const auto state_named = reinterpret_cast<int (*)(const char*)>(dlsym(atk, "atk_state_type_for_name"));
+  const auto notify = reinterpret_cast<void (*)(Obj, std::uint64_t, int)>(dlsym(atk, "atk_object_notify_state_change"));
   const auto type_name = reinterpret_cast<const char* (*)(Obj)>(dlsym(gobject, "g_type_name_from_instance"));
+  const auto is_a = reinterpret_cast<int (*)(Obj, unsigned long)>(dlsym(gobject, "g_type_check_instance_is_a"));
   const auto unref = reinterpret_cast<void (*)(Obj)>(dlsym(gobject, "g_object_unref"));
+  const auto accessible_type = reinterpret_cast<unsigned long (*)()>(dlsym(RTLD_DEFAULT, "gtk_accessible_get_type"));
+  const auto widget_of = reinterpret_cast<Obj (*)(Obj)>(dlsym(RTLD_DEFAULT, "gtk_accessible_get_widget"));
+  const int showing = state_named("showing");
   for (Obj o : held) {
+    if (is_a(o, accessible_type()) && !widget_of(o)) notify(o, static_cast<std::uint64_t>(showing), 0);
     if (Obj set = states(o)) unref(set);
     else stateless.push_back(std::string(type_name(o)) + " (role " + std::to_string(role(o)) + ")");
     unref(o);
@@ -1134,7 +1144,8 @@ std::vector<std::string> states_of_held(std::vector<void*>& held) {
 // Copy As, chosen with the mouse and left with Escape, is gone, each object
 // of it that is still held answers with its states ("defunct") instead of
 // none: the bridge reads the states of an object each time an event names
-// it, and a missing state set is a toolkit complaint each time.
+// it, and under a listening screen reader (dialogs_under_screen_reader) a
+// missing state set is two toolkit complaints for each event.
 TEST_F(Window, TheObjectsOfAClosedFileDialogAScreenReaderHoldsStillGiveTheirStates) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
