@@ -1140,21 +1140,26 @@ std::vector<std::string> states_of_held(std::vector<void*>& held) {
   return stateless;
 }
 
-// A screen reader holds the objects it has read. Once File Open or Save
-// Copy As, chosen with the mouse and left with Escape, is gone, each object
-// of it that is still held answers with its states ("defunct") instead of
-// none: the bridge reads the states of an object each time an event names
-// it, and under a listening screen reader (dialogs_under_screen_reader) a
-// missing state set is two toolkit complaints for each event.
-TEST_F(Window, TheObjectsOfAClosedFileDialogAScreenReaderHoldsStillGiveTheirStates) {
+// File Open and Save Copy As chosen with the mouse from the File menu and
+// left with Escape leave every accessible object readable: a screen
+// reader's later reads raise no toolkit complaint (run also under the
+// screen-reader client, dialogs_under_screen_reader). A screen reader also
+// holds the objects it has read: each object of the closed dialog still
+// held answers with its states ("defunct") instead of none, as the bridge
+// reads an object's states each time an event names it, and under a
+// listening screen reader a missing state set is two toolkit complaints
+// for each event.
+TEST_F(Window, TheFileDialogsChosenWithTheMouseLeaveTheWindowReadable) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   ASSERT_TRUE(pump_until(keys_reach_view));
   sim.Text("a");
   ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
-  std::vector<void*> held;
   std::vector<std::string> stateless;
+  EXPECT_GT(read_accessible_tree(stateless), 0);
+  expect_no_toolkit_complaints();
+  std::vector<void*> held;
   FileDialogScript script;
   script.play = [&](wxFileDialog&, const wxRect&) {
     read_accessible_tree(stateless, &held);
@@ -1168,40 +1173,12 @@ TEST_F(Window, TheObjectsOfAClosedFileDialogAScreenReaderHoldsStillGiveTheirStat
     ASSERT_TRUE(pump_until([&] { return script.done(shown); }));
     ASSERT_FALSE(script.broken);
     drain_events();
-    EXPECT_GT(held.size(), 50u) << "the dialog's objects were not read";
-    const std::vector<std::string> none = states_of_held(held);
-    EXPECT_TRUE(none.empty()) << none.size() << " held objects without states, the first " << none[0];
-    expect_no_toolkit_complaints();
-  }
-}
-
-// File Open and Save Copy As chosen with the mouse from the File menu and
-// left with Escape leave every accessible object readable: a screen
-// reader's later reads raise no toolkit complaint (run also under the
-// screen-reader client, dialogs_under_screen_reader).
-TEST_F(Window, TheFileDialogsChosenWithTheMouseLeaveTheWindowReadable) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
-  wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
-  std::vector<std::string> stateless;
-  EXPECT_GT(read_accessible_tree(stateless), 0);
-  expect_no_toolkit_complaints();
-  FileDialogScript script;
-  script.play = [&](wxFileDialog&, const wxRect&) { sim.Char(WXK_ESCAPE); };
-  int shown = 0;
-  for (int command : {qv::ID_FILE_OPEN, qv::ID_FILE_SAVE_COPY_AS}) {
-    SCOPED_TRACE(command);
-    choose_with_mouse(sim, "File", command);
-    ++shown;
-    ASSERT_TRUE(pump_until([&] { return script.done(shown); }));
-    ASSERT_FALSE(script.broken);
-    drain_events();
     // Twice: a screen reader reads again as windows change.
     for (int round = 0; round < 2; ++round) read_accessible_tree(stateless);
     EXPECT_TRUE(stateless.empty()) << stateless.size() << " objects without states, the first " << stateless[0];
+    EXPECT_GT(held.size(), 50u) << "the dialog's objects were not read";
+    const std::vector<std::string> gone = states_of_held(held);
+    EXPECT_TRUE(gone.empty()) << gone.size() << " held objects without states, the first " << gone[0];
     expect_no_toolkit_complaints();
   }
 }
