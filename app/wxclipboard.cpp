@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 namespace qvapp {
 
@@ -282,12 +283,22 @@ bool WxClipboard::set(const std::string& format, std::string bytes) {
 
 wxDataObject* WxClipboard::make_data_object() const {
   auto* all = new wxDataObjectComposite;
+  // The text is offered once, in its place among the formats: as UTF-8
+  // where the writer set that form, else from the code page's.
+  auto text_of = [this](const char* format) -> const std::string* {
+    for (const auto& [f, bytes] : last_)
+      if (f == format) return &bytes;
+    return nullptr;
+  };
+  bool text_offered = false;
   for (const auto& [format, bytes] : last_) {
     if (is_text(format)) {
-      std::string text = bytes;
+      if (std::exchange(text_offered, true)) continue;
+      const std::string* utf8_set = text_of(qv::kClipTextUtf8);
+      std::string text = utf8_set ? *utf8_set : bytes;
       const size_t nul = text.find('\0');
       if (nul != std::string::npos) text.resize(nul);
-      const std::string utf8 = qv::narrow_to_utf8(text);
+      const std::string utf8 = utf8_set ? text : qv::narrow_to_utf8(text);
       all->Add(new wxTextDataObject(wxString::FromUTF8(utf8)));
       // The toolkit's text offers UTF8_STRING and STRING; programs that ask
       // by media type get the same text as UTF-8.

@@ -19,6 +19,7 @@
 #include "editor/editor.h"
 #include "platform/appsettings.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 #include "platform/imagecanvas.h"
 #include "platform/impexp.h"
@@ -179,19 +180,23 @@ bool write_text_forms(ceqn_editor& doc, const std::string& qvf, uint32_t flags, 
     cb.set(qv::kClipText, out);
   }
   if (flags & kClipFlagQvfText) cb.set(qv::kClipText, qvf);
+  // The AsciiMath and speech writers write UTF-8, which other programs are
+  // given as it is: every character the text holds, the code page's or not.
+  // The code page's form beside it is for readers of the program's own.
+  auto as_written = [&](bool ok) {
+    if (ok) {
+      cb.set(qv::kClipTextUtf8, out);
+      out = qv::utf8_to_narrow(out);
+    }
+    return done(ok);
+  };
   if (flags & kClipFlagAsciiMath) {
     const CMlAsciiMathExportOptions o = AsciiMathOptionsOf(v);
-    // The clipboard's text is in the code page, the AsciiMath writer's UTF-8.
-    const bool ok = ConvertQvfToAsciiMath(qvf, &out, &o);
-    if (ok) out = TextInCodePage(out);
-    if (!done(ok)) return false;
+    if (!as_written(ConvertQvfToAsciiMath(qvf, &out, &o))) return false;
   }
   if (flags & kClipFlagSpeech) {
-    // The speech writer's text is UTF-8 too.
     const CMlSpeechExportOptions o = SpeechOptionsOf(v);
-    const bool ok = ConvertQvfToSpeech(qvf, &out, &o);
-    if (ok) out = TextInCodePage(out);
-    if (!done(ok)) return false;
+    if (!as_written(ConvertQvfToSpeech(qvf, &out, &o))) return false;
   }
   return true;
 }

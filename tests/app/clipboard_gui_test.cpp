@@ -188,6 +188,43 @@ TEST_F(Clipboard, CopiedTextServesEveryTextTarget) {
   }
 }
 
+// Copy As AsciiMath and Copy As Speech Text, chosen from the Edit menu,
+// give other programs every character as it is: a letter of the code page,
+// a Cyrillic letter, a symbol and a character beyond U+FFFF, in UTF-8.
+TEST_F(Clipboard, CopyAsTextGivesOtherProgramsEveryCharacterAsItIs) {
+  const std::string file = dir() + "/letters.qvf";
+  std::ofstream(file, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(\xE9)\\S(23)\\u(1078)\\u(128512)}}";
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('a', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([] { return active_doc()->core->block_mode; }));
+  struct Case {
+    int command;
+    std::vector<std::string> kept;  // in UTF-8
+  };
+  const std::string e_acute = "\xC3\xA9", zhe = "\xD0\xB6", emoji = "\xF0\x9F\x98\x80";
+  const std::vector<Case> cases = {{qv::ID_COPY_AS_ASCIIMATH, {e_acute, "\xE2\x9F\xB8", zhe, emoji}},
+                                   {qv::ID_COPY_AS_SPEECH, {e_acute, zhe, emoji}}};
+  std::string before;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    // The item as the toolkit sends it when it is clicked.
+    wxMenu* owner = nullptr;
+    const int id = qvapp::wx_id_of(c.command);
+    ASSERT_NE(GetMainFrame()->GetMenuBar()->FindItem(id, &owner), nullptr);
+    ASSERT_TRUE(owner->SendEvent(id));
+    std::string text;
+    // The copy is made once another program reads a new text.
+    pump_until([&] { return read_as("UTF8_STRING", "text", text) && !text.empty() && text != before; });
+    for (const std::string& k : c.kept) EXPECT_NE(text.find(k), std::string::npos) << k << " in " << text;
+    before = text;
+    drain_events();
+  }
+}
+
 // Plain words from another program, as the user guide tells: Paste reads
 // them as a formula (AsciiMath: each "o" an omicron, the blank gone),
 // Paste as Text types them in, the blank as a space.

@@ -147,24 +147,34 @@ TEST_F(ClipboardTest, CopyAsEdmodoWrapsTheLatexBodyWithoutAComment) {
   EXPECT_EQ(text, kFraction);
 }
 
-// The clipboard's text is in the code page: copied as AsciiMath, a letter
-// of the code page stays, and a symbol written as a character the page
-// lacks is named in the warning instead of becoming a silent "?".
-TEST_F(ClipboardTest, CopyAsAsciiMathKeepsTheCodePageAndNamesWhatItLacks) {
-  const std::string bare = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a\xE9)\\S(23)\\C(b)}}";
+// Copied as AsciiMath or speech text, the text other programs are given is
+// the writer's UTF-8: a letter of the code page and a symbol written as a
+// character the page lacks both stay, with no warning. The code page's
+// form beside it keeps the page's letter.
+TEST_F(ClipboardTest, CopyAsAsciiMathOrSpeechGivesEveryCharacterAsItIs) {
+  const std::string bare =
+      "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a\xE9)\\S(23)\\C(b)\\u(1078)}}";
   CQuillvaneDoc d;
   ASSERT_TRUE(d.LoadQvfStream(bare.data(), bare.size()));
   mystring qvf;
   ceqn_export_mgr::write_document(&d, qvf);
-  host.messages.clear();
-  ASSERT_TRUE(CopyEquationToClipboard(*doc, qvf.str(), kClipFlagAsciiMath));
-  std::string text;
-  ASSERT_TRUE(board.get(qv::kClipText, text));
-  EXPECT_NE(text.find("\xE9"), std::string::npos) << text;
-  EXPECT_EQ(text.find('?'), std::string::npos) << text;
-  EXPECT_NE(text.find('b'), std::string::npos) << text;
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find("10232 U+27F8"), std::string::npos) << host.messages[0].text;
+  struct Case {
+    uint32_t flags;
+    std::vector<std::string> kept;  // in UTF-8
+  };
+  const std::vector<Case> cases = {{kClipFlagAsciiMath, {"\xC3\xA9", "\xE2\x9F\xB8", "b", "\xD0\xB6"}},
+                                   {kClipFlagSpeech, {"\xC3\xA9", "b", "\xD0\xB6"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    host.messages.clear();
+    ASSERT_TRUE(CopyEquationToClipboard(*doc, qvf.str(), c.flags));
+    std::string utf8, narrow;
+    ASSERT_TRUE(board.get(qv::kClipTextUtf8, utf8));
+    for (const std::string& k : c.kept) EXPECT_NE(utf8.find(k), std::string::npos) << k << " in " << utf8;
+    ASSERT_TRUE(board.get(qv::kClipText, narrow));
+    EXPECT_NE(narrow.find("\xE9"), std::string::npos) << narrow;
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  }
 }
 
 TEST_F(ClipboardTest, CopyRate200DoublesTheBitmapAndTheMetafileFrame) {
