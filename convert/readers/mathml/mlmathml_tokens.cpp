@@ -287,7 +287,17 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
         }
         auto* struck = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
         t->AddChild(struck);
-        struck->SetAttribute(a);
+        // The stroke takes the token's colour and size, and the face around
+        // it: the face is the character's alone (a face on the stroke is
+        // written nowhere, and the character would then leave its own
+        // unsaid).
+        CMlAttribute stroke = a;
+        const CMlAttribute& around = struck->GetInheritedAttribute();
+        stroke.style_bits = around.style_bits;
+        stroke.font_id = around.font_id;
+        stroke.style_id = around.style_id;
+        stroke.font_family = around.font_family;
+        struck->SetAttribute(stroke);
         if (!ReadTextChar(unit, narrow, a, struck->GetBase(), nullptr, nullptr, variant)) return false;
         continue;
       }
