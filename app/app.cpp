@@ -459,6 +459,14 @@ int CQuillvaneApp::OnExit() {
   return wxApp::OnExit();
 }
 
+namespace {
+// The number of the last new document of the run; a start of the program
+// begins at "Equation-1" again.
+int g_new_documents = 0;
+const qv::ProcessStateReset kNewDocumentsReset(qv::StateLayer::Document, "the new documents' numbering",
+                                               [] { g_new_documents = 0; });
+}  // namespace
+
 CMyDocument* CQuillvaneApp::NewDocument() {
   if (!doc_manager) return nullptr;
   auto* doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
@@ -468,9 +476,7 @@ CMyDocument* CQuillvaneApp::NewDocument() {
   }
   // Every new document of the run gets the next number, never one used
   // before in the run.
-  static int counter = 0;
-  ++counter;
-  doc->core->SetTitle(doc->core->doc_title + "-" + std::to_string(counter));
+  doc->core->SetTitle(doc->core->doc_title + "-" + std::to_string(++g_new_documents));
   return doc;
 }
 
