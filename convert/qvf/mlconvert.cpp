@@ -8,8 +8,6 @@
 #include "convert/qvf/qvflatex.h"
 #include "convert/qvf/qvfmathml.h"
 #include "convert/qvf/qvfspeech.h"
-#include "platform/codepage.h"
-#include "platform/numfmt.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -92,27 +90,6 @@ bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAs
     CollapseBlankRuns(out, true);
     return SomethingWritten(*out, {"endamath", "amath", "`"});
   });
-}
-
-std::string TextInCodePage(const std::string& utf8) {
-  std::string out;
-  out.reserve(utf8.size());
-  for (size_t at = 0; at < utf8.size();) {
-    if (static_cast<unsigned char>(utf8[at]) < 0x80) {
-      out += utf8[at++];
-      continue;
-    }
-    const size_t from = at;
-    const char32_t code_point = qv::next_utf8(utf8, at);
-    const std::string narrow = qv::utf8_to_narrow(std::string_view(utf8).substr(from, at - from));
-    if (narrow == "?") {
-      AddWarning("The Unicode was not converted",
-                 std::to_string(code_point) + qv::format(" U+%04X", static_cast<unsigned>(code_point)));
-      continue;
-    }
-    out += narrow;
-  }
-  return out;
 }
 
 bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options) {

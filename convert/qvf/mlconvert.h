@@ -26,11 +26,6 @@ bool ConvertQvfToLatex(const std::string& qvf, std::string* out, const CMlLatexE
 bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
 bool ConvertQvfToWolframAlpha(const std::string& qvf, std::string* out, const CMlAsciiMathExportOptions* options);
 
-// The AsciiMath or speech writer's text in the program's code page, where a
-// text must be (the clipboard's): a character the page lacks is left out,
-// and the warning of the conversion names it.
-std::string TextInCodePage(const std::string& utf8);
-
 // English speech text, in UTF-8: a character the code page lacks (a Cyrillic
 // letter, an emoji) is written as itself, which the speech reader keeps.
 bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeechExportOptions* options);

@@ -372,9 +372,7 @@ TEST(TextRoundTrip, SpeechOfCharactersAndLargeOperatorsReadsBackAsPasted) {
 // (a Cyrillic letter, an emoji) is spoken as itself: the writer's text is
 // UTF-8, as qvtool and Save give it, and reads back, from a file and pasted,
 // as the same character. It was left out with a warning, and a round trip
-// lost it. The clipboard's text is in the code page: there it is left out,
-// and the warning names it. A noncharacter is no character to keep: the
-// warning names it.
+// lost it. A noncharacter is no character to keep: the warning names it.
 TEST(TextRoundTrip, SpeechSaysACharacterTheCodePageLacksAsItself) {
   const std::string document = read_all(std::string(QV_TEST_DATA) + "/qvf/kw_B.qvf");
   const std::string head = document.substr(0, document.find("\\CONTENT"));
@@ -410,15 +408,6 @@ TEST(TextRoundTrip, SpeechSaysACharacterTheCodePageLacksAsItself) {
     CMlImportOptions pasted;
     ASSERT_TRUE(ConvertSpeechToQvf(SpeechTextFromUtf8(text), &back, &pasted)) << text;
     EXPECT_EQ(NormalContent(back), expected) << text << " pasted";
-    // Copy As puts the text on the clipboard in the code page.
-    const std::string copied = TextInCodePage(text);
-    const std::string copy_warnings = CMlWarning::GetInstance()->GetText();
-    if (c.warned) {
-      EXPECT_EQ(copied, "x  y") << c.content;
-      EXPECT_NE(copy_warnings.find(c.warned), std::string::npos) << c.content << ": " << copy_warnings;
-    } else {
-      EXPECT_EQ(copied, "x \xE9 y") << c.content;
-    }
   }
 }
 
