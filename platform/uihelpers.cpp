@@ -77,4 +77,4 @@ void ShowMessageF(const char* format, ...) {
   qv::host().message_box(text, "", qv::MB_OK);
 }
 
-bool GetAutoRecoverSetting() { return qv::profile().get_int(qv::kAppSection, "CheckAutoRecover2", 0) == 1; }
+bool GetAutoRecoverSetting() { return qv::profile().get_int(qv::kAppSection, "CheckAutoRecover2", 0) != 0; }

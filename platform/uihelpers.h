@@ -32,5 +32,6 @@ uint32_t HashText(std::string_view text);
 // the format.
 void ShowMessageF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Whether autosave and recovery run ("CheckAutoRecover2", off by default).
+// Whether autosave and recovery run ("CheckAutoRecover2", off by default):
+// any value but 0 switches them on, as the Preferences dialog shows it.
 bool GetAutoRecoverSetting();

@@ -7,6 +7,8 @@
 #include "dialogs/align_dlgs.h"
 #include "dialogs/format_common.h"
 #include "dialogs/prefs_size_dlgs.h"
+#include "document/autosave.h"
+#include "document/doc.h"
 #include "editor/palette_ops.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
@@ -250,6 +252,26 @@ TEST_F(Prefs, ValuesShowAndStoreUnderTheirKeys) {
   run(kCmdPreferences);
   EXPECT_EQ(p.get_string(kAppSection, "LastCheckUpdate2"), "x");
   EXPECT_EQ(p.get_int(kAppSection, "AntiAliasingOFF", 0), 2);
+}
+
+// "Auto Recovery" shows what the setting does: any stored value but 0 (a
+// hand-edited 2, say) arms a new document's autosave and ticks the box;
+// OK then stores 1.
+TEST_F(Prefs, AutoRecoveryShowsWhetherAutosaveRuns) {
+  for (const int stored : {0, 1, 2, -1}) {
+    SCOPED_TRACE(stored);
+    profile().write_int(kAppSection, "CheckAutoRecover2", stored);
+    doc->OnNewDocument();
+    EXPECT_EQ(doc->autosave.on(), stored != 0);
+    bool shown = false;
+    script([&](Dialog& d) {
+      shown = d.checked(kPrefAutoRecoverId);
+      d.user_click(IDOK);
+    });
+    run(kCmdPreferences);
+    EXPECT_EQ(shown, doc->autosave.on());
+    EXPECT_EQ(profile().get_int(kAppSection, "CheckAutoRecover2", -99), stored != 0 ? 1 : 0);
+  }
 }
 
 class Sizes : public ft::FormatTest {};

@@ -58,10 +58,13 @@ TEST(UiHelpers, MessagesGoThroughTheHost) {
 TEST(UiHelpers, SettingsAndVersion) {
   qv::set_profile(std::make_unique<qv::MemoryProfileStore>());
   EXPECT_FALSE(GetAutoRecoverSetting());
-  qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", 2);
+  // Any value but 0 switches autosave and recovery on.
+  for (const int on : {1, 2, -1}) {
+    qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", on);
+    EXPECT_TRUE(GetAutoRecoverSetting()) << on;
+  }
+  qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", 0);
   EXPECT_FALSE(GetAutoRecoverSetting());
-  qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", 1);
-  EXPECT_TRUE(GetAutoRecoverSetting());
   qv::set_profile(nullptr);
   EXPECT_EQ(GetWindowsVersionCode(), 8);
 }
