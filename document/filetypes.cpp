@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace qv {
 
@@ -232,17 +233,38 @@ std::vector<FileFilter> save_copy_filters() {
   return filters_of(&FileFormat::save_copy, [](const FileFormat& f) { return f.write != nullptr; });
 }
 
+const FileFormat* format_by_last_ending(const std::string& path, FormatRoute route) {
+  const std::string name = ascii_lower(file_name_of(path));
+  const FileFormat* found = nullptr;
+  size_t found_at = 0, found_length = 0;
+  for (const FileFormat& f : kFormats)
+    for (const FormatEnding& e : f.endings) {
+      if (!e.text || !(e.routes & route)) continue;
+      const size_t length = std::char_traits<char>::length(e.text);
+      const size_t at = name.rfind(e.text);
+      if (at == std::string::npos) continue;
+      // The one that starts last; of two that start together (".htm",
+      // ".html"), the longer.
+      if (!found || at > found_at || (at == found_at && length > found_length)) {
+        found = &f;
+        found_at = at;
+        found_length = length;
+      }
+    }
+  return found;
+}
+
 int save_copy_code(int position, const std::string& path) {
   const FileFormat* listed = listed_at(&FileFormat::save_copy, position);
   if (listed && !listed->save_copy.by_ending) return listed->save_type;
-  const FileFormat* f = format_by_ending(path, kBySaveCopy);
+  const FileFormat* f = format_by_last_ending(path, kBySaveCopy);
   return f ? f->save_type : 0;
 }
 
 const FileFormat* save_copy_ending_differs(int position, const std::string& path) {
   const FileFormat* listed = listed_at(&FileFormat::save_copy, position);
   if (!listed || listed->save_copy.by_ending) return nullptr;
-  const FileFormat* named = format_by_ending(path, kBySaveCopy);
+  const FileFormat* named = format_by_last_ending(path, kBySaveCopy);
   return named && named->save_type != listed->save_type ? named : nullptr;
 }
 

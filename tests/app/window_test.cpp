@@ -1284,6 +1284,52 @@ TEST_F(Window, SaveCopyAsAsksWhenTheNameEndsAsAnotherType) {
   EXPECT_EQ(active_doc()->core->path_name, picture);
 }
 
+// Save Copy As, chosen from the File menu with the first type left chosen:
+// the name's last ending decides the format, and one earlier in the name
+// is part of the name ("maxwell.png.tex" is TeX, not PNG).
+TEST_F(Window, SaveCopyAsWritesWhatTheLastEndingSays) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  struct Step {
+    std::string name;
+    std::string kind;  // what the file holds
+  };
+  const std::vector<Step> steps = {{"maxwell.png.tex", "tex"}, {"maxwell.pdf.svg", "svg"}, {"maxwell.svg.pdf", "pdf"}};
+  FileDialogScript script;
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    const Step& step = steps.at(static_cast<size_t>(script.shown - 1));
+    d.SetPath(qvapp::PathToWx(dir() + "/" + step.name));
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == step.name; })) {
+      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetFilename()) << "\"";
+      script.fail(d);
+      return;
+    }
+    EXPECT_EQ(d.GetFilterIndex(), 0) << "the first type is not the one chosen";
+    respond(d, kAcceptResponse);
+  };
+  const auto kind = [](const std::string& path) -> std::string {
+    const std::string bytes = read_all(path);
+    if (bytes.rfind("\x89PNG", 0) == 0) return "png";
+    if (bytes.rfind("%PDF", 0) == 0) return "pdf";
+    if (bytes.find("<svg") != std::string::npos) return "svg";
+    return bytes.find("\\begin{document}") != std::string::npos ? "tex" : "other";
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(steps[i].name);
+    choose_with_mouse(sim, "File", qv::ID_FILE_SAVE_COPY_AS);
+    ASSERT_TRUE(pump_until([&] { return script.done(static_cast<int>(i) + 1); }));
+    ASSERT_FALSE(script.broken);
+    drain_events();
+    ASSERT_TRUE(fs::exists(dir() + "/" + steps[i].name));
+    EXPECT_EQ(kind(dir() + "/" + steps[i].name), steps[i].kind);
+  }
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // Save As shows the name without an ending, all of it selected: a name typed
 // over it with its ending is the file's name ("gauss.qvf", not
 // "gauss.qvf.qvf"; "fig.png" under the first type is a PNG). A name the save

@@ -159,6 +159,31 @@ TEST(FileTypes, FilterPositionsSelectTheirFormats) {
   EXPECT_EQ(save_copy_code(-1, "x.pdf"), kSavePdf);
 }
 
+// Save Copy As under its first filter goes by the name's last ending: a
+// known ending earlier in the name is part of the name. An ending still
+// counts where it begins a longer one ("notes.text"), and a folder's name
+// never does.
+TEST(FileTypes, SaveCopyAsGoesByTheLastEnding) {
+  struct Case {
+    const char* path;
+    int code;
+  };
+  for (const Case& c : {Case{"maxwell.png.tex", kSaveAmsLatex}, Case{"maxwell.pdf.svg", kSaveSvg},
+                        Case{"maxwell.tex.png", kSavePng}, Case{"/d/Maxwell.QVF.JPEG", kSaveJpeg},
+                        Case{"fig.html.htm", kSaveMathml}, Case{"eq.txt.mathtxt", kSaveSpeech},
+                        Case{"notes.text", kSaveAmsLatex}, Case{"/shots.png/eq", 0}, Case{"eq.png.draft", kSavePng}}) {
+    EXPECT_EQ(save_copy_code(1, c.path), c.code) << c.path;
+    EXPECT_EQ(save_copy_code(-1, c.path), c.code) << c.path;
+  }
+  // Under a filter that names its format, the question is about the last
+  // ending too.
+  const FileFormat* named = save_copy_ending_differs(7, "fig.tex.png");
+  EXPECT_EQ(named, nullptr);
+  named = save_copy_ending_differs(7, "fig.png.tex");
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(named->save_type, kSaveAmsLatex);
+}
+
 // Each route's endings in the order it seeks them, with the format each
 // gives. For every two endings of different formats, a name that holds
 // both (the later one first in the name) goes to the one sought first.
