@@ -28,6 +28,7 @@
 #include <climits>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -254,8 +255,7 @@ void run(const std::shared_ptr<Job>& job) {
     job->text = qv::utf8_to_narrow(utf8);
     if (job->hook) job->hook();
     job->converting = true;
-    const size_t nul = job->text.find('\0');
-    if (nul != std::string::npos) job->text.resize(nul);
+    separate_at_nuls(job->text);
     // Paste as Text and a lone character are typed; the rest is read (the
     // LaTeX reader keeps the characters the code page lacks).
     if (!job->as_text && job->text.size() != 1 && !job->cancelled)

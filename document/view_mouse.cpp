@@ -8,6 +8,7 @@
 #include "document/oletranslate.h"
 #include "document/view.h"
 #include "editor/copy_actions.h"
+#include "editor/paste.h"
 #include "platform/clipboard.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -15,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 using namespace qv;
 
@@ -208,14 +211,14 @@ void CQuillvaneView::PasteDropped(const std::string* text, const std::string* qv
 
 bool CQuillvaneView::DropText(const std::string& text) {
   std::string taken = text.substr(0, std::min(text.size(), kDropTextMax));
-  const size_t nul = taken.find('\0');
-  if (nul != std::string::npos) taken.resize(nul);
+  separate_at_nuls(taken);
   PasteDropped(&taken, nullptr);
   return true;
 }
 
-bool CQuillvaneView::DropUtf8Text(std::string_view utf8) {
-  utf8 = utf8.substr(0, utf8.find('\0'));
+bool CQuillvaneView::DropUtf8Text(std::string_view dropped) {
+  std::string utf8(dropped);
+  separate_at_nuls(utf8);
   // At most kDropTextMax characters, cut where a character starts.
   size_t end = 0;
   for (size_t n = 0; end < utf8.size() && n < kDropTextMax; ++n) {

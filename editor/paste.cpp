@@ -26,7 +26,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -217,8 +219,8 @@ bool caction_paste::type_text(const std::string& text) {
   e.defer_layout = 1;
   for (char ch : text) {
     const auto byte = static_cast<unsigned char>(ch);
-    if (byte == 0) break;
-    if (byte == 10) continue;
+    // A NUL is no character (the texts come here without them).
+    if (byte == 0 || byte == 10) continue;
     if (byte == 13) e.insert_return();
     else e.type_char(byte);
   }
@@ -336,6 +338,22 @@ bool caction_paste::convert_typed_tex() {
   return false;
 }
 
+void separate_at_nuls(std::string& text) {
+  if (text.find('\0') == std::string::npos) return;
+  std::string out;
+  out.reserve(text.size());
+  bool parted = false;
+  for (const char c : text) {
+    if (c == '\0') {
+      parted = !out.empty();
+      continue;
+    }
+    if (std::exchange(parted, false)) out += ' ';
+    out += c;
+  }
+  text = std::move(out);
+}
+
 ImpExpOptionValues paste_options() { return t_plan_options ? *t_plan_options : qv::impexp_options().GetOptionValues(); }
 
 pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, const ImpExpOptionValues& v,
@@ -347,8 +365,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   } plan_options(v);
   pasted_text_plan plan;
   using step = pasted_text_plan::step;
-  const size_t nul = text.find('\0');
-  if (nul != std::string::npos) text.resize(nul);
+  separate_at_nuls(text);
   if (text.empty()) return plan;
   // What the LaTeX reader is given: the text with the characters the code
   // page lacks spelled as it reads them, where the text came as UTF-8 and
@@ -357,8 +374,8 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   // The AsciiMath reader takes UTF-8 itself: it is given the text as it came.
   std::string latex_text, speech_text, asciimath_text;
   if (utf8 && std::any_of(utf8->begin(), utf8->end(), [](char b) { return static_cast<unsigned char>(b) >= 0x80; })) {
-    const std::string_view whole(*utf8);
-    asciimath_text = whole.substr(0, whole.find('\0'));
+    asciimath_text = *utf8;
+    separate_at_nuls(asciimath_text);
     latex_text = LatexTextFromUtf8(asciimath_text);
     speech_text = SpeechTextFromUtf8(asciimath_text);
   }
@@ -554,8 +571,8 @@ bool caction_paste::execute() {
   if (has_utf8) text = qv::utf8_to_narrow(utf8);
   const bool has_text = has_utf8 || cb.get(qv::kClipText, text);
   if (has_text) {
-    const size_t nul = text.find('\0');
-    if (nul != std::string::npos) text.resize(nul);
+    separate_at_nuls(text);
+    separate_at_nuls(utf8);
     if (req.as_text) {
       if (text.size() > kPasteAsTextMax) {
         qv::host().message_box(

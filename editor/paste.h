@@ -48,6 +48,13 @@ void reset_paste_converters();
 
 struct ImpExpOptionValues;
 
+// A NUL is no character of an equation, yet pasted and dropped texts carry
+// them: one at the end (a terminator sent with the text) or between parts
+// (a program that joins items with them). Those at either end go; each run
+// between characters becomes one blank, so that what it parted stays apart
+// and nothing after it is lost. The same for UTF-8, whose NUL is the byte 0.
+void separate_at_nuls(std::string& text);
+
 // What a pasted text becomes, decided without the editor: the converters'
 // part of a paste, which a window may run on a thread of its own (each
 // conversion takes the converters' lock), and the editor then carries out.

@@ -246,6 +246,45 @@ TEST_F(PasteTest, TextNoConverterReadsIsTypedLineByLine) {
   }
 }
 
+// A NUL in a pasted or dropped text ends nothing: those at either end go,
+// and each run between characters parts them as one blank, on every route
+// (the converters, Paste as Text, a drop).
+TEST_F(PasteTest, ANulInTheTextPartsItAndLosesNothing) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text;
+    std::string given;
+  } cases[] = {
+      {"p+q\0r+s"s, "p+q r+s"},
+      {"p+q\0"s, "p+q"},
+      {"\0\0p+q\0\0\0r\0s\0"s, "p+q r s"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.given);
+    set_tree(read_tree("\\B{}"));
+    offer_text(c.text);
+    accepts = "asciimath";
+    calls.clear();
+    EXPECT_TRUE(ed->paste());
+    EXPECT_EQ(calls, std::vector<std::string>{"asciimath:" + c.given});
+    set_tree(read_tree("\\B{}"));
+    calls.clear();
+    ed->paste_modes.drop_text = &c.text;
+    EXPECT_TRUE(ed->paste());
+    ed->paste_modes = {};
+    EXPECT_EQ(calls, std::vector<std::string>{"asciimath:" + c.given});
+  }
+  set_tree(read_tree("\\B{}"));
+  ed->paste_modes.as_text = true;
+  offer_text("ab\0cd"s);
+  ASSERT_TRUE(ed->paste());
+  ed->paste_modes = {};
+  EXPECT_EQ(count_run(ed->root->child), 5);
+  const std::string typed = tree();
+  EXPECT_EQ(typed.substr(0, 3), "{ab") << typed;
+  EXPECT_EQ(typed.substr(typed.size() - 3), "cd}") << typed;
+}
+
 TEST_F(PasteTest, ConverterFailuresAreReportedAndTheNextIsTried) {
   set_tree(read_tree("\\B{}"));
   offer_text("<math><mi>x</mi></math>");
