@@ -29,8 +29,10 @@
 #include "platform/uihelpers.h"
 #include "platform/processstate.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -231,46 +233,91 @@ std::string ClipboardConverterComment(const char* converter) {
 
 void set_plain_tex_writer(PlainTexWriter writer) { plain_tex_writer() = std::move(writer); }
 
-bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t flags) {
-  ceqn_import_mgr reader;
-  mybufferinputstream stream(qvf.data(), qvf.size());
-  ceq* tree = reader.read_document(&stream, 0);
-  if (!tree) return false;
-  CopyScope scope(doc, tree, reader);
-  const int rate = GetCopyRate();
+namespace {
 
+// The forms a copy asked for that could not be made, and why.
+struct UnmadeForms {
+  std::vector<std::string> forms;
+  std::vector<std::string> reasons;
+  void add(const char* form, const std::string& why) {
+    forms.push_back(form);
+    if (std::find(reasons.begin(), reasons.end(), why) == reasons.end()) reasons.push_back(why);
+  }
+};
+
+// "the metafile, the bitmap and the PNG picture".
+std::string list_of(const std::vector<std::string>& forms) {
+  std::string out;
+  for (size_t i = 0; i < forms.size(); ++i) {
+    if (i) out += i + 1 == forms.size() ? " and " : ", ";
+    out += forms[i];
+  }
+  return out;
+}
+
+// What the user is told: the forms left out and why, and whether anything
+// went onto the clipboard at all.
+std::string unmade_text(const UnmadeForms& unmade, bool copied) {
+  std::string text = copied ? "The equation was copied without " + list_of(unmade.forms) + "."
+                            : "Nothing was copied: " + list_of(unmade.forms) + " could not be made.";
+  for (const std::string& why : unmade.reasons) text += "\n" + why;
+  return text;
+}
+
+// The copy itself, while the document shows the copied equation. Every
+// form that can be made is put on the clipboard; those that cannot (a
+// picture too large to draw) are gathered in `unmade`. `copied`: whether
+// the clipboard was written.
+bool copy_forms(ceqn_editor& doc, ceq* tree, const std::string& qvf, uint32_t flags, UnmadeForms& unmade,
+                bool& copied) {
+  const int rate = GetCopyRate();
+  constexpr const char* kTooLarge = "The picture would be too large.";
   std::unique_ptr<qv::EnhMetafile> metafile;
   if (flags & kClipFlagEmf) {
-    metafile = RenderEquationToMetafile(&doc, rate);
-    if (!metafile) return false;
+    std::string why;
+    metafile = RenderEquationToMetafile(&doc, rate, nullptr, &why);
+    if (!metafile) unmade.add("the metafile", why.empty() ? kTooLarge : why);
   }
   std::unique_ptr<qv::ImageCanvas> bitmap;
-  if ((flags & (kClipFlagBitmap | kClipFlagPng)) && !RenderEquationToBitmap(bitmap, &doc, tree, rate)) return false;
+  if ((flags & (kClipFlagBitmap | kClipFlagPng)) && !RenderEquationToBitmap(bitmap, &doc, tree, rate)) {
+    bitmap.reset();
+    if (flags & kClipFlagBitmap) unmade.add("the bitmap", kTooLarge);
+    if (flags & kClipFlagPng) unmade.add("the PNG picture", kTooLarge);
+  }
+  // The PNG data, made before the clipboard is opened.
+  std::string png_bytes;
+  if ((flags & kClipFlagPng) && bitmap) {
+    std::string block;
+    std::vector<uint8_t> png;
+    CImageDataEmbedder embedder;
+    if (block_of(qvf, block) && embedder.EncodePngWithData(*bitmap, block, png)) png_bytes.assign(png.begin(), png.end());
+    else unmade.add("the PNG picture", "The PNG picture could not be written.");
+  }
+  std::string bmp_bytes;
+  if ((flags & kClipFlagBitmap) && bitmap) {
+    std::vector<uint8_t> bmp;
+    if (qv::EncodeBmp(*bitmap, bmp)) bmp_bytes.assign(bmp.begin(), bmp.end());
+    else unmade.add("the bitmap", "The bitmap could not be written.");
+  }
+  constexpr uint32_t kTextForms = kClipFlagPlainTex | kClipFlagLatexFamily | kClipFlagMathML | kClipFlagQvfText |
+                                 kClipFlagAsciiMath | kClipFlagSpeech;
+  const bool text_asked = (flags & (kClipFlagNative | kTextForms)) != 0;
+  // Nothing that was asked for could be made: the clipboard keeps what it
+  // held.
+  if (!text_asked && !metafile && png_bytes.empty() && bmp_bytes.empty()) return false;
 
   qv::Clipboard& cb = qv::clipboard();
   // There are no OLE objects to put first here, so the clipboard is always
   // emptied.
   if (!cb.begin_write(true)) return false;
+  copied = true;
   bool result = true;
   if (flags & kClipFlagNative) cb.set(qv::kClipNative, qvf + '\0');
-  if (flags & kClipFlagPng) {
-    std::string block;
-    std::vector<uint8_t> png;
-    CImageDataEmbedder embedder;
-    // A PNG that could not be written is not offered at all.
-    if (block_of(qvf, block) && embedder.EncodePngWithData(*bitmap, block, png)) {
-      const std::string bytes(png.begin(), png.end());
-      cb.set(qv::kClipPng, bytes);
-      cb.set(qv::kClipPngMime, bytes);
-    } else {
-      result = false;
-    }
+  if (!png_bytes.empty()) {
+    cb.set(qv::kClipPng, png_bytes);
+    cb.set(qv::kClipPngMime, png_bytes);
   }
-  if (flags & kClipFlagBitmap) {
-    std::vector<uint8_t> bmp;
-    if (qv::EncodeBmp(*bitmap, bmp)) cb.set(qv::kClipBitmap, std::string(bmp.begin(), bmp.end()));
-    else result = false;
-  }
+  if (!bmp_bytes.empty()) cb.set(qv::kClipBitmap, bmp_bytes);
   if (metafile) {
     const auto& bytes = metafile->bytes();
     cb.set(qv::kClipEmf, std::string(bytes.begin(), bytes.end()));
@@ -278,6 +325,26 @@ bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t 
   if (!write_text_forms(doc, qvf, flags, cb)) result = false;
   cb.commit();
   return result;
+}
+
+}  // namespace
+
+bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t flags) {
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(qvf.data(), qvf.size());
+  ceq* tree = reader.read_document(&stream, 0);
+  if (!tree) return false;
+  UnmadeForms unmade;
+  bool copied = false;
+  bool result = false;
+  {
+    CopyScope scope(doc, tree, reader);
+    result = copy_forms(doc, tree, qvf, flags, unmade, copied);
+  }
+  // Said once the document shows its own equation again. A copy that put
+  // the rest on the clipboard succeeded: the forms it lacks are named here.
+  if (!unmade.forms.empty()) qv::host().message_box(unmade_text(unmade, copied), "", qv::MB_OK | qv::MB_ICONWARNING);
+  return result && copied;
 }
 
 void install_clipboard_writer() {

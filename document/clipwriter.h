@@ -28,9 +28,12 @@ enum : uint32_t {
 // Copies the settings a QVF reader holds after a read into a document.
 bool ApplyImportedSettings(ceqn& doc, const ceqn_import_mgr& reader, uint32_t mask);
 
-// Puts the equation on the clipboard (qv::clipboard()). False when the text
-// does not read (the clipboard is then untouched), when a picture cannot be
-// made or a conversion fails (each reported; what was set stays).
+// Puts the equation on the clipboard (qv::clipboard()) in every form asked
+// for that can be made. A picture that cannot be made (too large to draw)
+// leaves out only itself: the other forms are copied and the user is told
+// which are missing. False when the text does not read or nothing asked for
+// could be made (the clipboard is then untouched), or when a conversion
+// fails (reported; what was set stays).
 bool CopyEquationToClipboard(ceqn_editor& doc, const std::string& qvf, uint32_t flags);
 
 // The plain-TeX dialect's writer of the equation the engine shows (the

@@ -107,6 +107,44 @@ TEST_F(ClipboardTest, TheDocumentShowsItsOwnEquationAndSettingsAfterACopy) {
   EXPECT_EQ(document_text(), before);
 }
 
+// A row of 3,000 terms is too wide for a picture: Copy still puts every
+// other form on the clipboard, and says which pictures it lacks. A copy of
+// pictures alone (Copy As PNG) leaves the clipboard as it was and says
+// that nothing was copied.
+TEST_F(ClipboardTest, AnEquationTooLargeForAPictureIsCopiedWithoutIt) {
+  std::string terms;
+  for (int i = 0; i < 3000; ++i) terms += i ? "+a" : "a";
+  const std::string row = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(" + terms + ")}}";
+  press("abc");
+  const std::string before = document_text();
+  constexpr int kTextFormLatex = 3;
+  ImpExpOptionValues v;
+  CImportExportOptions::GetDefaults(v);
+  v.ClipboardText = 1;
+  v.ClipboardTextIdx = kTextFormLatex;
+  qv::impexp_options().SetOptionValues(v);
+  EXPECT_TRUE(CopyEquationToClipboard(*doc, row, copy_flag_word(v)));
+  EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipNative, qv::kClipText}));
+  std::string native, text;
+  ASSERT_TRUE(board.get(qv::kClipNative, native));
+  EXPECT_EQ(native, row + '\0');
+  ASSERT_TRUE(board.get(qv::kClipText, text));
+  EXPECT_NE(text.find(terms.substr(0, 20)), std::string::npos);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "The equation was copied without the metafile, the bitmap and the PNG picture.\n"
+            "The picture would be too large.");
+  EXPECT_EQ(document_text(), before);
+
+  host.messages.clear();
+  EXPECT_FALSE(CopyEquationToClipboard(*doc, row, kClipFlagPng));
+  EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipNative, qv::kClipText}));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "Nothing was copied: the PNG picture could not be made.\nThe picture would be too large.");
+  EXPECT_EQ(document_text(), before);
+}
+
 TEST_F(ClipboardTest, CopyAsPngGivesOnlyThePngFormatsWhichPasteBack) {
   ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, kClipFlagPng));
   EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipPng, qv::kClipPngMime}));
