@@ -535,9 +535,20 @@ CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
   return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(name, wxDOC_SILENT));
 }
 
+CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
+  CMyDocument* doc = OpenDocumentFile(path);
+  if (!doc || !doc->core->path_name.empty()) return doc;
+  // The open handler keeps a file it could not read as an untitled empty
+  // document (it has said why): here, as after File Open, the window stays
+  // as it was.
+  doc->core->ClearModified();
+  doc_manager->CloseDocument(doc, true);
+  return nullptr;
+}
+
 void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
   if (paths.size() == 1) {
-    OpenDocumentFile(paths.front());
+    OpenDocumentFileOrNone(paths.front());
     return;
   }
   // Each file that does not open is named in one message at the end, and
@@ -750,7 +761,13 @@ bool CQuillvaneApp::run(int id) {
     const size_t i = static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1);
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
-      if (!OpenDocumentFile(path)) {
+      CMyDocument* doc = OpenDocumentFile(path);
+      if (doc && doc->core->path_name.empty()) {
+        // A file that is there but does not read (the open has said why)
+        // keeps its entry and leaves no empty document.
+        doc->core->ClearModified();
+        doc_manager->CloseDocument(doc, true);
+      } else if (!doc) {
         // The file is gone (the open has said so): its entry goes too.
         for (size_t k = 0; k < recent_files.files().size(); ++k)
           if (recent_files.files()[k] == path) {

@@ -61,6 +61,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // Opens a path (the file system's bytes) as the framework does (command
   // line, recent files).
   CMyDocument* OpenDocumentFile(const std::string& path);
+  // The same, but a file that does not read (the open has said why) leaves
+  // no document behind: null then.
+  CMyDocument* OpenDocumentFileOrNone(const std::string& path);
   // Opens the paths of a drop or of later starts. More than one: those that
   // do not open leave no document and are named in one message.
   void OpenDocumentFiles(const std::vector<std::string>& paths);

@@ -7,12 +7,17 @@
 // the running program.
 #include "app_helpers.h"
 
+#include "app/frames.h"
+#include "app/ids.h"
+#include "document/commands.h"
 #include "document/doc.h"
 #include "platform/instancelink.h"
 #include "platform/profile.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/tabmdi.h>
+#include <wx/menu.h>
 
 #include <stdlib.h>
 #include <sys/socket.h>
@@ -355,6 +360,49 @@ TEST_F(HandedPaths, ALaterStartIsAnsweredWhileTheWindowIsBusy) {
   EXPECT_TRUE(qv::hand_to_running_program(qv::instance_link_path(), {path}));
   EXPECT_FALSE(is_open(path));
   ASSERT_TRUE(pump_until([&] { return is_open(path); }));
+}
+
+// A file a later start (a second process of the program) hands over that
+// is refused (not an equation, a folder, not there) gets its message and
+// leaves the window as it was: no empty "Equation" tab for it, as after
+// File Open of the same file.
+TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
+  const std::string bad = dir() + "/not-an-equation.qvf";
+  std::ofstream(bad) << "not an equation";
+  const std::string folder = dir() + "/folder.qvf";
+  fs::create_directory(folder);
+  const std::string missing = dir() + "/missing.qvf";
+  auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
+  ASSERT_NE(tabs, nullptr);
+  const size_t pages = tabs->GetPageCount();
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  for (const std::string& path : {bad, folder, missing}) {
+    SCOPED_TRACE(path);
+    host.messages.clear();
+    ProgramProcess later(dir() + "/later-home", {path}, {"XDG_RUNTIME_DIR=" + runtime_});
+    ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
+    int status = -1;
+    ASSERT_TRUE(later.wait_exit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    drain_events();
+    EXPECT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(tabs->GetPageCount(), pages);
+    EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+  }
+  // The same file chosen from the recent-file list: its message, no tab,
+  // and the entry stays (the file is there).
+  host.messages.clear();
+  theApp().AddRecentFile(bad);
+  wxMenu* owner = nullptr;
+  const int recent = qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1);
+  ASSERT_NE(GetMainFrame()->GetMenuBar()->FindItem(recent, &owner), nullptr);
+  ASSERT_TRUE(owner->SendEvent(recent));
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
+  drain_events();
+  EXPECT_EQ(tabs->GetPageCount(), pages);
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+  ASSERT_FALSE(theApp().recent_files.files().empty());
+  EXPECT_EQ(theApp().recent_files.files()[0], bad);
 }
 
 TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
