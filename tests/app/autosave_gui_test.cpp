@@ -168,6 +168,9 @@ TEST_F(AutosaveProgram, AKilledProgramsEquationComesBackAndARunningOnesStays) {
 // keeps its file (and autosaves it, though a new empty document is the
 // active one) until it is killed too; the third start brings it back.
 TEST_F(AutosaveProgram, ARecoveredEquationSurvivesASecondKill) {
+  // Any value but 0 switches autosave and recovery on (a settings file
+  // edited by hand may hold 2).
+  qv::IniProfileStore(home_ + "/quillvane/settings.ini").write_int(qv::kAppSection, "CheckAutoRecover2", 2);
   {
     ProgramProcess first(home_, {});
     type_into(first, "abc");

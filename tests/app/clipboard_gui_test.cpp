@@ -251,6 +251,65 @@ TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   EXPECT_NE(typed.find("hello"), std::string::npos) << typed;
 }
 
+// Ctrl+C of a row of 3,000 terms, too wide for a picture: other programs
+// get the equation, and the user is told which pictures could not be made
+// (not that nothing was copied).
+TEST_F(Clipboard, AnEquationTooLargeForAPictureIsCopiedWithoutIt) {
+  std::string terms;
+  for (int i = 0; i < 3000; ++i) terms += i ? "+a" : "a";
+  const std::string file = dir() + "/long-row.qvf";
+  std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(" << terms
+                                        << ")}}";
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  wxUIActionSimulator sim;
+  const std::string targets = copy_all(sim, "VI_VIDAZIDID");
+  ASSERT_NE(targets.find("VI_VIDAZIDID"), std::string::npos) << "nothing was copied: " << targets;
+  for (const char* t : {"PNG", "image/png", "image/bmp", "image/x-emf"})
+    EXPECT_EQ(targets.find(t), std::string::npos) << t << " in " << targets;
+  mystring selection;
+  ASSERT_TRUE(ceqn_export_mgr::write_selection(core, selection));
+  std::string native;
+  ASSERT_TRUE(read_as("VI_VIDAZIDID", "native", native));
+  EXPECT_EQ(native, selection.str() + std::string(1, '\0'));
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "The equation was copied without the metafile, the bitmap and the PNG picture.\n"
+            "The picture would be too large.");
+}
+
+// The characters of an equation's runs of characters, in order.
+std::string characters_of(const std::string& tree) {
+  std::string out;
+  for (size_t at = tree.find("\\C("); at != std::string::npos; at = tree.find("\\C(", at)) {
+    const size_t end = tree.find(')', at + 3);
+    if (end == std::string::npos) break;
+    out += tree.substr(at + 3, end - at - 3);
+    at = end;
+  }
+  return out;
+}
+
+// A text another program holds with a NUL inside pastes whole: the NUL
+// parts it, and what comes after it is not lost.
+TEST_F(Clipboard, ATextWithANulInsidePastesWhole) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CQuillvaneDoc* core = active_doc()->core.get();
+  ASSERT_TRUE(other_client_holds("printf 'p+q\\000r+s' | xclip -selection clipboard -i"));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  EXPECT_TRUE(pump_until([&] { return characters_of(tree_of(*core)).find('p') != std::string::npos; }))
+      << tree_of(*core);
+  drain_events();
+  EXPECT_EQ(characters_of(tree_of(*core)), "pqrs") << tree_of(*core);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // Another client that takes the clipboard and then answers no question
 // until it is let go, as a program does that has stopped, or that is in
 // the middle of a transfer to a reader that went away. Its own connection,

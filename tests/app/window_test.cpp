@@ -1302,13 +1302,16 @@ TEST_F(Window, SaveCopyAsWritesWhatTheLastEndingSays) {
   FileDialogScript script;
   script.play = [&](wxFileDialog& d, const wxRect&) {
     const Step& step = steps.at(static_cast<size_t>(script.shown - 1));
+    // The name, then the first type (the toolkit takes a type whose
+    // pattern the name matches when the name is set).
     d.SetPath(qvapp::PathToWx(dir() + "/" + step.name));
-    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == step.name; })) {
-      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetFilename()) << "\"";
+    d.SetFilterIndex(0);
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == step.name && d.GetFilterIndex() == 0; })) {
+      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetFilename()) << "\" under type "
+                    << d.GetFilterIndex();
       script.fail(d);
       return;
     }
-    EXPECT_EQ(d.GetFilterIndex(), 0) << "the first type is not the one chosen";
     respond(d, kAcceptResponse);
   };
   const auto kind = [](const std::string& path) -> std::string {

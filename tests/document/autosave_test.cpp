@@ -108,6 +108,29 @@ TEST_F(Autosave, SettingOffWritesNothing) {
   EXPECT_TRUE(files(".lock").empty());
 }
 
+// The switch covers the documents made or opened after it, as the user
+// guide says: one already open when autosave is switched on is never
+// saved, and one armed while it was on goes on being saved after it is
+// switched off.
+TEST_F(Autosave, TheSwitchCoversTheDocumentsArmedAfterIt) {
+  switch_on(false);
+  qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", 1);
+  CQuillvaneDoc* later = another("y");
+  press("x");
+  const auto tick_both = [&] { AutosaveTick({doc.get(), later}); };
+  tick_both();
+  tick_both();
+  EXPECT_FALSE(doc->autosave.on());
+  ASSERT_EQ(files().size(), 1u);
+  EXPECT_EQ(fs::path(later->autosave.path()).filename().string(), files()[0]);
+  qv::profile().write_int("VEZudiriz", "CheckAutoRecover2", 0);
+  later->type_char('z');
+  now += 20;
+  tick_both();
+  EXPECT_EQ(later->autosave_pending, 0);
+  EXPECT_NE(read_all(later->autosave.path()).find("yz"), std::string::npos);
+}
+
 TEST_F(Autosave, EditedDocumentGetsOneFileAtTheFirstTickAfterTheChange) {
   tick();  // arms only
   tick();  // nothing changed: nothing written
