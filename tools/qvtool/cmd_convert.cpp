@@ -65,8 +65,14 @@ int run_convert(const std::vector<std::string>& args) {
   if (int rc = src->second.read(input, opts, qvf)) {
     if (rc == 1) std::fprintf(stderr, "qvtool convert: no equation could be read from %s\n", in.c_str());
     if (rc != kConvertAnswered) return rc;
+    print_warnings();
     return write_file(out, qvf) ? 0 : 1;
   }
+  // What the reader warned of (a command it ignored, a character it could
+  // not keep) is said now: the writer's conversion starts by clearing the
+  // collector, and its own warnings follow.
+  print_warnings();
+  CMlWarning::GetInstance()->Clear();
   // The QVF text holds all the writer needs: a long input need not stay in
   // memory beside it and the writer's own tree.
   std::string().swap(input);
