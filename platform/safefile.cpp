@@ -312,6 +312,13 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
     error = "Not a regular file: folders, devices, pipes and sockets are not written.";
     return false;
   }
+  // The rename needs only the folder's permission, so a file the user may
+  // not write (made read-only to keep it) is refused here, as the system
+  // refuses it in a folder the user may not write.
+  if (exists && ::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0 && (errno == EACCES || errno == EPERM)) {
+    error = std::strerror(errno);
+    return false;
+  }
   const std::string folder = folder_of(target);
   const std::string prefix = temp_prefix(name_of(target));
   remove_stale_temporaries(folder, prefix);

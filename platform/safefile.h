@@ -5,8 +5,10 @@
 //
 // The new file takes the permissions of the file it replaces (and its owner
 // and group where the user may give them), or those an ordinary new file
-// would get (0666 less the umask). A symbolic link is followed and its
-// target replaced, so the link stays. The folder is synced after the rename.
+// would get (0666 less the umask). A file the user may not write (a
+// read-only one) is refused as a folder the user may not write is, with
+// the system's reason. A symbolic link is followed and its target
+// replaced, so the link stays. The folder is synced after the rename.
 // The temporary name is short whatever the target's name; a temporary left
 // by a save that was killed is removed by the next save of the same file.
 // A hard-linked target is replaced by a new file: the other names keep the

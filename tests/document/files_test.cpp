@@ -5,6 +5,7 @@
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "tests/as_user.h"
 #include "tests/qvf_text.h"
 #include "tests/read_all.h"
 #include "tests/watched_fifos.h"
@@ -274,6 +275,41 @@ TEST_F(Files, AFailedSaveReportsKeepsTheChangesAndTheOldFile) {
   EXPECT_TRUE(doc->DoSave(path, true));
   EXPECT_NE(read_all(path), before);
   EXPECT_FALSE(doc->IsModified());
+}
+
+// A file made read-only is kept as a read-only folder keeps its files:
+// Save and an export to it say why they were refused, and the document keeps
+// its changes. The user's own file in a folder the user may write: once it
+// may be written again, Save replaces it.
+TEST_F(Files, AReadOnlyFileIsNotReplaced) {
+  const std::string path = typed_file("eq.qvf", "ab");
+  const std::string picture = tmp + "/eq.png";
+  write_all(picture, "old picture");
+  const std::string before = read_all(path);
+  press("c");
+  for (const std::string& p : {tmp, path, picture}) ASSERT_TRUE(qvtest::GiveToUser(p)) << p;
+  ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod(picture.c_str(), 0444), 0);
+  enum : int { kSaved = 1, kSaidWhy = 2, kStillModified = 4, kExported = 8, kExportSaidWhy = 16, kSavedOnceWritable = 32 };
+  const int seen = qvtest::RunAsUser([&] {
+    int bits = 0;
+    const auto said_why = [&](const std::string& file) {
+      return host.messages.size() == 1 && host.messages[0].text.find(file) != std::string::npos &&
+             host.messages[0].text.find("Permission denied") != std::string::npos;
+    };
+    host.messages.clear();
+    if (doc->DoSave(path, true)) bits |= kSaved;
+    if (said_why(path)) bits |= kSaidWhy;
+    if (doc->IsModified()) bits |= kStillModified;
+    host.messages.clear();
+    if (doc->ExportPng(picture)) bits |= kExported;
+    if (said_why(picture)) bits |= kExportSaidWhy;
+    if (::chmod(path.c_str(), 0644) == 0 && doc->DoSave(path, true)) bits |= kSavedOnceWritable;
+    return bits;
+  });
+  EXPECT_EQ(seen, kSaidWhy | kStillModified | kExportSaidWhy | kSavedOnceWritable);
+  EXPECT_TRUE(read_all(picture) == "old picture") << "the read-only picture was replaced";
+  EXPECT_NE(read_all(path), before);
 }
 
 TEST_F(Files, SaveAsNamesAndFormats) {
