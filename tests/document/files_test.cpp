@@ -290,7 +290,14 @@ TEST_F(Files, AReadOnlyFileIsNotReplaced) {
   for (const std::string& p : {tmp, path, picture}) ASSERT_TRUE(qvtest::GiveToUser(p)) << p;
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(picture.c_str(), 0444), 0);
-  enum : int { kSaved = 1, kSaidWhy = 2, kStillModified = 4, kExported = 8, kExportSaidWhy = 16, kSavedOnceWritable = 32 };
+  enum : int {
+    kSaved = 1,
+    kSaidWhy = 2,
+    kStillModified = 4,
+    kExported = 8,
+    kExportSaidWhy = 16,
+    kSavedOnceWritable = 32,
+  };
   const int seen = qvtest::RunAsUser([&] {
     int bits = 0;
     const auto said_why = [&](const std::string& file) {

@@ -51,8 +51,8 @@ TEST(QvtoolConvertWarnings, EveryTargetGivesTheReadersWarningsOnce) {
     qvtest::write_all(dir + "/" + s.file, s.text);
     for (const std::string& to : targets) {
       const std::string stem = dir + "/" + s.from + "-" + to;
-      commands.push_back("convert --from " + s.from + " --to " + to + " " + dir + "/" + s.file + " " + stem + ".out 2>" +
-                         stem + ".err");
+      commands.push_back("convert --from " + s.from + " --to " + to + " " + dir + "/" + s.file + " " + stem +
+                         ".out 2>" + stem + ".err");
       errors.push_back(stem + ".err");
     }
   }

@@ -3,7 +3,10 @@
 // words after "qvtool", separated by blanks; a word "2>FILE" sends that
 // command's standard error, ">FILE" its standard output, to FILE (without
 // ">FILE" its standard output is dropped: the batch's own output is the
-// statuses). Empty lines and lines starting with "#" are skipped.
+// statuses; without "2>FILE" its standard error is the batch's, so that a
+// command that fails says why). Empty lines and lines starting with "#" are
+// skipped. A line may not run "batch" itself: a list that named itself would
+// start batches without end, each waiting on the next.
 //
 // FILE is written as the tool writes its own outputs: only a regular file
 // (or one to be made; a link to one is followed) takes it, and "/dev/null"
@@ -52,11 +55,16 @@ constexpr uint64_t kMaxListBytes = uint64_t(64) << 20;
 // The word that drops an output.
 constexpr const char* kDropped = "/dev/null";
 
-// Where one of a command's outputs goes: dropped (no sink), or into a sink
-// of the file that takes it; `failed` once a write to the sink failed (the
-// rest is read and dropped, so that the command is never held).
+// Set while this process runs a list; a command forked from it inherits it.
+bool g_in_batch = false;
+
+// Where one of a command's outputs goes: the batch's own stream of that
+// number (`own`), dropped (no sink), or into a sink of the file that takes
+// it; `failed` once a write to the sink failed (the rest is read and
+// dropped, so that the command is never held).
 struct Destination {
   qv::FileSink* sink = nullptr;
+  bool own = false;
   bool failed = false;
   int error = 0;  // errno of the failed write
 };
@@ -84,6 +92,7 @@ std::string run_child(const std::vector<std::string>& words, Destination& out, D
   }
   if (pid == 0) {
     for (int k = 0; k < 2; ++k) {
+      if (to[k]->own) continue;
       const int fd = to[k]->sink ? pipes[k][1] : ::open(kDropped, O_WRONLY | O_CLOEXEC);
       if (fd < 0 || ::dup2(fd, k + 1) < 0) std::_Exit(2);
     }
@@ -154,6 +163,7 @@ std::string run_line(const std::string& line) {
   std::string status, out_why, err_why;
   bool ran = false, out_taken = false, out_done = false, err_done = false;
   Destination out, err;
+  err.own = err_path.empty() && !shared;
   const bool out_ok = into_file(
       out_path,
       [&](qv::FileSink* out_sink) {
@@ -192,10 +202,15 @@ std::string run_line(const std::string& line) {
 }
 
 int run_batch(const std::vector<std::string>& args) {
+  if (g_in_batch) {
+    std::fprintf(stderr, "qvtool batch: a batch does not run another batch\n");
+    return 2;
+  }
   if (args.size() > 1) {
     std::fprintf(stderr, "usage: qvtool batch [LIST]\n");
     return 2;
   }
+  g_in_batch = true;
   std::istringstream file;
   std::istream* in = &std::cin;
   if (!args.empty() && args[0] != "-") {
@@ -218,4 +233,5 @@ int run_batch(const std::vector<std::string>& args) {
 
 }  // namespace
 
-QVTOOL_COMMAND("batch", "batch [LIST]   (one qvtool command a line; prints each one's exit status)", run_batch);
+QVTOOL_COMMAND("batch", "batch [LIST]   (one qvtool command a line, no batch; prints each one's exit status)",
+               run_batch);

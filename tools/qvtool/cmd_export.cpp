@@ -1,10 +1,12 @@
 // qvtool export --to FORMAT [--rate PERCENT] [options] IN.qvf OUT
 // Reads the equation into a document as the editor opens a file and writes
 // it as the editor's export of that format does (the equation hidden
-// inside). --rate sets the export rate (the setting "ExportRate", per cent,
-// default 200). Settings come from the file and the program's defaults, never
-// from the user's own settings. The formats are the file types table's
-// (document/filetypes.h) and what cmd_export_<name>.cpp files register.
+// inside); OUT "-" is standard output, as for convert (a picture's bytes
+// never to a terminal). --rate sets the export rate (the setting
+// "ExportRate", per cent, default 200). Settings come from the file and the
+// program's defaults, never from the user's own settings. The formats are
+// the file types table's (document/filetypes.h) and what
+// cmd_export_<name>.cpp files register.
 #include "exportfmt.h"
 
 #include "core/hooks.h"
@@ -39,6 +41,14 @@ const std::map<std::string, ExportFormat>& formats() {
   return m;
 }
 
+// The formats whose files are binary: written to standard output ("-")
+// only where it is no terminal. The others are text.
+bool binary_format(const std::string& name) {
+  for (const char* binary : {"bmp", "emf", "gif", "jpeg", "pdf", "png", "wmf"})
+    if (name == binary) return true;
+  return false;
+}
+
 // The format's writer, or the writer of its table row after its switches.
 int write_format(const ExportFormat& f, CQuillvaneDoc& doc, const std::string& out, const ExportOptions& opts) {
   if (f.write) return f.write(doc, out, opts);
@@ -56,7 +66,8 @@ int write_format(const ExportFormat& f, CQuillvaneDoc& doc, const std::string& o
 std::string usage_text() {
   std::string to;
   for (auto& [name, f] : formats()) to += (to.empty() ? "" : "|") + name;
-  std::string text = "usage: qvtool export --to " + to + " [--rate PERCENT] [options] IN.qvf OUT\n";
+  std::string text = "usage: qvtool export --to " + to + " [--rate PERCENT] [options] IN.qvf OUT\n" +
+                     "  OUT - : standard output (a picture's bytes not to a terminal)\n";
   return text + format_flags_usage(formats());
 }
 
@@ -88,6 +99,7 @@ int run_export(const std::vector<std::string>& args) {
     std::fputs(usage_text().c_str(), stderr);
     return 2;
   }
+  if (binary_format(to) && !binary_output_allowed("export", out, "a " + to + " file")) return 2;
   std::string text;
   if (!read_file(in, text)) return 1;
   if (!qv::install_program_fonts(qv::FontSources::Bundled)) {
@@ -105,7 +117,7 @@ int run_export(const std::vector<std::string>& args) {
     std::fprintf(stderr, "qvtool export: %s is not readable QVF text%s\n", in.c_str(), deep.c_str());
     return 1;
   }
-  return write_format(it->second, doc, out, opts);
+  return write_format(it->second, doc, output_path(out), opts);
 }
 
 }  // namespace
@@ -117,5 +129,7 @@ bool register_export_format(const ExportFormat& format) {
 
 }  // namespace qvtool
 
-QVTOOL_COMMAND("export", "export --to FORMAT [--rate PERCENT] IN.qvf OUT   write an equation as a picture",
+QVTOOL_COMMAND("export",
+               "export --to FORMAT [--rate PERCENT] IN.qvf OUT   write an equation in a format (OUT -: standard "
+               "output)",
                qvtool::run_export);

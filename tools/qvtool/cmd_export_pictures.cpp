@@ -12,6 +12,10 @@
 
 namespace {
 
+// The resolutions a PNG records (its pHYs chunk); a value outside them
+// would record none.
+constexpr long long kMinPngDpi = 36, kMaxPngDpi = 1200;
+
 int prepare_png(const qvtool::ExportOptions& opts) {
   if (opts.has("white-background")) {
     ImpExpOptionValues values = qv::impexp_options().GetOptionValues();
@@ -20,8 +24,8 @@ int prepare_png(const qvtool::ExportOptions& opts) {
   }
   if (opts.has("png-res")) {
     long long dpi = 0;
-    if (!qv::parse_int_strict(opts.get("png-res").c_str(), dpi) || dpi < 0 || dpi > 100000) {
-      std::fprintf(stderr, "qvtool export: --png-res takes dots per inch\n");
+    if (!qv::parse_int_strict(opts.get("png-res").c_str(), dpi) || dpi < kMinPngDpi || dpi > kMaxPngDpi) {
+      std::fprintf(stderr, "qvtool export: --png-res takes dots per inch from %lld to %lld\n", kMinPngDpi, kMaxPngDpi);
       return 2;
     }
     qv::profile().write_int(qv::kAppSection, "PNGRes", static_cast<int>(dpi));

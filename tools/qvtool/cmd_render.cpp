@@ -1,9 +1,9 @@
 // qvtool render IN.qvf OUT.png [--rate PERCENT] [--guides]: reads an
 // equation, lays it out at the view rate (400 per cent unless given) in
 // the program's bundled fonts and draws it without caret into a PNG image
-// that holds the equation with its bounding margins. Guides of invisible
-// elements (spaces, struts, alignment points, empty slots) are drawn only
-// with --guides.
+// that holds the equation with its bounding margins (OUT "-": standard
+// output, where it is no terminal). Guides of invisible elements (spaces,
+// struts, alignment points, empty slots) are drawn only with --guides.
 #include "qvtool.h"
 
 #include "core/ceqn.h"
@@ -21,12 +21,16 @@
 #include "platform/qvflimits.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
-constexpr const char* kUsage = "usage: qvtool render IN.qvf OUT.png [--rate PERCENT] [--guides]\n";
+constexpr const char* kUsage =
+    "usage: qvtool render IN.qvf OUT.png [--rate PERCENT] [--guides]   (OUT.png - : standard output)\n";
 
 // The largest picture side drawn, in pixels, and the most pixels (64
 // megapixels, 256 MB of pixel buffer), as for the document's pictures.
@@ -55,6 +59,7 @@ int run_render(const std::vector<std::string>& all) {
     std::fputs(kUsage, stderr);
     return 2;
   }
+  if (!qvtool::binary_output_allowed("render", args[1], "a PNG picture")) return 2;
   std::string text;
   if (!qvtool::read_file(args[0], text)) return 1;
   if (!qv::install_program_fonts(qv::FontSources::Bundled)) {
@@ -116,15 +121,18 @@ int run_render(const std::vector<std::string>& all) {
   myrect origin = all_of_it;
   origin.offset(left - r.left - root->box.left, top - r.top - root->box.top);
   drawer.draw_to_dc(&image, origin);
+  std::vector<uint8_t> png;
   std::string error;
-  if (!qv::write_png(image, args[1], {}, &error)) {
+  if (!qv::encode_png(image, {}, png, &error)) {
     std::fprintf(stderr, "qvtool render: %s\n", error.c_str());
     return 1;
   }
-  return 0;
+  return qvtool::write_file(args[1], std::string_view(reinterpret_cast<const char*>(png.data()), png.size())) ? 0 : 1;
 }
 
 }  // namespace
 
-QVTOOL_COMMAND("render", "render IN.qvf OUT.png [--rate PERCENT] [--guides]   draw an equation into a PNG image",
+QVTOOL_COMMAND("render",
+               "render IN.qvf OUT.png [--rate PERCENT] [--guides]   draw an equation into a PNG image (OUT.png -: "
+               "standard output)",
                run_render);

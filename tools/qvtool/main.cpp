@@ -4,6 +4,8 @@
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -81,6 +83,15 @@ bool write_file(const std::string& path, std::string_view data) {
     return false;
   }
   return true;
+}
+
+std::string output_path(const std::string& path) { return path == "-" ? "/dev/stdout" : path; }
+
+bool binary_output_allowed(const char* command, const std::string& path, const std::string& what) {
+  if (path != "-" || !::isatty(STDOUT_FILENO)) return true;
+  std::fprintf(stderr, "qvtool %s: %s is not written to a terminal: redirect standard output or name a file\n",
+               command, what.c_str());
+  return false;
 }
 
 int take_path(const char* command, const std::string& word, std::string& in, std::string& out) {

@@ -29,6 +29,15 @@ bool read_file(const std::string& path, std::string& out);
 // Writes bytes to a file, or to standard output for "-" or an empty path.
 bool write_file(const std::string& path, std::string_view data);
 
+// An output path as the program's writers, which take only paths, take it:
+// "-" (standard output) becomes the path of the tool's own standard output,
+// which the safe save writes where it stands; any other path is itself.
+std::string output_path(const std::string& path);
+// False, after a message naming `what` (a format, "a PNG picture"), when
+// `path` is "-" and standard output is a terminal: a picture's bytes would
+// only garble it. A file or a pipe there takes them.
+bool binary_output_allowed(const char* command, const std::string& path, const std::string& what);
+
 // An option of a format of "convert" or "export" (without the leading
 // dashes); the usage text shows its help.
 struct FormatFlag {
