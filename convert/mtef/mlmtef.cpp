@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
@@ -20,6 +21,16 @@ enum : int {
   kMtefVersion5 = 5,
   kMtefVersion5Alt = 6,
 };
+
+const char* const kListEndsEarly = "a template whose list ends before all of its slots and characters";
+
+// What a matrix record holds against what its header says, in the words of
+// every reader that refuses such a matrix.
+std::string matrix_cells_text(int cells, int rows, int columns) {
+  auto count = [](int n, const char* one, const char* more) { return std::to_string(n) + " " + (n == 1 ? one : more); };
+  return "the matrix holds " + count(cells, "cell", "cells") + " where its header gives " + count(rows, "row", "rows") +
+         " and " + count(columns, "column", "columns");
+}
 
 }  // namespace
 
@@ -48,8 +59,14 @@ CMlMtef::~CMlMtef() {
   if (CurrentPreference == frame_.Preference()) CurrentPreference = nullptr;
 }
 
-int CMlMtef::Fail(const char* place) {
-  SetError(kMlIllegalMtef, place);
+int CMlMtef::Fail(const char* place, const std::string& what, int at) {
+  // The reader's place for the developer, then what a user can act on:
+  // what was wrong and where in the data.
+  std::string why = what;
+  if (why.empty()) why = in_.Overrun() ? "the data ends inside a record" : "a record that cannot stand here";
+  const int byte = std::min(at >= 0 ? at : in_.GetPosition(), in_.GetSize());
+  SetError(kMlIllegalMtef,
+           std::string(place) + " (" + why + ", at byte " + std::to_string(byte) + " of the equation's data)");
   return -1;
 }
 
@@ -99,14 +116,14 @@ bool CMlMtef::Read_mt(std::vector<uint8_t> mtef) {
 
 bool CMlMtef::Read_v5() {
   in_.SkipV5Header();
-  if (in_.Overrun()) return Fail("CMlMtef::Read_v5_header") == 1;
+  if (in_.Overrun()) return Fail("CMlMtef::Read_v5_header", "the data ends inside its header") == 1;
   CMlAttribute attr = frame_.Root()->Attribute();
   return Read_v5_objectList(0, attr, frame_.Root(), true) == 1 && CheckTopLevel("CMlMtef::Read_v5");
 }
 
 bool CMlMtef::Read_v3() {
   in_.SkipV3Header();
-  if (in_.Overrun()) return Fail("CMlMtef::Read_v3_header") == 1;
+  if (in_.Overrun()) return Fail("CMlMtef::Read_v3_header", "the data ends inside its header") == 1;
   CMlAttribute attr = frame_.Root()->Attribute();
   return Read_v3_objectList(0, attr, frame_.Root(), true) == 1 && CheckTopLevel("CMlMtef::Read_v3");
 }
@@ -115,17 +132,19 @@ bool CMlMtef::CheckTopLevel(const char* place) {
   // A pile at the top stands for the whole equation: the root writes it
   // bare, so nothing may follow it there.
   const CMlTopEquation* root = frame_.Root();
-  if (root->GetChildCount() > 1 && root->GetChild(0)->GetKind() == kMlKindMultiLine) return Fail(place) == 1;
+  if (root->GetChildCount() > 1 && root->GetChild(0)->GetKind() == kMlKindMultiLine)
+    return Fail(place, "a pile that stands for the whole equation has more after it") == 1;
   return true;
 }
 
 bool CMlMtef::OutputQvf(std::string& out) {
-  const char* place = "CMlMtef::OutputQvf";
-  if (!frame_.Root()) return Fail(place) == 1;
   // The root always writes its frame: a run that built nothing leaves the
   // frame without a body.
-  std::string content = frame_.Root()->GenerateQvf(&options_);
-  if (content == "\\CONTENT\n{\n\n}\n") return Fail(place) == 1;
+  std::string content = frame_.Root() ? frame_.Root()->GenerateQvf(&options_) : std::string();
+  if (content.empty() || content == "\\CONTENT\n{\n\n}\n") {
+    SetError(kMlIllegalMtef, "CMlMtef::OutputQvf (the equation's data holds nothing that can be shown)");
+    return false;
+  }
   out = frame_.Information()->WriteQvf() + frame_.Preference()->WriteQvf() + content;
   return true;
 }
@@ -170,7 +189,8 @@ int CMlMtef::Read_v5_element(CMlAttribute& attr, CMlTemplate* parent, bool build
     case kMtefMatrix: r = Read_v5_matrix(copy, parent, build); break;
     case kMtefEmbell: r = Read_v5_embell(copy, parent, build, true); break;
     default:
-      if (tag < kMtefFutureFirst || tag > kMtefFutureLast) return Fail(place);
+      if (tag < kMtefFutureFirst || tag > kMtefFutureLast)
+        return Fail(place, "an unknown record tag " + std::to_string(tag), in_.GetPosition() - 1);
       r = SkipFutureRecord(place);
   }
   // Attribute records govern the following siblings too, except across the
@@ -197,7 +217,7 @@ int CMlMtef::Read_v3_element(CMlAttribute& attr, CMlTemplate* parent, bool build
     case kMtefPile: r = Read_v3_pile(copy, parent, options, build); break;
     case kMtefMatrix: r = Read_v3_matrix(copy, parent, options, build); break;
     case kMtefEmbell: r = Read_v3_embell(copy, parent, options, build, true); break;
-    default: return Fail(place);
+    default: return Fail(place, "a record of type 15, which MTEF 3 does not have", in_.GetPosition() - 1);
   }
   if (!(type == kMtefLine && parent && parent->GetKind() == kMlKindMultiLine)) attr = copy;
   return r;
@@ -209,7 +229,7 @@ int CMlMtef::Read_v5_objectList(int depth, const CMlAttribute& attr, CMlTemplate
   while ((r = Read_v5_element(running, parent, build)) == 1) {
   }
   if (r < 0) return -1;
-  return depth_ == depth ? 1 : Fail("CMlMtef::Read_v5_objectList");
+  return depth_ == depth ? 1 : Fail("CMlMtef::Read_v5_objectList", "a list that ends at another depth than it began");
 }
 
 int CMlMtef::Read_v3_objectList(int depth, const CMlAttribute& attr, CMlTemplate* parent, bool build) {
@@ -218,7 +238,7 @@ int CMlMtef::Read_v3_objectList(int depth, const CMlAttribute& attr, CMlTemplate
   while ((r = Read_v3_element(running, parent, build)) == 1) {
   }
   if (r < 0) return -1;
-  return depth_ == depth ? 1 : Fail("CMlMtef::Read_v3_objectList");
+  return depth_ == depth ? 1 : Fail("CMlMtef::Read_v3_objectList", "a list that ends at another depth than it began");
 }
 
 int CMlMtef::Skip_v5_elements(int count) {
@@ -226,7 +246,7 @@ int CMlMtef::Skip_v5_elements(int count) {
     CMlAttribute a;
     int r = Read_v5_element(a, nullptr, false);
     if (r < 0) return -1;
-    if (r == 0) return Fail("CMlMtef::Skip_v5_elements");
+    if (r == 0) return Fail("CMlMtef::Skip_v5_elements", kListEndsEarly);
   }
   return 1;
 }
@@ -236,7 +256,7 @@ int CMlMtef::Skip_v3_elements(int count) {
     CMlAttribute a;
     int r = Read_v3_element(a, nullptr, false);
     if (r < 0) return -1;
-    if (r == 0) return Fail("CMlMtef::Skip_v3_elements");
+    if (r == 0) return Fail("CMlMtef::Skip_v3_elements", kListEndsEarly);
   }
   return 1;
 }
@@ -246,7 +266,7 @@ int CMlMtef::Read_v5_attributeOfElement(CMlAttribute& attr, CMlBase* element, bo
   CMlAttribute copy = attr;
   int r = Read_v5_attributes(copy, build);
   if (r < 0) return -1;
-  if (r != 1) return Fail(place);  // the character the element stands for is missing
+  if (r != 1) return Fail(place, kListEndsEarly);  // the character the element stands for is missing
   if (build && element) element->SetAttribute(copy);
   if (copy_back) attr = copy;
   const int tag = in_.ReadByte();
@@ -260,7 +280,8 @@ int CMlMtef::Read_v5_attributeOfElement(CMlAttribute& attr, CMlBase* element, bo
     case kMtefMatrix: return Read_v5_matrix(a, nullptr, false);
     case kMtefEmbell: return Read_v5_embell(a, nullptr, false, true);
     default:
-      if (tag < kMtefFutureFirst || tag > kMtefFutureLast) return Fail(place);
+      if (tag < kMtefFutureFirst || tag > kMtefFutureLast)
+        return Fail(place, "an unknown record tag " + std::to_string(tag), in_.GetPosition() - 1);
       return SkipFutureRecord(place);
   }
 }
@@ -282,7 +303,7 @@ int CMlMtef::Read_v3_attributeOfElement(CMlAttribute& attr, CMlBase* element, bo
     case kMtefPile: return Read_v3_pile(copy, nullptr, options, false);
     case kMtefMatrix: return Read_v3_matrix(copy, nullptr, options, false);
     case kMtefEmbell: return Read_v3_embell(copy, nullptr, options, false, true);
-    default: return Fail(place);
+    default: return Fail(place, "a record of type 15, which MTEF 3 does not have", in_.GetPosition() - 1);
   }
 }
 
@@ -380,7 +401,7 @@ int CMlMtef::Read_v5_color(CMlAttribute& attr) {
     if (index > static_cast<int>(color_list_.size())) return 1;  // no such definition: nothing changes
     color = color_list_[index - 1];
   } else if (!frame_.Preference()->GetColor(0, &color, options_.platform)) {
-    return Fail("CMlMtef::Read_v5_color");
+    return Fail("CMlMtef::Read_v5_color", "the default colour the record asks for is not in the settings");
   }
   attr.color = color;
   attr.color_index = frame_.Preference()->FindOrAddColor(color, true, options_.platform);
@@ -548,7 +569,7 @@ int CMlMtef::ReadPile(CMlAttribute& attr, CMlTemplate* parent, int options, bool
     // pile without lines shows nothing and is left out, since no equation
     // can hold it.
     for (int i = 0; i < pile->GetChildCount(); ++i)
-      if (pile->GetChild(i)->GetKind() != kMlKindBox) return Fail(place);
+      if (pile->GetChild(i)->GetKind() != kMlKindBox) return Fail(place, "a pile that holds more than lines");
     if (pile->GetChildCount() == 0) {
       parent->RemoveLastChild();
       delete pile;
@@ -580,11 +601,15 @@ int CMlMtef::ReadMatrix(CMlAttribute& attr, CMlTemplate* parent, int options, bo
   if (in_.Overrun()) return Fail(place);
   // Every cell is at least one byte: a claim beyond the bytes left fails
   // before the cells are made.
-  if (rows * columns > in_.Remaining()) return Fail(place);
+  if (rows * columns > in_.Remaining())
+    return Fail(place, "a matrix of " + std::to_string(rows) + " rows and " + std::to_string(columns) +
+                           " columns in fewer bytes than it has cells");
+  int cells = 0;
   auto cell_record = [&](CMlTemplate* cell) {
     CMlAttribute a = copy;
     int r = v5 ? Read_v5_element(a, cell, cell != nullptr) : Read_v3_element(a, cell, cell != nullptr);
-    return r == 1 ? 1 : (r < 0 ? -1 : Fail(place));
+    if (r == 1) ++cells;
+    return r == 1 ? 1 : (r < 0 ? -1 : Fail(place, matrix_cells_text(cells, rows, columns)));
   };
   CMlMatrix* matrix = nullptr;
   // A matrix without rows or columns has no cell to show: it is left out.
@@ -597,12 +622,18 @@ int CMlMtef::ReadMatrix(CMlAttribute& attr, CMlTemplate* parent, int options, bo
   for (int r = 0; r < rows; ++r)
     for (int c = 0; c < columns; ++c)
       if (cell_record(matrix ? matrix->GetCell(r, c) : nullptr) < 0) return -1;
-  CMlAttribute a = copy;  // the END of the matrix's list
-  if (v5) {
-    Read_v5_element(a, nullptr, false);
-  } else {
-    Read_v3_element(a, nullptr, false);
+  // The END of the matrix's list. A cell beyond those the header gives has
+  // no place in the matrix: rather than leave it out, the matrix is
+  // refused with both counts and the place of that cell.
+  const int beyond = in_.GetPosition();
+  for (int r;;) {
+    CMlAttribute a = copy;
+    r = v5 ? Read_v5_element(a, nullptr, false) : Read_v3_element(a, nullptr, false);
+    if (r < 0) return -1;
+    if (r == 0) break;
+    ++cells;
   }
+  if (cells > rows * columns) return Fail(place, matrix_cells_text(cells, rows, columns), beyond);
   --depth_;
   return 1;
 }

@@ -59,9 +59,11 @@ class CMlMtef {
   bool Read_v3();
   bool CheckTopLevel(const char* place);
 
-  // Failure helpers: -1, with error 15 at `place` unless `keep` says an
-  // error is already set by the step that failed.
-  int Fail(const char* place);
+  // Failure helpers: -1, with error 15 at `place` and, for the user, what
+  // was wrong and the byte of the equation's data where the reading stood
+  // (`at`, or the cursor when it is -1). Without `what` the reason is the
+  // data ending inside a record, or data the record cannot hold.
+  int Fail(const char* place, const std::string& what = std::string(), int at = -1);
 
   // Record walking.
   int Read_v5_element(CMlAttribute& attr, CMlTemplate* parent, bool build);
@@ -106,6 +108,19 @@ class CMlMtef {
   bool CreateCharacter(int code, const CMlAttribute& attr, CMlTemplate* parent);
   bool CreateSymbol(int symbol_id, int code, const CMlAttribute& attr, CMlTemplate* parent);
   bool CreateUnicodeText(int code, CMlAttribute attr, CMlTemplate* parent);
+  // A character beyond the code page's bytes (a code above 0xFF, or a code
+  // point beyond U+FFFF): a symbol of the table, a letter of an alphabet or
+  // the character kept by its code point, as the text readers read it;
+  // never the character of its low byte.
+  bool CreateWideCharacter(char32_t code, const CMlAttribute& attr, CMlTemplate* parent);
+  // After a CHAR record whose code is a high surrogate: when the record at
+  // the cursor is a CHAR of the same typeface holding the low one, it is
+  // consumed, *code becomes the pair's code point and *target the box the
+  // character goes in (inside that record's embellishments); 1 then, 0 when
+  // the next record is no such half (nothing consumed), -1 on failure.
+  // *list_after says whether that record's embellishment list remains to
+  // be passed over.
+  int TakeLowSurrogate(bool v5, int typeface, int* code, CMlAttribute& attr, CMlTemplate** target, bool* list_after);
   int Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build);
   int Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, bool build);
   int Read_v5_embell(CMlAttribute& attr, CMlTemplate* parent, bool build, bool character);

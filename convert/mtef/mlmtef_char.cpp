@@ -1,5 +1,6 @@
 // Characters and their embellishments (dots, primes, accents, arrows).
 #include <cctype>
+#include <string>
 #include <vector>
 
 #include "convert/model/mlaccent.h"
@@ -12,11 +13,14 @@
 #include "convert/model/mltables.h"
 #include "convert/model/mlunderover.h"
 #include "convert/mtef/mlmtef.h"
+#include "convert/readers/mlunicodechar.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "core/kind_ids.h"
 
 namespace {
 
 const char* const kNotConverted = "The Equation was not converted";
+const char* const kEmbellListEnds = "the data ends inside a character's embellishment list";
 
 // MTEF typefaces (the typeface byte minus 128); below 0 an explicit font.
 enum : int {
@@ -109,6 +113,26 @@ void add_space(int kind, CMlTemplate* target) {
 
 bool uses_fixed_styles(const CMlImportOptions& o) { return o.platform == 0 ? o.version >= 372 : o.version >= 585; }
 
+// Character values are 16 bits: a character beyond U+FFFF comes as two
+// CHAR records, a high and a low surrogate.
+bool is_high_surrogate(int code) { return code >= 0xD800 && code <= 0xDBFF; }
+bool is_low_surrogate(int code) { return code >= 0xDC00 && code <= 0xDFFF; }
+
+// Whether a typeface makes its character of the character value (the
+// others take a font position, or make no character).
+bool face_takes_code(int typeface) {
+  switch (typeface) {
+    case kFaceText:
+    case kFaceFunction:
+    case kFaceVariable:
+    case kFaceVector:
+    case kFaceNumber:
+    case kFaceUser1:
+    case kFaceUser2: return true;
+    default: return typeface < 0;
+  }
+}
+
 }  // namespace
 
 bool CMlMtef::CreateCharacter(int code, const CMlAttribute& attr, CMlTemplate* parent) {
@@ -154,6 +178,60 @@ bool CMlMtef::CreateUnicodeText(int code, CMlAttribute attr, CMlTemplate* parent
   return true;
 }
 
+bool CMlMtef::CreateWideCharacter(char32_t code, const CMlAttribute& attr, CMlTemplate* parent) {
+  auto make = [&](const std::string& text, const CMlAttribute& a) {
+    for (char c : text)
+      if (!CreateCharacter(static_cast<unsigned char>(c), a, parent)) return false;
+    return true;
+  };
+  if (code > 0xFFFF) {
+    return MlReadPlaneCharacter(code, attr, parent, frame_, make, [&](int id, const CMlAttribute& a) {
+      return CreateSymbol(id, 0, a, parent);
+    });
+  }
+  // A character of the code page (the euro sign) is text, as the
+  // character readers make it; else its symbol, else what the text readers
+  // make of a character no symbol stands for.
+  if (GetPlatformCharCode(static_cast<int>(code), options_.platform, options_.version) != 0)
+    return CreateUnicodeText(static_cast<int>(code), attr, parent);
+  const auto unit = static_cast<unsigned short>(code);
+  if (const int id = MlLookupSymbol(unit); id >= 0) return CreateSymbol(id, 0, attr, parent);
+  return MlReadOtherCharacter(unit, unit, std::string(), attr, parent, frame_, make);
+}
+
+int CMlMtef::TakeLowSurrogate(bool v5, int typeface, int* code, CMlAttribute& attr, CMlTemplate** target,
+                              bool* list_after) {
+  *list_after = false;
+  const int start = in_.GetPosition();
+  auto none = [&] {
+    in_.SetPosition(start);
+    return 0;
+  };
+  if (in_.AtEnd()) return 0;
+  const int tag = in_.ReadByte();
+  if ((v5 ? tag : tag & 0x0F) != kMtefChar) return none();
+  const int options = v5 ? in_.ReadByte() : tag >> 4;
+  int dx, dy;  // the second half's nudge: the character has the first's
+  if (options & 0x08) in_.ReadNudge(&dx, &dy);
+  const int face = in_.ReadByte() - 128;
+  if (v5 && (options & 0x20)) return none();  // no character value
+  const int low = in_.ReadWord();
+  if (v5 && (options & 0x04)) {
+    in_.ReadByte();
+  } else if (v5 && (options & 0x10)) {
+    in_.Skip(2);
+  }
+  if (in_.Overrun() || face != typeface || !is_low_surrogate(low)) return none();
+  *code = 0x10000 + ((*code - 0xD800) << 10) + (low - 0xDC00);
+  if (v5 ? (options & 0x01) : (options & 0x02)) {
+    CMlTemplate* inner = EmbellFromCharOption(attr, *target, v5);
+    if (!inner) return -1;
+    *target = inner;
+    *list_after = true;
+  }
+  return 1;
+}
+
 int CMlMtef::SymbolFromPosition(int typeface, int position, const CMlAttribute& attr, CMlTemplate* parent) {
   const int id = LookupSymbolByWindowsCode(typeface, position);
   if (id < 0) {
@@ -182,10 +260,18 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
   if (in_.Overrun()) return Fail(place);
   const bool embellished = options & 0x01;
   if (!build) return embellished ? SkipEmbellList(a, true) : 1;
-  if (typeface == 0) return Fail(place);
+  if (typeface == 0) return Fail(place, "a character of typeface 0, which MTEF 5 does not have");
 
   CMlTemplate* target = parent;
   if (embellished && !(target = Read_v5_EmbellFromCharOption(a, parent, true))) return -1;
+  // The embellishment list to pass over after the character.
+  bool list_after = embellished;
+  const bool printable_position = has_position && position >= 32 && position <= 127;
+  if (has_code && is_high_surrogate(code) && face_takes_code(typeface) && !(typeface < 0 && printable_position)) {
+    // The low half is the next record, after this one's list.
+    if (list_after && SkipEmbellList(a, true) < 0) return -1;
+    if (TakeLowSurrogate(true, typeface, &code, a, &target, &list_after) < 0) return -1;
+  }
   // Without a character value the 8-bit position stands for it.
   const bool code_known = has_code || has_position;
   if (!has_code) code = position;
@@ -194,13 +280,17 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
       AddWarning(kNotConverted, "Character");
       return;
     }
-    CreateCharacter(c, a, target);
+    if (c > 0xFF) {
+      CreateWideCharacter(static_cast<char32_t>(c), a, target);
+    } else {
+      CreateCharacter(c, a, target);
+    }
   };
 
   if (typeface < 0) {  // an explicit font
     if (has_code && code >= 32 && code <= 127) {
       CreateCharacter(code, a, target);
-    } else if (has_position && position >= 32 && position <= 127) {
+    } else if (printable_position) {
       if (uses_fixed_styles(options_) && typeface >= -3 && std::isalpha(position))
         a.style_id = kQvfFixedFirst - 1 - typeface;
       CreateCharacter(position, a, target);
@@ -219,6 +309,8 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
           CreateSymbol(kSymbolDagger, 0, a, target);
         } else if (code_known && GetPlatformCharCode(code, options_.platform, options_.version) != 0) {
           CreateUnicodeText(code, a, target);
+        } else if (code_known && code > 0xFF) {
+          CreateWideCharacter(static_cast<char32_t>(code), a, target);
         } else {
           a.style_id = typeface == kFaceText ? kQvfText
                        : typeface == kFaceFunction ? kQvfFunction
@@ -263,7 +355,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
       default: AddWarning(kNotConverted, "Character");
     }
   }
-  return embellished ? SkipEmbellList(a, true) : 1;
+  return list_after ? SkipEmbellList(a, true) : 1;
 }
 
 int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, bool build) {
@@ -277,6 +369,26 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
 
   CMlTemplate* target = parent;
   if (embellished && !(target = Read_v3_EmbellFromCharOption(a, parent, true))) return -1;
+  // The 16-bit character value: a value above 0xFF is a character beyond
+  // the code page's bytes, never that of its low byte.
+  int code = lo | hi << 8;
+  bool list_after = embellished;
+  // MTEF 3's vector typeface makes no character of its value; every other
+  // typeface face_takes_code names does, with the explicit fonts (from 0
+  // down) and the Unicode typeface.
+  const bool takes_code = typeface <= 0 || typeface == kFaceMtef3Unicode ||
+                          (face_takes_code(typeface) && typeface != kFaceVector);
+  if (is_high_surrogate(code) && takes_code) {
+    if (list_after && SkipEmbellList(a, false) < 0) return -1;
+    if (TakeLowSurrogate(false, typeface, &code, a, &target, &list_after) < 0) return -1;
+  }
+  auto character = [&](const CMlAttribute& style) {
+    if (code > 0xFF) {
+      CreateWideCharacter(static_cast<char32_t>(code), style, target);
+    } else {
+      CreateCharacter(lo, style, target);
+    }
+  };
   auto symbol = [&] {
     const int id = LookupSymbolByMacCode(typeface, lo, hi);
     if (id < 0) {
@@ -286,7 +398,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
     }
   };
   if (typeface <= 0) {
-    CreateCharacter(lo, a, target);
+    character(a);
   } else {
     switch (typeface) {
       case kFaceText:
@@ -302,7 +414,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
                        : typeface == kFaceVariable ? kQvfVariable
                                                    : kQvfNumber;
         }
-        CreateCharacter(lo, a, target);
+        character(a);
         break;
       case kFaceLowerGreek:
       case kFaceUpperGreek:
@@ -318,7 +430,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
       case kFaceUser1:
       case kFaceUser2:
         a.style_id = typeface == kFaceUser1 ? kQvfUser1 : kQvfUser2;
-        CreateCharacter(lo, a, target);
+        character(a);
         break;
       case kFaceExtra:
         a.style_id = kQvfFunction;
@@ -326,7 +438,9 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
         break;
       case 12: break;  // nothing is made of it, and nothing is said
       case kFaceMtef3Unicode:
-        if (GetPlatformCharCode(lo, options_.platform, options_.version) != 0) {
+        if (code > 0xFF) {
+          CreateWideCharacter(static_cast<char32_t>(code), a, target);
+        } else if (GetPlatformCharCode(lo, options_.platform, options_.version) != 0) {
           CreateUnicodeText(lo, a, target);
         } else {
           AddWarning(kNotConverted, "Unicode");
@@ -337,7 +451,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
       default: AddWarning(kNotConverted, "Character");
     }
   }
-  return embellished ? SkipEmbellList(a, false) : 1;
+  return list_after ? SkipEmbellList(a, false) : 1;
 }
 
 int CMlMtef::SkipEmbellList(const CMlAttribute& attr, bool v5) {
@@ -422,7 +536,7 @@ CMlTemplate* CMlMtef::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* pare
   const char* place = v5 ? "CMlMtef::Read_v5_EmbellFromCharOption" : "CMlMtef::Read_v3_EmbellFromCharOption";
   auto attributes = [&](CMlAttribute& a) { return v5 ? Read_v5_attributes(a, false) : Read_v3_attributes(a, false); };
   auto next_embell = [&](int* options) {  // reads the tag; true for an EMBELL record
-    if (in_.AtEnd() || in_.Overrun()) return Fail(place) == 0;
+    if (in_.AtEnd() || in_.Overrun()) return Fail(place, kEmbellListEnds) == 0;
     const int tag = in_.ReadByte();
     if ((v5 ? tag : tag & 0x0F) != kMtefEmbell) return false;
     *options = v5 ? in_.ReadByte() : tag >> 4;
@@ -436,7 +550,7 @@ CMlTemplate* CMlMtef::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* pare
   if (attributes(a) < 0) return nullptr;
   for (;;) {
     if (in_.AtEnd() || in_.Overrun()) {
-      Fail(place);
+      Fail(place, kEmbellListEnds);
       return nullptr;
     }
     if (!next_embell(&options)) break;
@@ -448,7 +562,7 @@ CMlTemplate* CMlMtef::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* pare
   // Every embellishment nests the character one level deeper: together with
   // the lists around it they stay within the nesting bound.
   if (depth_ + static_cast<int>(records.size()) > kMtefMaxDepth) {
-    Fail(place);
+    Fail(place, "embellishments and lists nested deeper than " + std::to_string(kMtefMaxDepth));
     return nullptr;
   }
   CMlTemplate* current = parent;
@@ -457,7 +571,7 @@ CMlTemplate* CMlMtef::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* pare
     in_.SetPosition(records[i]);
     if (attributes(b) < 0) return nullptr;
     if (!next_embell(&options)) {
-      Fail(place);
+      Fail(place, "an embellishment that reads otherwise the second time");
       return nullptr;
     }
     const int before = current->GetChildCount();

@@ -3,6 +3,8 @@
 // element of its construct. A template's object list holds its slots (LINE
 // records) and the characters that draw it (delimiters, operator signs,
 // arrows); the characters only lend their attributes to the element.
+#include <string>
+
 #include "convert/model/mlarrow.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -113,8 +115,14 @@ struct CMlMtefTemplates {
   CMlAttribute running;  // what the template's own records pass on to each other
   CMlTemplate* parent;
   bool build;
+  int selector = -1;
 
-  int Fail(const char* place) { return m.Fail(place); }
+  // Every refusal of a template reader is of a variation its selector does
+  // not define.
+  int Fail(const char* place) {
+    return m.Fail(place, "template selector " + std::to_string(selector) + " with variation " +
+                             std::to_string(variation) + ", which it does not define");
+  }
   int Skip(int count) { return v5 ? m.Skip_v5_elements(count) : m.Skip_v3_elements(count); }
   void Append(CMlBase* e) {
     e->SetAttribute(attr);
@@ -650,8 +658,9 @@ int CMlMtef::Read_v5_tmpl(CMlAttribute& attr, CMlTemplate* parent, bool build) {
   int variation = in_.ReadByte();
   if (variation & 0x80) variation = (variation & 0x7F) + 256 * in_.ReadByte();
   const int template_options = in_.ReadByte();
-  if (in_.Overrun() || selector > 37) return Fail(place);
-  CMlMtefTemplates t{*this, true, variation, template_options, a, a, parent, build};
+  if (in_.Overrun()) return Fail(place);
+  if (selector > 37) return Fail(place, "an unknown template selector " + std::to_string(selector));
+  CMlMtefTemplates t{*this, true, variation, template_options, a, a, parent, build, selector};
   if (t.Read5(selector) != 1) return -1;
   in_.Skip(1);  // the END of the template's list
   --depth_;
@@ -664,8 +673,10 @@ int CMlMtef::Read_v3_tmpl(CMlAttribute& attr, CMlTemplate* parent, int options, 
   CMlAttribute a = attr;
   if (options & 0x08) in_.ReadNudge(&a.nudge_x, &a.nudge_y);
   const int selector = in_.ReadByte(), variation = in_.ReadByte(), template_options = in_.ReadByte();
-  if (in_.Overrun() || selector > 48 || variation > 10) return Fail(place);
-  CMlMtefTemplates t{*this, false, variation, template_options, a, a, parent, build};
+  if (in_.Overrun()) return Fail(place);
+  if (selector > 48) return Fail(place, "an unknown template selector " + std::to_string(selector));
+  if (variation > 10) return Fail(place, "template variation " + std::to_string(variation) + ", above 10");
+  CMlMtefTemplates t{*this, false, variation, template_options, a, a, parent, build, selector};
   if (t.Read3(selector) != 1) return -1;
   in_.Skip(1);
   --depth_;

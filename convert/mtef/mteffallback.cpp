@@ -5,10 +5,14 @@
 #include <array>
 #include <new>
 #include <stdexcept>
+#include <string>
 
+#include "convert/model/mltables.h"
 #include "convert/mtef/mteffallback_reader.h"
+#include "convert/readers/mlunicodesymbol.h"
 #include "core/cunit.h"
 #include "core/tables.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -387,8 +391,10 @@ int CMlMtefFallback::ReadMatrix(std::string& out, int options) {
   std::vector<std::string> cells(static_cast<size_t>(rows * columns));
   for (std::string& cell : cells)
     if (ReadRecord(cell) != 1) return -1;
+  // The END of the matrix's list: a cell beyond those the header gives has
+  // no place in the matrix, and the matrix is refused rather than lose it.
   std::string end;
-  if (ReadRecord(end) < 0) return -1;  // the END of the matrix's list
+  if (ReadRecord(end) != 0) return -1;
   depth_ = depth;
   if (rows == 0 || columns == 0) return 1;  // no cell to show
   const int v = vertical_code(k), h = matrix_justification(j);
@@ -497,17 +503,85 @@ int CMlMtefFallback::ReadRecordV3(std::string& out) {
   return r;
 }
 
+void CMlMtefFallback::TakeLowSurrogate(int t, uint32_t* code, bool* embellished) {
+  const int start = in_.GetPosition();
+  const int tag = in_.ReadByte();
+  if ((v5_ ? tag : tag & 0x0F) == kMtefChar) {
+    const int options = v5_ ? in_.ReadByte() : tag >> 4;
+    SkipNudge(options);
+    const int face = in_.ReadByte();
+    const bool has_value = !(v5_ && (options & 0x20));
+    const int low = has_value ? in_.ReadWord() : 0;
+    if (v5_ && (options & 0x04)) {
+      in_.ReadByte();
+    } else if (v5_ && (options & 0x10)) {
+      in_.ReadWord();
+    }
+    if (!in_.Overrun() && has_value && face == t && low >= 0xDC00 && low <= 0xDFFF) {
+      *code = 0x10000 + ((*code - 0xD800) << 10) + (low - 0xDC00);
+      *embellished = v5_ ? (options & 0x01) : (options & 0x02);
+      return;
+    }
+  }
+  in_.SetPosition(start);
+}
+
+bool CMlMtefFallback::WideCharacterText(uint32_t code, const std::string& list, const std::string& symbol_list,
+                                        std::string* text) {
+  // A character of the code page first (the euro sign), as the main
+  // reader takes it: QVF's item of a code point reads back as its byte.
+  if (UnicodeToCp1252(code) <= 0xFF) {
+    *text = "\\u" + list + "(" + std::to_string(code) + ")";
+    return true;
+  }
+  if (code <= 0xFFFF) {
+    if (const int id = MlLookupSymbol(static_cast<unsigned short>(code)); id >= 0) {
+      *text = "\\S" + symbol_list + "(" + std::to_string(id) + ")";
+      return true;
+    }
+  }
+  if (!IsKeepableCodePoint(code)) return false;
+  *text = "\\u" + list + "(" + std::to_string(code) + ")";
+  return true;
+}
+
+void CMlMtefFallback::PlaceInWrappers(const std::string& wrappers, std::string* text) {
+  std::string placed;
+  for (char c : wrappers) placed += c == kCharacterMark ? *text : std::string(1, c);
+  *text = std::move(placed);
+}
+
 int CMlMtefFallback::ReadCharV3(std::string& out, int options) {
   SkipNudge(options);
   const int t = in_.ReadByte();
-  const int c = in_.ReadWord() & 0xFF;  // the character's low byte
+  uint32_t code = in_.ReadWord();
   if (in_.Overrun()) return -1;
+  const int c = code & 0xFF;  // the character of a value the code page's bytes hold
+  bool embellished = options & 0x02;
+  // The typefaces that write their character's value: a value above 0xFF
+  // is a character beyond the code page's bytes, and one beyond U+FFFF
+  // comes as two records, the high and the low surrogate.
+  const bool takes_code = t <= 128 || t == kFaceText || t == kFaceFunction || t == kFaceVariable || t == kFaceNumber;
+  std::string wrappers;  // the high half's embellishments, read first
+  if (takes_code && code >= 0xD800 && code <= 0xDBFF) {
+    if (embellished) {
+      wrappers = std::string(1, kCharacterMark);
+      if (ReadEmbellishments(wrappers) < 0) return -1;
+    }
+    embellished = false;
+    TakeLowSurrogate(t, &code, &embellished);
+  }
   std::string text;
+  bool kept = true;
   auto character = [&](int style, bool escape) {
-    text = "\\C";
+    std::string list;
     // With the automatic style (option 1) the style position stays empty.
-    write_mtef_attributes(text, {}, {}, {true, level_}, {style >= 0 && !(options & 0x01), style}, {}, {}, {}, {}, {});
-    text += '(';
+    write_mtef_attributes(list, {}, {}, {true, level_}, {style >= 0 && !(options & 0x01), style}, {}, {}, {}, {}, {});
+    if (code > 0xFF) {
+      kept = WideCharacterText(code, list, SizeList(), &text);
+      return;
+    }
+    text = "\\C" + list + "(";
     if (escape && mtef_needs_escape(c)) text += '\\';
     text += static_cast<char>(c);
     text += ')';
@@ -542,7 +616,9 @@ int CMlMtefFallback::ReadCharV3(std::string& out, int options) {
       default: break;  // nothing is written for the other typefaces
     }
   }
-  if ((options & 0x02) && ReadEmbellishments(text) < 0) return -1;
+  if (!kept) return -1;
+  if (embellished && ReadEmbellishments(text) < 0) return -1;
+  if (!wrappers.empty()) PlaceInWrappers(wrappers, &text);
   out += text;
   return 1;
 }

@@ -52,6 +52,25 @@ class CMlMtefFallback {
   // The text of an EMBELL record as it stands: inside a character's list as
   // it is, elsewhere made a whole node.
   std::string StandaloneAware(std::string text) const;
+  // A character whose value is a high surrogate: when the record at the
+  // cursor is a CHAR of typeface `t` holding the low one, it is consumed,
+  // *code becomes the pair's code point and *embellished says whether that
+  // record's embellishment list follows. Nothing is consumed otherwise.
+  void TakeLowSurrogate(int t, uint32_t* code, bool* embellished);
+  // The text of a character whose value is above 0xFF, never that of the
+  // value's low byte: a character of the code page (the euro sign) or one
+  // the symbol table lacks kept by its code point, with `list`; else the
+  // symbol the table gives it, with `symbol_list`.
+  // False for a value that is no character (a lone surrogate half, a
+  // noncharacter): this converter reports nothing, so such data fails
+  // rather than lose the character or change it.
+  static bool WideCharacterText(uint32_t code, const std::string& list, const std::string& symbol_list,
+                                std::string* text);
+  // The character's text inside the embellishments of the high half of a
+  // pair, which were read first around kCharacterMark.
+  static void PlaceInWrappers(const std::string& wrappers, std::string* text);
+  static constexpr char kCharacterMark = '\x01';
+
   // Object lists read inside an embellishment list are lists of their own.
   struct ListScope {
     explicit ListScope(CMlMtefFallback* r) : reader(r), outer(r->in_embellishments_) { r->in_embellishments_ = false; }

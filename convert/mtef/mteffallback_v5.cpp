@@ -1,6 +1,7 @@
 // The fallback converter's MTEF 5 records: the header and definitions, font
 // styles, MTCode characters with explicit sizes and faces, and
 // embellishments that become arrow templates.
+#include <cstdint>
 #include <string>
 
 #include "convert/mtef/mteffallback.h"
@@ -142,7 +143,7 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
   SkipNudge(o);
   const int t = in_.ReadByte();
   const bool has_code = !(o & 0x20);
-  const int mtcode = has_code ? in_.ReadWord() : 0;
+  uint32_t mtcode = has_code ? in_.ReadWord() : 0;
   const bool has_position = o & 0x04;
   int position = 0;
   if (has_position) {
@@ -153,7 +154,20 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
   const bool any_position = o & 0x14;
   if (in_.Overrun()) return -1;
   if (t >= 129) face_.seen = false;
-
+  bool embellished = o & 0x01;
+  // A character beyond U+FFFF comes as two records, the high and the low
+  // surrogate, in the typefaces that write their MTCode.
+  const bool takes_code = t == kFaceText || t == kFaceFunction || t == kFaceVariable || t == kFaceVector ||
+                          t == kFaceNumber || (t <= 127 && !(has_position && position >= 32 && position <= 127));
+  std::string wrappers;  // the high half's embellishments, read first
+  if (has_code && takes_code && mtcode >= 0xD800 && mtcode <= 0xDBFF) {
+    if (embellished) {
+      wrappers = std::string(1, kCharacterMark);
+      if (ReadEmbellishments(wrappers) < 0) return -1;
+    }
+    embellished = false;
+    TakeLowSurrogate(t, &mtcode, &embellished);
+  }
   // Without an explicit size the current level (position 3), with one its
   // point size (position 7).
   const bool sized = explicit_size_.set;
@@ -176,6 +190,16 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
   // Without an MTCode the 8-bit position stands for the character.
   const bool settled = has_code || has_position;
   const int c = (has_code ? mtcode : position) & 0xFF;
+  // A character the code page's bytes cannot hold is itself (or its
+  // symbol), never the character of its MTCode's low byte.
+  bool kept = true;
+  auto code_character = [&](const std::string& attributes, bool escape) {
+    if (has_code && mtcode > 0xFF) {
+      kept = WideCharacterText(mtcode, attributes, list({}), &text);
+    } else {
+      character(attributes, c, escape && mtef_needs_escape(c));
+    }
+  };
 
   switch (t) {
     case kFaceText:
@@ -186,11 +210,11 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
         text = "\\S(" + std::to_string(kSymbolDagger) + ")";
       } else if (settled) {
         const int style = t == kFaceText ? kQvfText : t == kFaceFunction ? kQvfFunction : t == kFaceVariable ? kQvfVariable : kQvfVector;
-        character(list({true, style}), c, mtef_needs_escape(c));
+        code_character(list({true, style}), true);
       }
       break;
     case kFaceNumber:
-      if (settled) character(list({}), c, false);
+      if (settled) code_character(list({}), false);
       break;
     case kFaceLowerGreek:
     case kFaceUpperGreek:
@@ -234,14 +258,20 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
       if (t <= 127) {  // an explicit font
         const bool code_ok = has_code && mtcode >= 32 && mtcode <= 127;
         const bool position_ok = has_position && position >= 32 && position <= 127;
+        const CMlQvfSlot font{face_.seen, face_.font}, bits{face_.seen, face_.bits};
         if ((face_.seen && code_ok) || position_ok) {
-          const CMlQvfSlot font{face_.seen, face_.font}, bits{face_.seen, face_.bits};
           character(list({}, font, bits), code_ok ? mtcode : position, has_code && mtef_needs_escape(mtcode));
+        } else if (has_code && mtcode >= 32) {
+          // Without the face or a position the MTCode is the character
+          // still: it is written, not left out.
+          code_character(list({}, font, bits), true);
         }
       }
       break;  // 128, 137, 138, 140-150: nothing
   }
-  if ((o & 0x01) && ReadEmbellishments(text) < 0) return -1;
+  if (!kept) return -1;
+  if (embellished && ReadEmbellishments(text) < 0) return -1;
+  if (!wrappers.empty()) PlaceInWrappers(wrappers, &text);
   out += text;
   return 1;
 }

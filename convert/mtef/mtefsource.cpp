@@ -1,5 +1,6 @@
 #include "convert/mtef/mtefsource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -35,9 +36,37 @@ uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1])
 
 bool contains(std::string_view text, std::string_view what) { return text.find(what) != std::string_view::npos; }
 
-bool fail(int code, const char* place) {
-  SetError(code, place);
+// A refusal for the user: the reader's place, then what is wrong and where.
+bool fail(int code, const char* place, const std::string& why) {
+  SetError(code, std::string(place) + " (" + why + ")");
   return false;
+}
+
+std::string hex_bytes(const uint8_t* d, size_t n) {
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string s;
+  for (size_t i = 0; i < n; ++i) {
+    if (i) s += ' ';
+    s += kDigits[d[i] >> 4];
+    s += kDigits[d[i] & 15];
+  }
+  return s;
+}
+
+// Why data is none of MTEF's carriers, with its first bytes; MTEF of a
+// version or header that is not read bare is told so, with the headers that
+// are.
+std::string unrecognised_text(const uint8_t* d, size_t n) {
+  if (n == 0) return "the data is empty";
+  if (n < 4) return "the data holds only the bytes " + hex_bytes(d, n) + ", too few for MTEF";
+  const std::string begins = "the data begins with the bytes " + hex_bytes(d, 4);
+  const int version = d[0];
+  if ((version >= 1 && version <= 6) || version == 101)
+    return begins + ", MTEF version " + std::to_string(version) +
+           "; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 "
+           "(MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a "
+           "metafile";
+  return begins + ": neither MTEF text, a MathML annotation, a PICT, a metafile nor bare MTEF";
 }
 
 bool is_placeable_metafile(const uint8_t* d, size_t n) {
@@ -127,10 +156,13 @@ bool ReadMtefEncoded(const uint8_t* data, size_t size, std::vector<uint8_t>* mte
     }
     done = scan_encoded(line, terminator, false, &acc);
   }
-  if (!done) return fail(kMlCannotExtractMtef, place);
+  // The mark the text itself writes ("@" in an annotation) ends the data.
+  const std::string end_mark(1, annotation ? '@' : terminator);
+  if (!done) return fail(kMlCannotExtractMtef, place, "the MTEF text ends without its closing \"" + end_mark + "\"");
   mtef->clear();
   DecodeMtefAlphabet(acc.data(), acc.size(), mtef);
-  if (mtef->empty()) return fail(kMlCannotExtractMtef, place);
+  if (mtef->empty())
+    return fail(kMlCannotExtractMtef, place, "the MTEF text holds no data before its closing \"" + end_mark + "\"");
   return true;
 }
 
@@ -138,20 +170,29 @@ bool ReadMtefPict(const uint8_t* d, size_t n, std::vector<uint8_t>* mtef) {
   const char* place = "CMlMtef::ReadPICT";
   size_t at = kPictFileHeader;
   while (at + 4 <= n && std::memcmp(d + at, "MATH", 4) != 0) ++at;
-  if (at + 4 > n) return fail(kMlCannotExtractMtef, place);
+  if (at + 4 > n) return fail(kMlCannotExtractMtef, place, "the picture holds no MTEF block (no \"MATH\" comment)");
+  const size_t block = at;
   at += 4;
   // Checksum flag, length and checksum, each a big-endian 16-bit word.
-  if (n - at < 6) return fail(kMlCannotExtractMtef, place);
+  if (n - at < 6)
+    return fail(kMlCannotExtractMtef, place, "the picture ends inside the MTEF block at byte " + std::to_string(block));
   const uint16_t flag = be16(d + at);
   const int length = static_cast<int16_t>(be16(d + at + 2));
   const uint16_t checksum = be16(d + at + 4);
   at += 6;
-  if (length <= 0 || static_cast<size_t>(length) > n - at) return fail(kMlCannotExtractMtef, place);
+  if (length <= 0 || static_cast<size_t>(length) > n - at)
+    return fail(kMlCannotExtractMtef, place,
+                "the MTEF block at byte " + std::to_string(block) + " gives a length of " + std::to_string(length) +
+                    " bytes where the picture has " + std::to_string(n - at) + " after it");
   mtef->assign(d + at, d + at + length);
   if (flag == 1) {
     uint32_t sum = 0;
     for (uint8_t b : *mtef) sum += b;
-    if ((sum & 0xFFFF) != checksum) return fail(kMlCannotExtractMtef, place);
+    if ((sum & 0xFFFF) != checksum) {
+      mtef->clear();
+      return fail(kMlCannotExtractMtef, place,
+                  "the MTEF block at byte " + std::to_string(block) + " does not match its checksum");
+    }
   }
   return true;
 }
@@ -160,12 +201,16 @@ bool ReadMtefMetafile(const uint8_t* d, size_t n, bool placeable, std::vector<ui
   const char* place = "CMlMtef::ReadWMF";
   size_t at = (placeable ? kPlaceableHeader : 0) + kMetafileHeader;
   while (at <= n && n - at >= kMetafileRecordHeader) {
+    const size_t record = at;
+    const std::string record_text = "the metafile record at byte " + std::to_string(record);
     const uint64_t words = le32(d + at);
     const uint16_t function = le16(d + at + 4);
-    if (words < 3) return fail(kMlCannotExtractMtef, place);
+    if (words < 3)
+      return fail(kMlCannotExtractMtef, place,
+                  record_text + " gives a size of " + std::to_string(words) + " words, less than its own header");
     const uint64_t params = words * 2 - kMetafileRecordHeader;
     const size_t p = at + kMetafileRecordHeader;
-    if (params > n - p) return fail(kMlCannotExtractMtef, place);
+    if (params > n - p) return fail(kMlCannotExtractMtef, place, record_text + " runs past the end of the file");
     at = p + static_cast<size_t>(params);
     if (function != kMetaEscape || params < 4) continue;
     // The comment data follows the escape function and its byte count.
@@ -175,7 +220,8 @@ bool ReadMtefMetafile(const uint8_t* d, size_t n, bool placeable, std::vector<ui
     size_t start;
     const std::string_view uu = mtef_marks::kMetafileBlock;
     if (clen >= uu.size() && std::memcmp(c, uu.data(), uu.size()) == 0) {
-      if (clen < uu.size() + 2) return fail(kMlCannotExtractMtef, place);
+      if (clen < uu.size() + 2)
+        return fail(kMlCannotExtractMtef, place, record_text + " ends inside the length of its MTEF block");
       length = static_cast<int16_t>(le16(c + uu.size()));
       start = uu.size() + 2;
     } else if (clen >= kMakerDataAt &&
@@ -187,17 +233,20 @@ bool ReadMtefMetafile(const uint8_t* d, size_t n, bool placeable, std::vector<ui
       continue;
     }
     if (length <= 0) continue;  // an empty block: look at the next record
-    if (static_cast<size_t>(length) > clen - start) return fail(kMlCannotExtractMtef, place);
+    if (static_cast<size_t>(length) > clen - start)
+      return fail(kMlCannotExtractMtef, place,
+                  record_text + " gives its MTEF block a length of " + std::to_string(length) + " bytes where it has " +
+                      std::to_string(clen - start));
     mtef->assign(c + start, c + start + length);
     return true;
   }
-  return fail(kMlCannotExtractMtef, place);
+  return fail(kMlCannotExtractMtef, place, "the metafile holds no MTEF block in its comment records");
 }
 
 bool ExtractMtef(const uint8_t* data, int size, std::vector<uint8_t>* mtef, int* kind) {
   *kind = kMtefSourceNone;
   mtef->clear();
-  if (size < 0 || (!data && size > 0)) return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTEF");
+  if (size < 0 || (!data && size > 0)) return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTEF", "no data was given");
   const size_t n = static_cast<size_t>(size);
   *kind = LocateMtef(data, n);
   bool ok = false;
@@ -210,7 +259,7 @@ bool ExtractMtef(const uint8_t* data, int size, std::vector<uint8_t>* mtef, int*
       mtef->assign(data, data + n);
       ok = true;
       break;
-    default: return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTData");
+    default: return fail(kMlIllegalMtefData, "CMlMtef::ExtractMTData", unrecognised_text(data, n));
   }
   if (!ok) mtef->clear();
   return ok;

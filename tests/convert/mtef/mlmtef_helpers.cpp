@@ -19,6 +19,7 @@
 #include "platform/numfmt.h"
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
+#include "convert/readers/mlunicodechar.h"
 #include "core/editorstate.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
@@ -113,10 +114,12 @@ const AgreementRule kAgreementRules[] = {
               ((m->code == 187 && f->code == '=') || (m->code == 378 && f->code == '+') || (m->code == 291 && f->code == '-'));
      },
      nullptr, nullptr},
-    {"text characters of Windows-1252: the character of the Unicode value against the value's low byte",
+    {"letters and digits of the mathematical alphabets beyond U+FFFF: the letter in its style against the "
+     "character kept by its code point",
      [](const ceq* m, const ceq* f) {
-       return is_char(m, 0) && is_char(f, 0) && m->code >= 128 &&
-              (static_cast<int>(Cp1252ToUnicode(static_cast<unsigned>(m->code))) & 0xFF) == f->code;
+       int style, bits;
+       return is_char(m, 0) && is_char(f, 0) && qv::is_unicode_char_code(f->code) &&
+              MlPlaneOneLetter(qv::unicode_of_char_code(f->code), &style, &bits) == m->code;
      },
      nullptr, nullptr},
     {"MTEF 3 symbols: the character table by code bytes against the Symbol-font tables",

@@ -57,10 +57,14 @@ TEST(MtefRun, VersionDispatchAndRunFailures) {
       {"MTEF 7", v7, {}, kMlMtefVersion, "CMlMtef::Read_mt version : 7"},
       {"unknown target version", v5(line(ch(kVariable, 'x'))), old, kMlQvfVersion,
        "CMlMtef::Read_mt SetVersionNumber"},
-      {"nothing but the header", v5({}), {}, kMlIllegalMtef, "CMlMtef::OutputQvf"},
-      {"an unknown tag", v5(line(Bytes{42})), {}, kMlIllegalMtef, "CMlMtef::Read_v5_element"},
-      {"MTEF 3 type 15", v3(line3(Bytes{0x0F})), {}, kMlIllegalMtef, "CMlMtef::Read_v3_element"},
-      {"a header cut short", Bytes{5, 1, 0, 6, 9, 'K'}, {}, kMlIllegalMtef, "CMlMtef::Read_v5_header"},
+      {"nothing but the header", v5({}), {}, kMlIllegalMtef,
+       "CMlMtef::OutputQvf (the equation's data holds nothing that can be shown)"},
+      {"an unknown tag", v5(line(Bytes{42})), {}, kMlIllegalMtef,
+       "CMlMtef::Read_v5_element (an unknown record tag 42, at byte 12 of the equation's data)"},
+      {"MTEF 3 type 15", v3(line3(Bytes{0x0F})), {}, kMlIllegalMtef,
+       "CMlMtef::Read_v3_element (a record of type 15, which MTEF 3 does not have, at byte 6 of the equation's data)"},
+      {"a header cut short", Bytes{5, 1, 0, 6, 9, 'K'}, {}, kMlIllegalMtef,
+       "CMlMtef::Read_v5_header (the data ends inside its header, at byte 6 of the equation's data)"},
   };
   for (const Case& c : cases) {
     std::string qvf;
@@ -188,19 +192,24 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
       {"nested embellished characters", embellished, "CMlMtef::Read_v5_char (records nested deeper than 100, at byte "},
       {"nested MTEF 3 embellished characters", embellished3,
        "CMlMtef::Read_v3_char (records nested deeper than 100, at byte "},
-      {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'}, "CMlMtef::Read_v5_char"},
-      {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'}, "CMlMtef::Read_v5_font_def"},
-      {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2}, "CMlMtef::Read_v5_element"},
-      {"preferences whose dimension never ends", v5_header() + Bytes{18, 0, 1, 0x21, 0x22}, "CMlMtef::Read_v5_attribute"},
-      {"matrix partitions cut off", v5_header() + Bytes{5, 0, 0, 2, 0, 3, 3, 0}, "CMlMtef::Read_v5_matrix"},
+      {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'},
+       "CMlMtef::Read_v5_char (the data ends inside a record, at byte 16 of the equation's data)"},
+      {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'},
+       "CMlMtef::Read_v5_font_def (the data ends inside a record, at byte 15 of the equation's data)"},
+      {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2},
+       "CMlMtef::Read_v5_element (the data ends inside a record, at byte 14 of the equation's data)"},
+      {"preferences whose dimension never ends", v5_header() + Bytes{18, 0, 1, 0x21, 0x22},
+       "CMlMtef::Read_v5_attribute (the data ends inside a record, at byte 15 of the equation's data)"},
+      {"matrix partitions cut off", v5_header() + Bytes{5, 0, 0, 2, 0, 3, 3, 0},
+       "CMlMtef::Read_v5_matrix (the data ends inside a record, at byte 18 of the equation's data)"},
       {"a character under 150 embellishments", v5(line(ch(kVariable, 'x', -1, [] {
          Bytes e;
          for (int i = 0; i < 150; ++i) e = e + embell(10);
          return e;
        }()))),
-       "CMlMtef::Read_v5_EmbellFromCharOption"},
+       "CMlMtef::Read_v5_EmbellFromCharOption (embellishments and lists nested deeper than 100, at byte "},
       {"a matrix claiming more cells than bytes", v5(line(matrix(200, 200, 2, 0, empty_line()))),
-       "CMlMtef::Read_v5_matrix"},
+       "CMlMtef::Read_v5_matrix (a matrix of 200 rows and 200 columns in fewer bytes than it has cells, at byte "},
       {"a matrix beyond 32 columns", v5(line(matrix(1, 33, 2, 0, [] {
          Bytes cells;
          for (int i = 0; i < 33; ++i) cells = cells + empty_line();
@@ -355,7 +364,7 @@ TEST(MtefLines, PilesAndMatrices) {
   // A pile at the top is the whole equation: nothing may follow it there.
   Read more = read(v5(pile(1, 0, digit('1')) + ch(kNumber, '2')));
   EXPECT_FALSE(more.ok);
-  EXPECT_EQ(more.place, "CMlMtef::Read_v5");
+  EXPECT_EQ(more.place, "CMlMtef::Read_v5 (a pile that stands for the whole equation has more after it, at byte 29 of the equation's data)");
 }
 
 TEST(MtefCharacters, TypefacesAndEmbellishments) {
@@ -408,7 +417,7 @@ TEST(MtefCharacters, TypefacesAndEmbellishments) {
   }
   Read zero = read(v5(line(ch(0, 'x'))));
   EXPECT_EQ(zero.code, kMlIllegalMtef);
-  EXPECT_EQ(zero.place, "CMlMtef::Read_v5_char");
+  EXPECT_EQ(zero.place, "CMlMtef::Read_v5_char (a character of typeface 0, which MTEF 5 does not have, at byte 17 of the equation's data)");
 }
 
 TEST(MtefCharacters, Mtef3Typefaces) {
@@ -440,5 +449,117 @@ TEST(MtefCharacters, Mtef3Typefaces) {
     ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
     EXPECT_EQ(mttest::line_content(r.dump), qvtest::with_symbol_codes(c.dump)) << c.name;
     EXPECT_EQ(r.warnings, *c.warning ? std::string("The Equation was not converted : ") + c.warning + "\n" : "") << c.name;
+  }
+}
+
+// Character values beyond the code page's bytes read as the text readers
+// read the character: its symbol, a letter of an alphabet in its style, or
+// the character itself by its code point; a character beyond U+FFFF comes as
+// two records (a surrogate pair) and is one character. Never the character
+// of the value's low byte (U+03B1 was "±", U+2260 "`", U+4E2D "-"). The
+// fallback converter writes the same characters.
+TEST(MtefCharacters, CharactersBeyondTheCodePageKeepTheirMeaning) {
+  const Bytes kHigh = ch(kText, 0xD83D), kLow = ch(kText, 0xDE00);  // U+1F600
+  const Bytes kHigh3 = ch3(kText, 0xD83D), kLow3 = ch3(kText, 0xDE00);
+  const std::string kQuestion = "The Unicode is not supported. Converted to '?' : ";
+  struct Case {
+    const char* name;
+    Bytes equation;
+    const char* dump;      // the line's content between "a" and "b"
+    const char* warning;   // "" for none
+    const char* fallback;  // the fallback's item between "a" and "b"; "" when it refuses the data
+  } cases[] = {
+      {"alpha", v5(line(ch(kText, 'a') + ch(kText, 0x3B1) + ch(kText, 'b'))), "Symbol \\alpha\n", "",
+       "\\S[,,0,,,,,,](57)"},
+      {"not equal", v5(line(ch(kText, 'a') + ch(kText, 0x2260) + ch(kText, 'b'))), "Symbol \\ne\n", "",
+       "\\S[,,0,,,,,,](304)"},
+      {"an ideograph", v5(line(ch(kText, 'a') + ch(kText, 0x4E2D) + ch(kText, 'b'))), "Unicode U+4E2D\n", "",
+       "\\u[,,0,7,,,,,](20013)"},
+      {"a Cyrillic letter of a variable", v5(line(ch(kText, 'a') + ch(kVariable, 0x416) + ch(kText, 'b'))),
+       "Unicode U+0416\n", "", "\\u[,,0,2,,,,,](1046)"},
+      {"a number's character", v5(line(ch(kText, 'a') + ch(kNumber, 0x263A) + ch(kText, 'b'))), "Unicode U+263A\n",
+       "", "\\u[,,0,,,,,,](9786)"},
+      {"an explicit font", v5(line(ch(kText, 'a') + ch(-1, 0x4E2D) + ch(kText, 'b'))), "Unicode U+4E2D\n", "",
+       "\\u[,,0,,,,,,](20013)"},
+      {"the euro sign", v5(line(ch(kText, 'a') + ch(kText, 0x20AC) + ch(kText, 'b'))), "Unicode U+20AC\n", "",
+       "\\u[,,0,7,,,,,](8364)"},
+      {"a surrogate pair", v5(line(ch(kText, 'a') + kHigh + kLow + ch(kText, 'b'))), "Unicode U+1F600\n", "",
+       "\\u[,,0,7,,,,,](128512)"},
+      {"a pair for a bold capital", v5(line(ch(kText, 'a') + ch(kText, 0xD835) + ch(kText, 0xDC00) + ch(kText, 'b'))),
+       "Character \"A\"\n", "", "\\u[,,0,7,,,,,](119808)"},
+      {"a pair whose halves carry a dot and a prime",
+       v5(line(ch(kText, 'a') + ch(kText, 0xD83D, -1, embell(2)) + ch(kText, 0xDE00, -1, embell(5)) + ch(kText, 'b'))),
+       "Accent 2 kind=8 enclosing=-1\n  Box\n    Accent 1 kind=5 enclosing=-1\n      Box\n        Unicode U+1F600\n",
+       "", "\\A(2,8){\\A(1,5){\\u[,,0,7,,,,,](128512)}}"},
+      {"a high half alone", v5(line(ch(kText, 'a') + kHigh + ch(kText, 'b'))), "Character \"?\"\n", "U+D83D", ""},
+      {"a low half alone", v5(line(ch(kText, 'a') + kLow + ch(kText, 'b'))), "Character \"?\"\n", "U+DE00", ""},
+      {"MTEF 3 alpha", v3(line3(ch3(kText, 'a') + ch3(kText, 0x3B1) + ch3(kText, 'b'))), "Symbol \\alpha\n", "",
+       "\\S[,,0,,,,,,](57)"},
+      {"MTEF 3 Unicode typeface", v3(line3(ch3(kText, 'a') + ch3(22, 0x416) + ch3(kText, 'b'))), "Unicode U+0416\n",
+       "", ""},
+      {"MTEF 3 surrogate pair", v3(line3(ch3(kText, 'a') + kHigh3 + kLow3 + ch3(kText, 'b'))), "Unicode U+1F600\n",
+       "", "\\u[,,0,7,,,,,](128512)"},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.equation);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    const std::string content = mttest::line_content(r.dump);
+    const std::string a = "Character \"a\"\n", b = "Character \"b\"\n";
+    ASSERT_TRUE(content.size() > a.size() + b.size() && content.rfind(a, 0) == 0 &&
+                content.compare(content.size() - b.size(), b.size(), b) == 0)
+        << c.name << "\n" << content;
+    EXPECT_EQ(content.substr(a.size(), content.size() - a.size() - b.size()), qvtest::with_symbol_codes(c.dump))
+        << c.name;
+    EXPECT_EQ(r.warnings, *c.warning ? kQuestion + c.warning + "\n" : "") << c.name;
+    const std::string fallback = mttest::fallback_content(mttest::fallback(c.equation));
+    if (!*c.fallback) {
+      // The fallback reports nothing: a value that is no character fails
+      // its conversion rather than be lost or changed. (It writes nothing
+      // for MTEF 3's Unicode typeface, which it does not know.)
+      if (*c.warning) {
+        EXPECT_EQ(fallback, "") << c.name;
+      }
+      continue;
+    }
+    const std::string text = "\\C[,,0,7,,,,,](";
+    EXPECT_EQ(fallback, "\\CONTENT{\\B[,,0,,,,,,]{" + text + "a)" + c.fallback + text + "b)}}") << c.name;
+  }
+}
+
+// A matrix record whose list holds more cells than its header's rows times
+// columns is refused with both counts and the place of the first cell
+// beyond them, in both versions and by both readers: the cells beyond the
+// header's count were left out without a word.
+TEST(MtefLines, AMatrixHoldingMoreCellsThanItsHeaderIsRefused) {
+  auto cells = [](const char* letters, bool v5_data) {
+    Bytes b;
+    for (const char* p = letters; *p; ++p) b = b + (v5_data ? line(ch(kVariable, *p)) : line3(ch3(kVariable, *p)));
+    return b;
+  };
+  struct Case {
+    const char* name;
+    Bytes equation;
+    const char* place;
+  } cases[] = {
+      {"MTEF 5, 5 cells of 2 x 2", v5(line(matrix(2, 2, 2, 0, cells("abcde", true)))),
+       "CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 rows and 2 columns, at byte 53 "
+       "of the equation's data)"},
+      {"MTEF 5, 3 cells of 1 x 1", v5(line(matrix(1, 1, 2, 0, cells("abc", true)))),
+       "CMlMtef::Read_v5_matrix (the matrix holds 3 cells where its header gives 1 row and 1 column, at byte 29 of "
+       "the equation's data)"},
+      {"MTEF 3, 7 cells of 2 x 3", v3(line3(matrix3(2, 3, 2, 0, cells("abcdefg", false)))),
+       "CMlMtef::Read_v3_matrix (the matrix holds 7 cells where its header gives 2 rows and 3 columns, at byte 50 "
+       "of the equation's data)"},
+      // Fewer cells fail too, where the missing cell would begin.
+      {"MTEF 5, 3 cells of 2 x 2", v5(line(matrix(2, 2, 2, 0, cells("abc", true)))),
+       "CMlMtef::Read_v5_matrix (the matrix holds 3 cells where its header gives 2 rows and 2 columns, at byte 46 "
+       "of the equation's data)"},
+  };
+  for (const Case& c : cases) {
+    const Read r = read(c.equation);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
+    EXPECT_EQ(r.place, c.place) << c.name;
+    EXPECT_EQ(mttest::fallback(c.equation), "") << c.name;
   }
 }

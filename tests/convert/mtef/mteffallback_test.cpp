@@ -159,8 +159,10 @@ TEST(MtefFallback, Version5Records) {
     const char* text;
   } cases[] = {
       {"explicit face", font_style_def(2, 3) + ch(-1, 'x'), "\\C[,,0,,,1,,6,](x)"},
+      // Without the face the character is written still, without a font:
+      // it was left out.
       {"the face forgotten after a text character", font_style_def(2, 3) + ch(kText, 'a') + ch(-1, 'x'),
-       "\\C[,,0,7,,,,,](a)"},
+       "\\C[,,0,7,,,,,](a)\\C[,,0,,,,,,](x)"},
       {"explicit font, position only", ch_position(-1, 'y'), "\\C[,,0,,,,,,](y)"},
       {"SIZE 101 of 12 pt", size_points(384) + ch(kVariable, 'x'), "\\C[,,,2,,,12,,](x)"},
       {"SIZE of level 1", size_id(1) + ch(kVariable, 'x'), "\\C[,,,2,,,6,,](x)"},
@@ -213,9 +215,12 @@ TEST(MtefFallback, Version5Templates) {
        "\\T(42){\\B[,,0,,,,,,]{\\C[,,0,,,,,,](1)}\\V(29)}"},
       {"harpoons above, left first", tmpl(14, 0x16, S('1') + S('2') + ch(150 - 128, 0x21C0) + ch(150 - 128, 0x21BD)),
        "\\T(40){\\B{\\T(44){\\B{}\\V(29)}}\\B[,,0,,,,,,]{\\C[,,0,,,,,,](1)}\\V(30)}"},
+      // The bar is a text character and lends the text style; the angle
+      // brackets, which the code page lacks, are symbols, whose group holds
+      // none.
       {"bra-ket", tmpl(30, 3, S('1') + S('2') + ch(kText, 0x27E8) + ch(kText, '|') + ch(kText, 0x27E9)),
        "\\T(0,0){\\B{\\T(5){\\B[,,0,,,,,,]{\\C[,,0,,,,,,](1)}\\B[,,0,,,,,,]{\\C[,,0,,,,,,](2)}\\V[,,0,7,,,,,](22)}}"
-       "\\V[,,0,7,,,,,](9)\\V[,,0,7,,,,,](10)}"},
+       "\\V[,,0,,,,,,](9)\\V[,,0,,,,,,](10)}"},
       {"strike up", tmpl(36, 2, S('1')), "\\T(56){\\B[,,0,,,,,,]{\\C[,,0,,,,,,](1)}\\V(21)}"},
   };
   for (const Case& c : cases) {

@@ -52,7 +52,10 @@ TEST(MtefImport, MainReaderFirstThenTheFallback) {
     if (c.path != CMlMtefPath::kMainReader) {
       // The main reader's refusal is what sent the data on.
       EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalMtef) << c.name;
-      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlMtef::Read_v5_templ_lim") << c.name;
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
+                "CMlMtef::Read_v5_templ_lim (template selector 23 with variation 0, which it does not define, at "
+                "byte 17 of the equation's data)")
+          << c.name;
       EXPECT_EQ(mttest::fallback_content(out.qvf), "\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](z)}}") << c.name;
     }
     ceqn_import_mgr reader;

@@ -98,20 +98,32 @@ TEST(MtefSource, BrokenCarriersFailWithTheirCodes) {
     int code;
     const char* place;
   } cases[] = {
-      {"fewer than 4 bytes", {5, 1, 0}, kMlIllegalMtefData, "CMlMtef::ExtractMTData"},
-      {"nothing known", text("just some text"), kMlIllegalMtefData, "CMlMtef::ExtractMTData"},
+      // Each refusal says what is wrong, and where, after the reader's place.
+      {"fewer than 4 bytes", {5, 1, 0}, kMlIllegalMtefData,
+       "CMlMtef::ExtractMTData (the data holds only the bytes 05 01 00, too few for MTEF)"},
+      {"nothing known", text("just some text"), kMlIllegalMtefData,
+       "CMlMtef::ExtractMTData (the data begins with the bytes 6A 75 73 74: neither MTEF text, a MathML annotation, "
+       "a PICT, a metafile nor bare MTEF)"},
+      {"bare MTEF 4", {4, 1, 1, 3, 0, 0x11, 0x82, 'x', 0, 0, 0}, kMlIllegalMtefData,
+       "CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF version 4; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a metafile)"},
+      {"bare MTEF 5 of product version 3", {5, 1, 0, 3, 9, 0, 0, 0}, kMlIllegalMtefData,
+       "CMlMtef::ExtractMTData (the data begins with the bytes 05 01 00 03, MTEF version 5; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a metafile)"},
       {"text without a terminator", text(text_header("2!1!+-") + "\r\n% abcdefgh\r\n"), kMlCannotExtractMtef,
-       "CMlMtef::ReadEncoded"},
+       "CMlMtef::ReadEncoded (the MTEF text ends without its closing \"!\")"},
       {"terminator before any data", text(text_header("2!1!+-") + "\r\n% !\r\n"), kMlCannotExtractMtef,
-       "CMlMtef::ReadEncoded"},
-      {"PICT with a wrong checksum", pict(kEquation, true, 1, true), kMlCannotExtractMtef, "CMlMtef::ReadPICT"},
-      {"PICT length -1", pict_negative, kMlCannotExtractMtef, "CMlMtef::ReadPICT"},
-      {"metafile without an equation", metafile({}, true), kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
-      {"metafile length beyond its record", metafile({too_long}, true), kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
+       "CMlMtef::ReadEncoded (the MTEF text holds no data before its closing \"!\")"},
+      {"PICT with a wrong checksum", pict(kEquation, true, 1, true), kMlCannotExtractMtef,
+       "CMlMtef::ReadPICT (the MTEF block at byte 532 does not match its checksum)"},
+      {"PICT length -1", pict_negative, kMlCannotExtractMtef,
+       "CMlMtef::ReadPICT (the MTEF block at byte 532 gives a length of -1 bytes where the picture has 32 after it)"},
+      {"metafile without an equation", metafile({}, true), kMlCannotExtractMtef,
+       "CMlMtef::ReadWMF (the metafile holds no MTEF block in its comment records)"},
+      {"metafile length beyond its record", metafile({too_long}, true), kMlCannotExtractMtef,
+       "CMlMtef::ReadWMF (the metafile record at byte 50 gives its MTEF block a length of 31 bytes where it has 30)"},
       {"metafile record claiming 4 GB", metafile_with_record(0x7FFFFFFF, 0x0626, Bytes(8, 0), true),
-       kMlCannotExtractMtef, "CMlMtef::ReadWMF"},
+       kMlCannotExtractMtef, "CMlMtef::ReadWMF (the metafile record at byte 40 runs past the end of the file)"},
       {"metafile record below 3 words", metafile_with_record(2, 0x0626, Bytes(8, 0), false), kMlCannotExtractMtef,
-       "CMlMtef::ReadWMF"},
+       "CMlMtef::ReadWMF (the metafile record at byte 18 gives a size of 2 words, less than its own header)"},
   };
   for (const Case& c : cases) {
     Extracted e = extract(c.data);
