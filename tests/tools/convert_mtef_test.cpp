@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "convert/mtef/mtefmarks.h"
+#include "tests/read_all.h"
+#include "tests/test_paths.h"
+#include "tool_runner.h"
 
 namespace {
 
@@ -48,8 +53,111 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   const std::string bad = Write("mtef_bad.bin", "abc");
   r = RunTool("convert --from mtef " + bad);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData\n"
+  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData (the data holds only the bytes 61 62 63, "
+                   "too few for MTEF)\n"
                    "qvtool convert: no equation could be read from " + bad + "\n");
+}
+
+// What a refusal says is what the user can act on: what is wrong, the values
+// found and where. Bare MTEF of version 4 was only "Illegal MTEF data at
+// CMlMtef::ExtractMTData"; a record the reader does not know names its tag
+// and its byte.
+TEST(QvtoolConvertMtef, RefusalsSayWhatIsWrongAndWhere) {
+  // A line holding the variable "x", as MTEF 4 and as MTEF 5 with a record
+  // tag 42 after it.
+  static const char kVersion4[] = "\x04\x01\x01\x03\x00\x01\x02\x83x\x00\x00\x00";
+  static const char kUnknownTag[] = "\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00\x02\x00\x83x\x00\x2A\x00\x00";
+  const struct {
+    const char* name;
+    std::string bytes;
+    const char* says;
+  } cases[] = {
+      {"mtef_v4.bin", std::string(kVersion4, sizeof kVersion4 - 1),
+       "error 13: Illegal MTEF data at CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF "
+       "version 4; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 "
+       "(MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a "
+       "metafile)\n"},
+      {"mtef_tag.bin", std::string(kUnknownTag, sizeof kUnknownTag - 1),
+       "error 15: Illegal MTEF format at CMlMtef::Read_v5_element (an unknown record tag 42, at byte 17 of the "
+       "equation's data)\n"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Write(c.name, c.bytes);
+    const Result r = RunTool("convert --from mtef " + path);
+    EXPECT_EQ(r.rc, 1) << c.name;
+    EXPECT_EQ(r.out, c.says + std::string("qvtool convert: no equation could be read from ") + path + "\n") << c.name;
+  }
+}
+
+// MTEF 5 lines "a", a character beyond the code page's bytes, "b" in the
+// text typeface: both readers keep the character (its symbol, or itself,
+// which AsciiMath writes in UTF-8), without a warning. They were the
+// characters of the values' low bytes: "a±b", "a`b", "a-b", "a:b", "a=b" for
+// the pair, and the Cyrillic letter's low byte was dropped.
+TEST(QvtoolConvertMtef, CharactersBeyondTheCodePageKeepTheirMeaning) {
+  auto chars = [](std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values) s += {'\x02', '\x00', '\x81', static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)};
+    return s;
+  };
+  const struct {
+    const char* name;
+    std::string values;
+    const char* written;
+  } cases[] = {
+      {"alpha", chars({0x3B1}), "alpha"},
+      {"not_equal", chars({0x2260}), "!="},
+      {"ideograph", chars({0x4E2D}), "\xE4\xB8\xAD"},
+      {"smiley", chars({0x263A}), "\xE2\x98\xBA"},
+      {"cyrillic", chars({0x416}), "\xD0\x96"},
+      {"emoji_pair", chars({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},
+  };
+  std::vector<std::string> commands;
+  for (const auto& c : cases) {
+    const std::string in = Write(std::string("mtef_") + c.name + ".bin",
+                                 std::string("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12) + chars({'a'}) +
+                                     c.values + chars({'b'}) + std::string("\x00\x00", 2));
+    for (const char* reader : {"main", "fallback"}) {
+      const std::string out = std::string(QV_TEST_OUT) + "/mtef_" + c.name + "_" + reader;
+      commands.push_back(std::string("convert --from mtef ") + (reader[0] == 'f' ? "--fallback " : "") +
+                         "--to asciimath " + in + " " + out + ".txt 2>" + out + ".err");
+    }
+  }
+  const std::vector<int> rcs = qvtest::RunQvtoolBatch(commands, "mtef_characters");
+  ASSERT_EQ(rcs.size(), commands.size());
+  size_t i = 0;
+  for (const auto& c : cases) {
+    for (const char* reader : {"main", "fallback"}) {
+      const std::string out = std::string(QV_TEST_OUT) + "/mtef_" + c.name + "_" + reader;
+      EXPECT_EQ(rcs[i++], 0) << c.name << " " << reader;
+      EXPECT_EQ(qvtest::read_all(out + ".txt"), std::string(" \"a\" ") + c.written + " \"b\" \n")
+          << c.name << " " << reader;
+      EXPECT_EQ(qvtest::read_all(out + ".err"), "") << c.name << " " << reader;
+    }
+  }
+}
+
+// A matrix record whose list holds more cells than its header's rows times
+// columns is refused by both readers, with the counts: the fifth cell of a
+// 2 x 2 matrix was left out without a word.
+TEST(QvtoolConvertMtef, AMatrixWithMoreCellsThanItsHeaderIsRefused) {
+  std::string cells;
+  // Each cell a line holding a variable.
+  for (char c : std::string("abcde")) cells += std::string("\x01\x00\x02\x00\x83", 5) + c + std::string("\x00\x00", 2);
+  // The matrix record: no options, alignments 0, 2 rows, 2 columns, no
+  // partition lines, the cells and the END of its list.
+  const std::string matrix = std::string("\x05\x00\x00\x00\x00\x02\x02\x00\x00", 9) + cells + std::string(1, '\0');
+  const std::string path = Write("mtef_matrix_5cells.bin",
+                                 std::string("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12) + matrix +
+                                     std::string("\x00\x00", 2));
+  Result r = RunTool("convert --from mtef --to latex-body " + path);
+  EXPECT_EQ(r.rc, 1) << r.out;
+  EXPECT_EQ(r.out,
+            "error 15: Illegal MTEF format at CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 "
+            "rows and 2 columns, at byte 53 of the equation's data)\n"
+            "qvtool convert: no equation could be read from " + path + "\n");
+  r = RunTool("convert --from mtef --fallback --to latex-body " + path);
+  EXPECT_EQ(r.rc, 1) << r.out;
 }
 
 TEST(QvtoolConvertMtef, EpsGoesToTheFallbackWhenTheMainReaderRefuses) {

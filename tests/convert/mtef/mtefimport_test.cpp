@@ -4,12 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "convert/model/mlerror.h"
+#include "core/ceq.h"
 #include "core/qvfreader.h"
 #include "core/stream.h"
 #include "mlmtef_helpers.h"
 #include "mtef_helpers.h"
 #include "platform/appsettings.h"
+#include "platform/codepage.h"
 #include "platform/host.h"
 
 using namespace mtef;
@@ -114,4 +120,39 @@ TEST(MtefImport, FallbackTextLoadsWithoutTheOlderFormatQuestion) {
 
   settings = saved;
   qv::set_host(nullptr);
+}
+
+// An EPS file's comment lines and a metafile's MTEF block, opened: the
+// characters the code page lacks come through either path as themselves,
+// and a matrix holding more cells than its header is refused by both with
+// the counts.
+TEST(MtefImport, PicturesKeepCharactersTheCodePageLacksAndRefuseExtraCells) {
+  const Bytes kept = ch(kText, 0x4E2D) + ch(kText, 0xD83D) + ch(kText, 0xDE00);
+  const Bytes read_by_main = v5(line(kept));
+  // The limit without limits sends the data on to the fallback converter.
+  const Bytes read_by_fallback = v5(line(tmpl(23, 0, S('1') + S('2') + S('3')) + kept));
+  Bytes cells;
+  for (char c : std::string("abcde")) cells = cells + S(c);
+  const Bytes extra_cells = v5(line(matrix(2, 2, 2, 0, cells)));
+  for (const CMlMtefSource source : {CMlMtefSource::kEps, CMlMtefSource::kMetafileComment}) {
+    auto carried = [&](const Bytes& b) { return source == CMlMtefSource::kEps ? eps_of(b) : as_string(b); };
+    for (const Bytes& equation : {read_by_main, read_by_fallback}) {
+      CMlMtefImport out;
+      ASSERT_TRUE(ImportMtefEquation(carried(equation), source, &out));
+      ceqn_import_mgr reader;
+      ceq* root = ReadImportedQvf(out.qvf, &reader);
+      ASSERT_NE(root, nullptr) << out.qvf;
+      std::vector<int32_t> codes;
+      for (const ceq* n = root->child; n; n = n->next)
+        if (n->kind == kNodeChar) codes.push_back(n->code);
+      EXPECT_EQ(codes, (std::vector<int32_t>{qv::kUnicodeCharBase + 0x4E2D, qv::kUnicodeCharBase + 0x1F600}))
+          << MtefPathName(out.path) << "\n" << out.qvf;
+      unlink_and_delete_node(root);
+    }
+    CMlMtefImport out;
+    EXPECT_FALSE(ImportMtefEquation(carried(extra_cells), source, &out));
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
+              "CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 rows and 2 columns, at byte "
+              "53 of the equation's data)");
+  }
 }

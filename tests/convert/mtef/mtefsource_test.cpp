@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "convert/model/mlerror.h"
 #include "mtef_helpers.h"
 
@@ -92,11 +94,15 @@ TEST(MtefSource, BrokenCarriersFailWithTheirCodes) {
       pict_negative[i + 7] = 0xFF;
       break;
     }
+  // MTEF of a version or header not read bare is told the headers that are.
+  const std::string bare =
+      "bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or "
+      "03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a metafile";
   struct Case {
     const char* name;
     Bytes data;
     int code;
-    const char* place;
+    std::string place;
   } cases[] = {
       // Each refusal says what is wrong, and where, after the reader's place.
       {"fewer than 4 bytes", {5, 1, 0}, kMlIllegalMtefData,
@@ -105,9 +111,9 @@ TEST(MtefSource, BrokenCarriersFailWithTheirCodes) {
        "CMlMtef::ExtractMTData (the data begins with the bytes 6A 75 73 74: neither MTEF text, a MathML annotation, "
        "a PICT, a metafile nor bare MTEF)"},
       {"bare MTEF 4", {4, 1, 1, 3, 0, 0x11, 0x82, 'x', 0, 0, 0}, kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF version 4; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a metafile)"},
+       "CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF version 4; " + bare + ")"},
       {"bare MTEF 5 of product version 3", {5, 1, 0, 3, 9, 0, 0, 0}, kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data begins with the bytes 05 01 00 03, MTEF version 5; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a metafile)"},
+       "CMlMtef::ExtractMTData (the data begins with the bytes 05 01 00 03, MTEF version 5; " + bare + ")"},
       {"text without a terminator", text(text_header("2!1!+-") + "\r\n% abcdefgh\r\n"), kMlCannotExtractMtef,
        "CMlMtef::ReadEncoded (the MTEF text ends without its closing \"!\")"},
       {"terminator before any data", text(text_header("2!1!+-") + "\r\n% !\r\n"), kMlCannotExtractMtef,
