@@ -6,6 +6,7 @@
 
 #include "app/textpaste.h"
 #include "convert/model/mlerror.h"
+#include "convert/mtef/mtefmarks.h"
 #include "document/doc.h"
 #include "editor/paste.h"
 #include "platform/clipboard.h"
@@ -19,6 +20,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -377,6 +379,66 @@ TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
       << content_of(doc);
   EXPECT_EQ(content_of(doc).find("\\C(?)"), std::string::npos) << content_of(doc);
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// MTEF's text form on the clipboard (as the producer's program copies an
+// equation): the header line, the bytes four alphabet characters to three,
+// and the closing "!".
+std::string mtef_clipboard_text(const std::string& mtef) {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
+  std::string text = std::string(mtef_marks::kTextFormHeader) + "5!1!+-\r\n";
+  for (size_t i = 0; i < mtef.size(); i += 3) {
+    uint32_t v = 0;  // three bytes, little-endian, as four 6-bit values
+    for (size_t k = 0; k < 3 && i + k < mtef.size(); ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(mtef[i + k])) << (8 * k);
+    for (int k = 0; k < 4; ++k) text += kAlphabet[(v >> (6 * k)) & 63];
+  }
+  return text + "!\r\n";
+}
+
+// An MTEF 5 equation of one line holding the records given.
+std::string mtef_line(const std::string& records) {
+  return std::string("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12) + records + std::string("\x00\x00", 2);
+}
+
+// A text-typeface character record of a 16-bit value.
+std::string mtef_char(int value) {
+  return std::string("\x02\x00\x81", 3) + static_cast<char>(value & 0xFF) + static_cast<char>(value >> 8);
+}
+
+// An equation another program copies as MTEF text, with characters the
+// code page lacks: each reads as its symbol or stays itself, a surrogate pair
+// as one character; none becomes the character of its value's low byte
+// ("a≤b" was "a" "d" "b", the Cyrillic letter a "6").
+TEST_F(TextPaste, MtefCharactersTheCodePageLacksKeepTheirMeaning) {
+  const std::string equation = mtef_line(mtef_char('a') + mtef_char(0x2264) + mtef_char('b') + mtef_char(0x436) +
+                                         mtef_char(0xD83D) + mtef_char(0xDE00));
+  CMyDocument* doc = paste_text_of("equation.txt", mtef_clipboard_text(equation));
+  ASSERT_NE(doc, nullptr);
+  // The Cyrillic letter and the pair, by their code points (one item holds
+  // both).
+  ASSERT_TRUE(paste_ends_holding(doc, "(1078,128512)")) << content_of(doc);
+  const std::string content = content_of(doc);
+  EXPECT_NE(content.find(symbol_item("\\leq")), std::string::npos) << content;
+  EXPECT_EQ(content.find("(d)"), std::string::npos) << content;
+  EXPECT_EQ(content.find("(6)"), std::string::npos) << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// MTEF text whose matrix holds more cells than its header gives: the paste
+// is refused with a message that gives both counts and where, and the
+// document is left as it was. The fifth cell was left out without a word.
+TEST_F(TextPaste, AnMtefMatrixWithMoreCellsThanItsHeaderIsRefusedWithTheCounts) {
+  std::string cells;
+  for (char c : std::string("abcde")) cells += std::string("\x01\x00", 2) + mtef_char(c) + std::string(1, '\0');
+  // No options, alignments 0, 2 rows and 2 columns, no partition lines.
+  const std::string matrix = std::string("\x05\x00\x00\x00\x00\x02\x02\x00\x00", 9) + cells + std::string(1, '\0');
+  CMyDocument* doc = paste_text_of("matrix.txt", mtef_clipboard_text(mtef_line(matrix)));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+  EXPECT_EQ(host.messages.front().text,
+            "Error while Importing MTEF!!\nIllegal MTEF format from CMlMtef::Read_v5_matrix (the matrix holds 5 cells "
+            "where its header gives 2 rows and 2 columns, at byte 53 of the equation's data).");
+  EXPECT_EQ(content_of(doc).find("\\T("), std::string::npos) << content_of(doc);
 }
 
 // Speech words in UTF-8 with characters the code page lacks, pasted: the
