@@ -12,7 +12,7 @@ PACKAGES=(
   libwxgtk3.2-dev libespeak-ng-dev libcurl4-openssl-dev bison
   xvfb xauth libxtst-dev fonts-liberation openbox xclip xdotool dbus dbus-x11 at-spi2-core libatspi2.0-dev libatk1.0-dev openssl desktop-file-utils shared-mime-info
   libxml2-utils w3c-sgml-lib xdg-user-dirs locales python3
-  texlive-latex-base texlive-fonts-recommended poppler-utils ghostscript
+  texlive-latex-base texlive-fonts-recommended poppler-utils ghostscript python3-pylatexenc
   pngcheck libjpeg-turbo-progs libgdk-pixbuf2.0-bin imagemagick emf2svg librsvg2-bin qpdf
 )
 

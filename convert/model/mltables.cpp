@@ -349,8 +349,10 @@ std::string GetSymbolEntityText(int symbol_id, int entity_mode) {
   bool numeric = entity_mode == 0 || (entity_mode == 1 && r->entity_kind != 1);
   if (numeric && r->code_point == 0) return "?";
   std::string text = MakeEntityText(r->code_point, r->entity_kind, r->entity, entity_mode);
-  // The mark follows the character: "#x2266#x338".
-  if (numeric && r->mark != 0) text += MakeEntityText(r->mark, 1, "", 0);
+  // The mark follows the character: "#x2266#x338". A pair without a name
+  // of its own is written so in every mode (its "name" is the character's
+  // reference alone, which would lose the stroke).
+  if (r->mark != 0 && text.compare(0, 2, "#x") == 0) text += MakeEntityText(r->mark, 1, "", 0);
   return text;
 }
 
@@ -362,6 +364,17 @@ int LookupEntitySymbol(const std::string& entity_name) {
     if (kSymbolTable[i].preferred == 1) break;
   }
   return result;
+}
+
+bool IsSymbolMark(int code_point) {
+  static const std::vector<int> marks = [] {
+    std::vector<int> m;
+    for (int i = 0; i < kSymbolTableSize; ++i)
+      if (kSymbolTable[i].mark != 0 && std::find(m.begin(), m.end(), kSymbolTable[i].mark) == m.end())
+        m.push_back(kSymbolTable[i].mark);
+    return m;
+  }();
+  return code_point != 0 && std::find(marks.begin(), marks.end(), code_point) != marks.end();
 }
 
 int LookupUnicodeSymbol(int code_point) {

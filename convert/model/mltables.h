@@ -16,8 +16,9 @@ struct CMlSymbolEntry {
   int code_point;  // 0 when the symbol has none
   // A mark written after the character where Unicode has no character of
   // the symbol's own: U+0338, the stroke of a negated relation ("nleqq" is
-  // U+2266 U+0338), or a variation selector; 0 for a lone character. A row
-  // with a mark does not stand for its character alone.
+  // U+2266 U+0338), U+20E5 (a stroke leaning the other way) or U+20D2 (an
+  // upright one) through a sign, or a variation selector; 0 for a lone
+  // character. A row with a mark does not stand for its character alone.
   int mark;
   int preferred;   // decides reverse look-ups by entity name or code point
   int entity_kind; // 1: entity mode 1 writes the name; 2: only mode 2 does
@@ -92,6 +93,9 @@ int LookupUnicodeSymbol(int code_point);
 // The symbol of a character with the mark after it; -1 when no row has the
 // pair.
 int LookupUnicodePairSymbol(int code_point, int mark);
+// Whether a row of the table writes the character as the mark after its
+// sign, so that a reader takes the two together.
+bool IsSymbolMark(int code_point);
 std::string GetSymbolLatex(int symbol_id, int allowed_mask, int* package_mask);
 int LookupLatexSymbol(const std::string& command);
 // The negated relation that a slash through a sign is, as the LaTeX reader

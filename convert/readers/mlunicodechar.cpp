@@ -78,6 +78,9 @@ CMlAttribute MlAlphabetAttribute(const CMlAttribute& around, int style_id, int b
 
 bool MlReadPlaneCharacter(char32_t code, const CMlAttribute& a, CMlTemplate* parent, CMlReadFrame& frame,
                           const MlCharacterMaker& make, const MlSymbolMaker& make_symbol) {
+  // A symbol the table writes as the character (the double-struck small k)
+  // is that symbol, before the letter of its alphabet.
+  if (const int symbol = LookupUnicodeSymbol(static_cast<int>(code)); symbol >= 0) return make_symbol(symbol, a);
   int style = -1, bits = -1;
   if (const char letter = MlPlaneOneLetter(code, &style, &bits))
     return make(std::string(1, letter), MlAlphabetAttribute(a, style, bits));

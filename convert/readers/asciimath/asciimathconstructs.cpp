@@ -224,6 +224,10 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
     // letter of them the Greek symbol; any other character there is kept
     // as itself below.
     if (code_point > 0xFFFF) {
+      // A symbol the table writes as the character (the double-struck
+      // small k) is that symbol.
+      if (const int symbol = LookupUnicodeSymbol(static_cast<int>(code_point)); symbol >= 0)
+        return CreateSymbol(symbol, a, parent);
       int style = -1, bits = -1;
       if (const char letter = MlPlaneOneLetter(code_point, &style, &bits)) {
         CMlAttribute styled = a;

@@ -8,9 +8,14 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/model/mltables.h"
+
 // Whether a character is a mark that belongs to the one before it: the
-// combining stroke of a negated sign, or a variation selector.
-inline bool AmIsMark(char32_t c) { return c == 0x0338 || (c >= 0xFE00 && c <= 0xFE0F); }
+// combining stroke of a negated sign, another stroke the symbol table
+// writes through a sign, or a variation selector.
+inline bool AmIsMark(char32_t c) {
+  return c == 0x0338 || (c >= 0xFE00 && c <= 0xFE0F) || IsSymbolMark(static_cast<int>(c));
+}
 
 // Whether `word` stands at the position.
 bool AmStartsAt(std::string_view text, size_t pos, const char* word);

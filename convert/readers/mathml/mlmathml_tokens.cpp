@@ -88,8 +88,8 @@ int SignOfTokenElement(unsigned short code, int id, const std::string& name) {
 
 // Whether a character is a mark that the character table writes after the
 // character of a symbol: the combining long solidus overlay of a negated
-// relation, or a variation selector.
-bool IsMark(unsigned short unit) { return unit == 0x0338 || (unit >= 0xFE00 && unit <= 0xFE0F); }
+// relation, the other strokes through a sign, or a variation selector.
+bool IsMark(unsigned short unit) { return unit == 0x0338 || (unit >= 0xFE00 && unit <= 0xFE0F) || IsSymbolMark(unit); }
 
 // The text of a node as bytes of the Windows code page, blanks between its
 // characters kept and those at its ends left out (a pretty printer's);
@@ -243,7 +243,11 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
         position = after;
         const char32_t cp = 0x10000 + ((static_cast<char32_t>(unit) - 0xD800) << 10) + (low - 0xDC00);
         int style = -1, bits = -1;
-        if (char letter = MlPlaneOneLetter(cp, &style, &bits)) {
+        if (const int symbol = LookupUnicodeSymbol(static_cast<int>(cp)); symbol >= 0) {
+          // A symbol the table writes as this character (the double-struck
+          // small k): the symbol, before the letter of its alphabet.
+          if (!CreateSymbol(symbol, a, t)) return false;
+        } else if (char letter = MlPlaneOneLetter(cp, &style, &bits)) {
           CMlAttribute copy = a;
           if (style != -1) copy.style_id = style;
           if (bits != -1) copy.style_bits = bits;

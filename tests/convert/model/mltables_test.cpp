@@ -10,17 +10,19 @@
 #include "convert/model/mlxml.h"
 
 TEST(MlTables, SymbolTableShape) {
-  // 741 rows, 23 that give symbols one more code point each (characters
-  // that MathML writes and the program's fonts draw), and one that reads the
-  // LaTeX command the writer writes for the double dagger.
-  EXPECT_EQ(qvml_data::kSymbolTableSize, 765);
+  // 741 rows; 31 that give symbols one more character each (characters that
+  // MathML writes and the program's fonts draw, and the characters written
+  // before a symbol had its standard one, which the readers still take);
+  // one that reads the LaTeX command the writer writes for the double
+  // dagger; and the two single harpoons of the arrow palette.
+  EXPECT_EQ(qvml_data::kSymbolTableSize, 775);
   EXPECT_EQ(qvml_data::kExtraCharTableSize, 148);
   std::set<int> ids;
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) ids.insert(qvml_data::kSymbolTable[i].symbol_id);
-  // 0 to 715 except the two unassigned ids.
-  EXPECT_EQ(ids.size(), 714u);
-  EXPECT_EQ(ids.count(710), 0u);
-  EXPECT_EQ(ids.count(711), 0u);
+  // Every id from 0 to 715.
+  EXPECT_EQ(ids.size(), 716u);
+  EXPECT_EQ(*ids.begin(), 0);
+  EXPECT_EQ(*ids.rbegin(), 715);
 }
 
 TEST(MlTables, EntityTexts) {
@@ -30,8 +32,9 @@ TEST(MlTables, EntityTexts) {
   } cases[] = {
       {GetSymbolEntityText(0, 1), "Alpha"},
       {GetSymbolEntityText(0, 0), "#x391"},
-      {GetSymbolEntityText(1, 1), "#x43a"},
-      {GetSymbolEntityText(1, 2), "kcy"},
+      // The double-struck small k, which MathML 2 does not name.
+      {GetSymbolEntityText(1, 1), "#x1d55c"},
+      {GetSymbolEntityText(1, 2), "#x1D55C"},
       {GetSymbolEntityText(105, 0), "?"},  // "box" has no code point
       // A negated relation without a character of its own is its relation's
       // character and the long solidus overlay, whose MathML name is nlE.

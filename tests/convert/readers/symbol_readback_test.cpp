@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cctype>
 #include <cstring>
 #include <functional>
@@ -51,10 +52,6 @@ constexpr const char* kNoCharacter =
     "of";
 constexpr const char* kCheckMark =
     "the caron accent's row takes MathML's name \"check\", which is the check mark";
-constexpr const char* kDoubleArrow =
-    "the table gives both double arrows U+21D2 and prefers the long one's row for reading it; reading it as "
-    "the short one would change what the pages written so far read as";
-
 struct ReadsAs {
   const char* symbol;
   unsigned formats;
@@ -62,7 +59,6 @@ struct ReadsAs {
   const char* why;
 };
 const ReadsAs kReadsAs[] = {
-    {"\\Rightarrow", kMathML, "\\Longrightarrow", kDoubleArrow},
     {"\\curvearrowright", kMathML | kAsciiMath, "\\curvearrowdownright", kOneCharacter},
     {"\\curvearrowrightdown", kMathML, "\\curvearrowdownright", kOneCharacter},
     {"\\curvearrowrightup", kMathML | kAsciiMath, "\\curvearrowleft", kOneCharacter},
@@ -123,6 +119,8 @@ const ReadsAs kReadsAs[] = {
     {"\\nsupsetsmall", kLatex, "\\nsupset", kOneCharacter},
     {"\\emptysetsmall", kLatex, "\\emptyset", kOneCharacter},
     {"\\emptysetsmall", kAsciiMath, "\\varnothing", kOneCharacter},
+    {"\\ninsmall", kMathML | kAsciiMath, "\\ninsmallrslash", kOneCharacter},
+    {"\\reverseDelta", kMathML | kAsciiMath, "\\nabla", kOneCharacter},
     {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
     {"\\righttherefore", kMathML, "\\because", kNoCharacter},
     {"\\checkmark", kMathML | kAsciiMath, "\\check", kCheckMark},
@@ -143,7 +141,6 @@ const ReadsAs kReadsAs[] = {
     {"\\vartriangle", kLatex, "\\triangleup", kOneSpelling},
     // AsciiMath has no long arrows: they are written as the short ones.
     {"\\Longleftrightarrow", kAsciiMath, "\\Leftrightarrow", kOneSpelling},
-    {"\\Longrightarrow", kAsciiMath, "\\Rightarrow", kOneSpelling},
     {"\\longleftarrow", kAsciiMath, "\\leftarrow", kOneSpelling},
     {"\\longleftrightarrow", kAsciiMath, "\\leftrightarrow", kOneSpelling},
     {"\\longrightarrow", kAsciiMath, "\\rightarrow", kOneSpelling},
@@ -545,19 +542,15 @@ std::vector<NoSpelling> NoSpellings() {
         "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar", "\\angleleftunderbar", "\\backapprox",
         "\\bigast", "\\box", "\\circlearrowleftcenter", "\\circlearrowrightcenter", "\\curvearrowupright",
         "\\dashleftrightarrow", "\\dddag", "\\ddddag", "\\diagdown", "\\diagup", "\\digamma", "\\eightdots",
-        "\\femaleblock", "\\femaleblockL", "\\fivedots", "\\inupsmall", "\\japanfour", "\\japanone",
-        "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS", "\\lbbracket", "\\lbrace", "\\lbracket",
-        "\\leftfilledspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
-        "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\maleblock", "\\maleblockL", "\\mideq",
-        "\\nbareq", "\\neleft", "\\nequivleft", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
-        "\\ninsmallrslash", "\\nnilslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash", "\\nnismallrslash",
-        "\\nslopeparallel", "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupsetsmall", "\\rbbracket", "\\reverseDelta",
-        "\\rightfilledspoon", "\\righttherefore", "\\ropenbracket", "\\sevendots",
-        "\\shortleftrightarrow", "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\sixdots",
-        "\\sphericalwingangle", "\\sslasheq", "\\trapezoidleft", "\\trapezoidleftL", "\\trapezoidright",
-        "\\trapezoidrightL", "\\varUpsilon", "\\varpsi", "\\varsubsetneqqleft", "\\varsubsetneqqright",
-        "\\varsubsetneqqvert", "\\varsupsetneqqleft", "\\varsupsetneqqright", "\\varsupsetneqqvert", "\\vartriangle",
-        "\\vertDelta", "\\vertsphericalangle"}},
+        "\\femaleblock", "\\femaleblockL", "\\japanfour", "\\japanone", "\\japanthree", "\\japantwo",
+        "\\layedDollar", "\\layedS", "\\lbbracket", "\\lbrace", "\\lbracket", "\\leftfilledspoon", "\\lefttherefore",
+        "\\longrightleftarrows", "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\maleblock",
+        "\\maleblockL", "\\mideq", "\\nbareq", "\\ninedots", "\\nnirslasheq", "\\nnismalllslash", "\\nnismallrslash",
+        "\\nslopeparallel", "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupsetsmall", "\\rbbracket",
+        "\\rightfilledspoon", "\\righttherefore", "\\ropenbracket", "\\sevendots", "\\shortleftrightarrow",
+        "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\sixdots", "\\sphericalwingangle",
+        "\\sslasheq", "\\trapezoidleft", "\\trapezoidleftL", "\\trapezoidright", "\\trapezoidrightL", "\\varUpsilon",
+        "\\varpsi", "\\varsubsetneqqright", "\\varsupsetneqqright", "\\vartriangle", "\\vertsphericalangle"}},
       {kLatex,
        "no command of LaTeX, amsmath, amssymb or the packages the writer knows",
        {
@@ -567,13 +560,13 @@ std::vector<NoSpelling> NoSpellings() {
         "\\eightdots", "\\femaleblock", "\\femaleblockL", "\\fivedots", "\\hdotdot", "\\indownsmall", "\\inupsmall",
         "\\japanfour", "\\japanone", "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS",
         "\\leftarrowtriangle", "\\leftfilledspoon", "\\leftleftharpoons", "\\leftrightarrowtriangle",
-        "\\leftspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
-        "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\lparen", "\\maleblock", "\\maleblockL",
-        "\\mapsfrom", "\\nbareq", "\\neleft", "\\nin", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
-        "\\ninsmallrslash", "\\nni", "\\nnilslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
-        "\\nnismallrslash", "\\nsubsetrslash", "\\odiv", "\\parallelgram", "\\parallelgramL", "\\plussim", "\\rect",
-        "\\rectL", "\\rectlong", "\\rectlongL", "\\reverseDelta", "\\rightarrowtriangle", "\\rightfilledspoon",
-        "\\rightrightharpoons", "\\righttherefore", "\\ropenbracket", "\\rparen",
+        "\\leftrightharpoon", "\\rightleftharpoon", "\\leftspoon", "\\lefttherefore", "\\longmapsfrom",
+        "\\longrightleftarrows", "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\lparen",
+        "\\maleblock", "\\maleblockL", "\\mapsfrom", "\\nbareq", "\\neleft", "\\nin", "\\ninedots", "\\ninlslash",
+        "\\ninsmall", "\\ninsmalllslash", "\\ninsmallrslash", "\\nni", "\\nnilslash", "\\nnirslasheq", "\\nnismall",
+        "\\nnismalllslash", "\\nnismallrslash", "\\nsubsetrslash", "\\odiv", "\\parallelgram", "\\parallelgramL",
+        "\\plussim", "\\rect", "\\rectL", "\\rectlong", "\\rectlongL", "\\reverseDelta", "\\rightarrowtriangle",
+        "\\rightfilledspoon", "\\rightrightharpoons", "\\righttherefore", "\\ropenbracket", "\\rparen",
         "\\sevendots", "\\shortleftarrow", "\\shortleftrightarrow", "\\shortrightarrow",
         "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons", "\\simgtr", "\\simline",
         "\\singlequoteleftdown", "\\sixdots", "\\slashdiv", "\\trapezoid", "\\trapezoidL", "\\trapezoidleft",
@@ -601,26 +594,18 @@ std::vector<NoSpelling> NoSpellings() {
       {kAsciiMath,
        "no character of its own and no AsciiMath name: the table gives it neither",
        {
-        "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar", "\\angleleftunderbar",
-        "\\backapprox", "\\bigast", "\\box", "\\circlearrowleftcenter", "\\circlearrowrightcenter",
-        "\\curvearrowupright", "\\dashleftrightarrow", "\\dddag", "\\ddddag", "\\diagdown", "\\diagup",
-        "\\eightdots", "\\femaleblock", "\\femaleblockL", "\\fivedots", "\\inupsmall", "\\japanfour",
-        "\\japanone", "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS", "\\lbbracket", "\\lbrace",
-        "\\lbracket", "\\leftfilledspoon", "\\lefttherefore", "\\longmapsfrom", "\\longrightleftarrows",
+        "\\angledoubleunderbar", "\\angleleft", "\\angleleftdoubletunderbar", "\\angleleftunderbar", "\\backapprox",
+        "\\bigast", "\\box", "\\circlearrowleftcenter", "\\circlearrowrightcenter", "\\curvearrowupright",
+        "\\dashleftrightarrow", "\\dddag", "\\ddddag", "\\diagdown", "\\diagup", "\\eightdots", "\\femaleblock",
+        "\\femaleblockL", "\\japanfour", "\\japanone", "\\japanthree", "\\japantwo", "\\layedDollar", "\\layedS",
+        "\\lbbracket", "\\lbrace", "\\lbracket", "\\leftfilledspoon", "\\lefttherefore", "\\longrightleftarrows",
         "\\longrightshortleftarrows", "\\longrightshortleftharpoons", "\\maleblock", "\\maleblockL", "\\mideq",
-        "\\nbareq", "\\neleft", "\\nequivleft", "\\ninedots", "\\ninlslash", "\\ninsmall", "\\ninsmalllslash",
-        "\\ninsmallrslash", "\\nnilslash", "\\nnirslasheq", "\\nnismall", "\\nnismalllslash",
-        "\\nnismallrslash", "\\nslopeparallel", "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupsetsmall",
-        "\\rbbracket", "\\reverseDelta", "\\rightfilledspoon", "\\righttherefore", "\\ropenbracket",
-        "\\sevendots", "\\shortleftrightarrow", "\\shortrightlongleftarrows", "\\shortrightlongleftharpoons",
-        "\\sixdots", "\\sphericalwingangle", "\\sslasheq", "\\trapezoidleft", "\\trapezoidleftL",
-        "\\trapezoidright", "\\trapezoidrightL", "\\varUpsilon", "\\varpsi", "\\varsubsetneqqleft",
-        "\\varsubsetneqqright", "\\varsubsetneqqvert", "\\varsupsetneqqleft", "\\varsupsetneqqright",
-        "\\varsupsetneqqvert", "\\vartriangle", "\\vertDelta", "\\vertsphericalangle"}},
-      {kSpeech | kMathML | kLatex | kAsciiMath,
-       "the palette's two single harpoons have no row in the character table",
-       {
-        "\\leftrightharpoon", "\\rightleftharpoon"}},
+        "\\nbareq", "\\neleft", "\\ninedots", "\\nnirslasheq", "\\nnismalllslash", "\\nnismallrslash", "\\nslopeparallel",
+        "\\nsubsetrslash", "\\nsubsetsmall", "\\nsupsetsmall", "\\rbbracket", "\\rightfilledspoon",
+        "\\righttherefore", "\\ropenbracket", "\\sevendots", "\\shortleftrightarrow", "\\shortrightlongleftarrows",
+        "\\shortrightlongleftharpoons", "\\sixdots", "\\sphericalwingangle", "\\sslasheq", "\\trapezoidleft",
+        "\\trapezoidleftL", "\\trapezoidright", "\\trapezoidrightL", "\\varUpsilon", "\\varpsi",
+        "\\varsubsetneqqright", "\\varsupsetneqqright", "\\vartriangle", "\\vertsphericalangle"}},
       {kPlainTex,
        "plain TeX defines no sign of that name",
        {
@@ -904,4 +889,32 @@ TEST(SymbolReadBack, SpeechTypedAsItsCharacter) {
     ++typed;
   }
   EXPECT_GT(typed, 300);
+}
+
+// Pages written while a symbol had another character (the long arrows in
+// private use, the Cyrillic letters of the double-struck k and the dotless
+// j, the deprecated angle brackets) open as they did; the characters
+// written now read as the same symbols.
+TEST(SymbolReadBack, CharactersWrittenBeforeReadAsBefore) {
+  const struct {
+    const char* symbol;
+    int before, now;
+  } cases[] = {
+      {"\\longrightarrow", 0xF577, 0x27F6}, {"\\longleftarrow", 0xF576, 0x27F5},
+      {"\\longleftrightarrow", 0xF578, 0x27F7}, {"\\Longleftrightarrow", 0xF57B, 0x27FA},
+      {"\\longmapsto", 0xF57D, 0x27FC}, {"\\Bbbk", 0x043A, 0x1D55C}, {"\\jmath", 0x0458, 0x0237},
+      {"\\langle", 0x2329, 0x27E8}, {"\\rangle", 0x232A, 0x27E9}, {"\\nRightarrow", 0x2904, 0x21CF},
+  };
+  for (const auto& c : cases) {
+    const std::string want = "\\S(" + std::to_string(qvtest::symbol_code(c.symbol)) + ")";
+    for (const int cp : {c.before, c.now}) {
+      std::string page = "<math><mi>a</mi><mo>&#x", qvf;
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(cp));
+      page += std::string(hex) + ";</mo><mi>b</mi></math>";
+      CMlImportOptions o;
+      ASSERT_TRUE(ConvertMathMLToQvf(page, &qvf, &o)) << page;
+      EXPECT_NE(Normal(AsDocumentQvf(qvf)).find(want), std::string::npos) << c.symbol << " " << page << " -> " << qvf;
+    }
+  }
 }

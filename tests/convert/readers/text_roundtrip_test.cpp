@@ -309,11 +309,9 @@ TEST(TextRoundTrip, SignsAndBlanksOfTextKeepTheirMeaningInAsciiMath) {
 }
 
 // A character AsciiMath text holds as itself reads as the symbol of the
-// character table (the long arrows, which the table keeps under no
-// character or another one, through the names the MathML entity list gives
-// them), and what it reads is written back in words that read again: the
-// double arrow U+21D2, which reads as the long double arrow, is "rArr", the
-// double arrow's spelling, as AsciiMath spells the character. A character
+// character table, and what it reads is written back in words that read
+// again: the double arrow U+21D2 is "rArr"; the long double arrow, which
+// AsciiMath has no word for, is its own character. A character
 // neither the table nor the code page has (a Latin letter with a caron, a
 // Cyrillic letter, a sign) is kept by its code point and written back as
 // itself.
@@ -325,7 +323,7 @@ TEST(TextRoundTrip, SymbolsReadFromTheirCharactersAreWrittenInAsciiMath) {
       {"\xE2\x87\x92", "rArr"},                  // U+21D2
       {"C in B\xE2\x87\x92" "C in A", "rArr"},
       {"\xE2\x9F\xBA", "hArr"},                  // U+27FA
-      {"a\xE2\x9F\xB9" "b", "rArr"},             // U+27F9
+      {"a\xE2\x9F\xB9" "b", "\xE2\x9F\xB9"},     // U+27F9
       {"x\xC7\x90" "y", "\xC7\x90"},              // U+01D0
       {"\xD0\xB6=2", "\xD0\xB6"},                 // U+0436
       {"a\xE2\x98\xBA" "b", "\xE2\x98\xBA"},      // U+263A
