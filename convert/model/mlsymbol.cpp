@@ -14,6 +14,7 @@
 #include "platform/numfmt.h"
 
 #include <array>
+#include <cctype>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -475,11 +476,18 @@ std::string CMlSymbol::GenerateLatex(const CMlLatexExportOptions* o) {
   if (text[0] != '\\' && !bare) text = "{" + text + "}";
   // A capital Greek letter stated upright says so, as a letter does: the
   // reader takes a bare command as one without a face of its own.
+  bool stated_upright = false;
   if (upright_capital_greek()) {
     bool colour_changed, size_changed, style_changed;
     GetStyleChanges(&colour_changed, &size_changed, &style_changed, true);
-    if (style_changed) text = "\\mathrm{" + text + "}";
+    if (style_changed) text = "\\mathrm{" + text + "}", stated_upright = true;
   }
+  // A capital Greek letter that looks like a Latin one is that letter, which
+  // TeX sets italic: drawn upright, as the editor draws the capitals, it
+  // says so.
+  if (!stated_upright && IsUpperGreekSymbol(symbol_id_) && text.size() == 3 && text[0] == '{' &&
+      std::isupper(static_cast<unsigned char>(text[1])) && (attribute_.style_bits == -1 || !(attribute_.style_bits & 4)))
+    text = "\\mathrm" + text;
   const std::string styled = ApplyLatexStyle(text, o);
   return styled == text && (text[0] == '\\' || bare) ? styled : LatexOfClass(styled, spacing_class);
 }

@@ -134,8 +134,13 @@ constexpr std::string_view kFunctionNames[] = {"arccos", "arcsin", "arctan", "ar
                                                "sec",    "sin",    "sinh",   "sup",    "tanh",   "tan"};
 const char* const kLatexTextModeCommands[] = {"\\unlhd", "\\unrhd", "\\leadsto", "\\pounds", "\\dag", "\\ddag", "\\Join"};
 
-const int kUpperGreek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53};
-const int kLowerGreek[] = {57, 81, 133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376, 391, 400, 418, 458, 460, 498, 528, 530};
+// The Greek letters, as the editor styles them: the variant forms (the
+// epsilon, phi, pi, sigma, theta, kappa and psi of the lower-case palette
+// and Ctrl+G, the hooked capital upsilon) take the Greek styles too, so the
+// exports lean them as the window draws them.
+const int kUpperGreek[] = {0, 2, 5, 7, 10, 11, 14, 16, 18, 19, 27, 28, 29, 30, 32, 33, 34, 36, 41, 44, 45, 48, 52, 53, 673};
+const int kLowerGreek[] = {57,  81,  133, 163, 183, 189, 197, 233, 239, 240, 294, 339, 347, 348, 375, 376,
+                           391, 400, 418, 458, 460, 498, 501, 503, 504, 507, 512, 528, 530, 674, 675};
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 

@@ -132,6 +132,8 @@ int LookupAsciiMathSymbol(std::string_view text, std::string* spelling);
 int LookupSpeechSymbol(std::string_view text, std::string* spelling);
 int LookupOperatorSymbol(const std::string& text);
 std::string GetOperatorSymbolLatex(int symbol_id);
+// The capital and the small Greek letters, their variant forms included (as
+// the editor's Greek styles take them).
 bool IsUpperGreekSymbol(int symbol_id);
 bool IsLowerGreekSymbol(int symbol_id);
 int LookupSymbolByWindowsCode(int typeface, int code);
