@@ -386,7 +386,7 @@ TEST(QvfText, LatexSpellingsLatexReads) {
       {"\\S(187)\\C(sin)\\C(x)", 0, 0, "=\\sin{x}"},  // beside a symbol, letters are braced
       {"\\C(a^b)", 0, 0, "a\\hat{}b"},            // a caret character, not a superscript
       {"\\C(~)\\C(\\\\)", 0, 0, "{\\sim}{\\backslash}"},
-      {"\\S(0)", 0, 0, "{A}"},                    // capital alpha has no command
+      {"\\S(0)", 0, 0, "\\mathrm{A}"},             // capital alpha has no command: the letter, upright
       {"\\S(0)", 2, 0, "\\Alpha"},                // MediaWiki has one
       {"\\S(176)", 0, 0, "\\prime\\prime"},       // double prime
       {"\\S(695)", 0, 0, ""},                     // female sign: wasysym only

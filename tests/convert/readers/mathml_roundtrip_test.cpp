@@ -477,7 +477,7 @@ TEST(MathMLRoundTrip, TypedCharactersAreTheTokensABrowserSetsAsTheEditor) {
       {"\\T(6){\\B{\\C(\\()\\C(a)\\C(\\))\\C(b)}\\B{\\C(c)}\\V(23)}", "<mrow><mo stretchy=\"false\">(</mo>",
        "\\C(\\()\\C(a)\\C(\\))\\C(b)"},
       {"\\C(a)\\C(\\];:)", "<mo stretchy=\"false\">]</mo><mo>;</mo><mo>:</mo>", "\\C(a)\\C(\\];:)"},
-      {"\\S(183)\\C(x)\\S(501)", "&#x3f5;</mi><mi mathvariant=\"italic\">x</mi><mi mathvariant=\"normal\">&#x3b5;",
+      {"\\S(183)\\C(x)\\S(501)", "&#x3f5;</mi><mi mathvariant=\"italic\">x</mi><mi mathvariant=\"italic\">&#x3b5;",
        "\\S(183)\\C(x)\\S(501)"},
       {"\\T(12,0){\\B{\\C[,,,,,,018,2,,](y)}\\B{\\C[,,,,,,012,,,](3)}\\V[,,,,,,018,2,,](0)}",
        "<mn mathvariant=\"normal\" mathsize=\"12.0pt\">3</mn>", "\\B{\\C[,,,,,,012,1,,](3)}"},
