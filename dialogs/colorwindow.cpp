@@ -7,7 +7,6 @@
 #include "dialogs/colordlg.h"
 #include "document/doc.h"
 #include "document/framehelpers.h"
-#include "platform/clipfolder.h"
 #include "platform/host.h"
 #include "platform/measure.h"
 #include "platform/numfmt.h"
@@ -16,10 +15,12 @@
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 
+#include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -41,9 +42,6 @@ constexpr size_t kMaxNameBytes = sizeof(color_unit_t::name) - 1;
 constexpr int32_t kFirstBackground = 2;
 constexpr int32_t kFrameTemplateId = 57;
 constexpr const char* kUserColorsFile = "UserDefaultColor";
-// A file that cannot be read is kept aside under a numbered name.
-constexpr const char* kUnreadableSuffix = ".unreadable";
-constexpr int kUnreadableTries = 100;
 // The palettes' popups a press on the bar closes (template and symbol).
 constexpr int kReleaseTemplateAndSymbol = 1 | 2;
 constexpr int kReleaseAll = 255;
@@ -131,29 +129,36 @@ std::string UserColorsPath() {
 }
 
 namespace {
-// Colour files that could not be read nor moved aside: never written over.
+// Colour files that could not be read, or could not be moved aside: never
+// written over.
 std::set<std::string>& unmoved_colour_files() {
   static std::set<std::string> paths;
   return paths;
 }
 
-// Moves a file the program cannot read out of the way, so that the next
-// write does not replace what the user may still want.
-// The start's message says where it went, or that it could not be moved
-// (then it is never written over: see WriteUserColors).
-void keep_unreadable(const std::string& path) {
-  for (int n = 1; n <= kUnreadableTries; ++n) {
-    const std::string to = path + kUnreadableSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
-    if (RenameNoReplace(path, to)) {
-      note_unreadable_at_start(path, "It holds no colours the program can read. It was moved to " + to +
-                                         ", and the default colours are used.");
-      return;
-    }
+// A colour file the program read and found no colours in is moved out of
+// the way, so that the next write does not replace what the user may still
+// want. The start's message says where it went, or that it could not be
+// moved (then it is never written over: see WriteUserColors).
+void keep_unreadable(const std::string& path, const std::string& why) {
+  const std::string to = move_aside(path);
+  if (!to.empty()) {
+    note_unreadable_at_start(path, why + " It was moved to " + to + ", and the default colours are used.");
+    return;
   }
   unmoved_colour_files().insert(path);
-  note_unreadable_at_start(path, "It holds no colours the program can read, and it could not be moved aside: it is "
-                                 "left as it is, the default colours are used, and colours changed in this run are "
-                                 "not kept.");
+  note_unreadable_at_start(path, why + " It could not be moved aside: it is left as it is, the default colours are "
+                                       "used, and colours changed in this run are not kept.");
+}
+
+// A colour file the program could not read at all (the user may not read
+// it, it is a folder) is left where it is: what it holds is not known, so
+// nothing is written over it.
+void keep_unread(const std::string& path, FileRead why, int err) {
+  unmoved_colour_files().insert(path);
+  note_unreadable_at_start(path, unreadable_reason(why, err) +
+                                     " It is left as it is, the default colours are used, and colours changed in "
+                                     "this run are not kept.");
 }
 }  // namespace
 
@@ -182,17 +187,16 @@ std::string UserColorsText(const ceqn_color_table& table) {
 }
 
 bool ReadUserColors(const std::string& path, ceqn_color_table& table) {
-  std::vector<uint8_t> bytes;
-  std::error_code ec;
-  const bool exists = !path.empty() && std::filesystem::exists(path, ec);
-  if (!exists || !read_file_bytes(path, bytes, max_qvf_bytes()) ||
-      !ParseUserColors(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), table)) {
-    if (exists) keep_unreadable(path);
-    table.clear();
-    table.add_defaults();
-    return false;
-  }
-  return true;
+  std::string bytes;
+  const FileRead r = path.empty() ? FileRead::Missing : read_regular_file(path, bytes, max_qvf_bytes());
+  const int err = errno;
+  if (r == FileRead::Ok && ParseUserColors(bytes, table)) return true;
+  if (r == FileRead::Ok) keep_unreadable(path, "It holds no colours the program can read.");
+  else if (r == FileRead::TooLarge) keep_unreadable(path, "It is larger than any colour file.");
+  else if (r != FileRead::Missing) keep_unread(path, r, err);
+  table.clear();
+  table.add_defaults();
+  return false;
 }
 
 bool WriteUserColors(const std::string& path, const ceqn_color_table& table, std::string* error) {

@@ -107,13 +107,32 @@ std::string CleanClipTitle(std::string_view title) {
   return out;
 }
 
-bool ReadClipFile(const std::string& path, std::string& text) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return false;
-  struct stat st;
+bool ReadClipFile(const std::string& path, std::string& text, FileRead* why) {
+  auto fail = [why](FileRead r, int err) {
+    if (why) *why = r;
+    errno = err;
+    return false;
+  };
+  // Without waiting: a pipe named like a clip must not hold the program
+  // until something writes to it.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+  if (fd < 0) {
+    const int err = errno;
+    // A link is not followed (ELOOP); a socket cannot be opened (ENXIO).
+    return fail(err == ENOENT                   ? FileRead::Missing
+                : err == ELOOP || err == ENXIO ? FileRead::NotRegular
+                                               : FileRead::NoAccess,
+                err);
+  }
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    close(fd);
+    return fail(FileRead::NotRegular, err);
+  }
   unsigned char head[kCountBytes];
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-            read_exact(fd, reinterpret_cast<char*>(head), kCountBytes);
+  errno = 0;
+  bool ok = read_exact(fd, reinterpret_cast<char*>(head), kCountBytes);
   if (ok) {
     const uint64_t n = uint64_t{head[0]} | uint64_t{head[1]} << 8 | uint64_t{head[2]} << 16 |
                        uint64_t{head[3]} << 24;
@@ -125,7 +144,12 @@ bool ReadClipFile(const std::string& path, std::string& text) {
       if (ok) text = std::move(buf);
     }
   }
+  const int err = errno;
   close(fd);
+  // A read the system refused, as against a file too short for its count.
+  if (!ok && err != 0) return fail(FileRead::Failed, err);
+  // The file was read, or its length refused it (it is no clip then).
+  if (why) *why = FileRead::Ok;
   return ok;
 }
 
@@ -191,19 +215,46 @@ std::string ClipFolder::find_on_disk(std::string_view name) const {
 void ClipFolder::load(const std::string& folder) {
   folder_ = folder;
   clips_.clear();
+  keep_list_ = false;
   if (folder_.empty()) return;
-  std::vector<uint8_t> list_bytes;
+  std::vector<StartNote> unreadable;
+  const std::string list_path = folder_ + std::string(kClipListName);
+  std::string list_bytes;
   std::vector<std::string> listed;
-  if (read_file_bytes(folder_ + std::string(kClipListName), list_bytes, kMaxClipTextBytes))
-    listed = ParseClipList(std::string_view(reinterpret_cast<const char*>(list_bytes.data()), list_bytes.size()));
+  const FileRead list_read = read_regular_file(list_path, list_bytes, kMaxClipTextBytes);
+  const int list_err = errno;
+  if (list_read == FileRead::Ok) {
+    listed = ParseClipList(list_bytes);
+  } else if (list_read == FileRead::TooLarge) {
+    // Far larger than a list of names: the next change writes the list
+    // anew, so the file goes where no write replaces it.
+    const std::string why = "It is larger than any list of clips.";
+    const std::string to = move_aside(list_path);
+    if (to.empty()) keep_list_ = true;
+    unreadable.push_back({list_path, to.empty() ? why + " It is left as it is: the clips are shown in the folder's "
+                                                        "order, and an order changed in this run is not kept."
+                                                  : why + " It was moved to " + to +
+                                                        ", and the clips are shown in the folder's order."});
+  } else if (list_read != FileRead::Missing) {
+    keep_list_ = true;
+    unreadable.push_back({list_path, unreadable_reason(list_read, list_err) +
+                                         " It is left as it is: the clips are shown in the folder's order, and an "
+                                         "order changed in this run is not kept."});
+  }
   const std::vector<std::string> on_disk = clip_files(folder_);
   std::unordered_set<std::string> taken;  // names on disk already loaded
   auto load_one = [&](const std::string& disk_name) {
     if (!taken.insert(disk_name).second) return;
     Clip c;
-    if (!ReadClipFile(clip_path(disk_name), c.text)) {
-      note_unreadable_at_start(clip_path(disk_name), "It is no clip the program can read: it is left out of the "
-                                                     "clips and kept as it is.");
+    FileRead why = FileRead::Ok;
+    if (!ReadClipFile(clip_path(disk_name), c.text, &why)) {
+      const int err = errno;
+      if (why == FileRead::Missing) return;  // gone since the folder was listed
+      unreadable.push_back({clip_path(disk_name), why == FileRead::Ok
+                                                      ? "It is no clip the program can read: it is left out of "
+                                                        "the clips and kept as it is."
+                                                      : unreadable_reason(why, err) +
+                                                            " It is left out of the clips and kept as it is."});
       return;
     }
     c.name = disk_name;
@@ -221,6 +272,7 @@ void ClipFolder::load(const std::string& folder) {
     if (match) load_one(*match);
   }
   for (const std::string& n : on_disk) load_one(n);
+  tell_unreadable(unreadable);
 }
 
 std::string ClipFolder::unique_name(std::string_view base) const {
@@ -295,7 +347,7 @@ size_t ClipFolder::move(size_t source, size_t target) {
 }
 
 bool ClipFolder::save_list() const {
-  if (folder_.empty()) return false;
+  if (folder_.empty() || keep_list_) return false;
   std::string error;
   return write_file_replacing(folder_ + std::string(kClipListName), FormatClipList(clips_), error);
 }

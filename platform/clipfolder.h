@@ -14,6 +14,8 @@
 // exclusively and renames refuse an existing target.
 #pragma once
 
+#include "platform/safefile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,8 +47,10 @@ bool IsValidClipFolderName(std::string_view name);
 std::string CleanClipTitle(std::string_view title);
 
 // The text of a clip file; false when it cannot be read or its length is
-// not exactly N + 4 with N at most kMaxClipTextBytes.
-bool ReadClipFile(const std::string& path, std::string& text);
+// not exactly N + 4 with N at most kMaxClipTextBytes. `why` tells which:
+// Ok for a file that was read and is no clip, else why it could not be
+// read (errno set); a symbolic link is not followed (NotRegular, ELOOP).
+bool ReadClipFile(const std::string& path, std::string& text, FileRead* why = nullptr);
 // Creates the clip file; false when a file is already there, the text is
 // too long to be read back, or it cannot be written (no partial file stays).
 bool WriteClipFile(const std::string& path, std::string_view text);
@@ -68,7 +72,11 @@ bool RenameNoReplace(const std::string& from, const std::string& to);
 class ClipFolder {
  public:
   // Loads `folder` (a path ending in "/"): listed names first in list
-  // order, then the rest in directory order; unreadable files are skipped.
+  // order, then the rest in directory order. Clip files that cannot be read
+  // are left out and kept as they are. A "Clips.lst" too large for any list
+  // is moved aside ("Clips.lst.unreadable"); one that cannot be read at all
+  // is kept as it is and not written while the folder is loaded. Each such
+  // file is told (platform/startnotes.h).
   void load(const std::string& folder);
   const std::string& path() const { return folder_; }
   const std::vector<Clip>& clips() const { return clips_; }
@@ -105,6 +113,7 @@ class ClipFolder {
 
   std::string folder_;
   std::vector<Clip> clips_;
+  bool keep_list_ = false;  // "Clips.lst" could not be read: never written over
 };
 
 // The clip folder manager's operations on the named subfolders of the

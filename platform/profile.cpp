@@ -1,6 +1,5 @@
 #include "platform/profile.h"
 
-#include "platform/clipfolder.h"
 #include "platform/numfmt.h"
 #include "platform/safefile.h"
 #include "platform/startnotes.h"
@@ -14,12 +13,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 namespace qv {
 namespace {
 
 // A settings file holds some kilobytes; a file far larger is none of ours.
 constexpr uint64_t kMaxSettingsFileBytes = uint64_t(16) << 20;
+constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
 
 bool iequals(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -216,7 +217,9 @@ namespace {
 // comment), trimmed, to `take` until it answers false; whether it took all.
 template <typename Take>
 bool for_each_setting_line(const std::string& text, Take take) {
-  size_t pos = 0;
+  // A UTF-8 byte-order mark, which many editors put at the start of a file
+  // they save, is no part of the first line.
+  size_t pos = text.compare(0, kUtf8Bom.size(), kUtf8Bom) == 0 ? kUtf8Bom.size() : 0;
   while (pos < text.size()) {
     size_t nl = text.find('\n', pos);
     if (nl == std::string::npos) nl = text.size();
@@ -247,7 +250,7 @@ bool understood(const std::string& text) {
   });
 }
 
-// How many names "settings.ini.unreadable", "-2", ... a file set aside tries.
+// How many names "settings.ini.unreadable", "-2", ... a copy kept beside tries.
 constexpr int kUnreadableTries = 9;
 
 }  // namespace
@@ -276,12 +279,10 @@ IniProfileStore::IniProfileStore(std::string path) : path_(std::move(path)) {
     // moved aside where no write replaces it.
     const std::string why =
         "It is larger than " + std::to_string(kMaxSettingsFileBytes >> 20) + " MiB, more than any settings file.";
-    for (int n = 1; n <= kUnreadableTries; ++n) {
-      const std::string to = path_ + ".unreadable" + (n == 1 ? std::string() : "-" + std::to_string(n));
-      if (RenameNoReplace(path_, to)) {
-        note_unreadable_at_start(path_, why + " It was moved to " + to + ", and the program starts with its default settings.");
-        return;
-      }
+    const std::string to = move_aside(path_);
+    if (!to.empty()) {
+      note_unreadable_at_start(path_, why + " It was moved to " + to + ", and the program starts with its default settings.");
+      return;
     }
     frozen_ = true;
     note_unreadable_at_start(path_, why + " It is left as it is: the program starts with its default settings and "
@@ -291,9 +292,9 @@ IniProfileStore::IniProfileStore(std::string path) : path_(std::move(path)) {
   // Not a file to read or to move (a folder, a device) or one the user may
   // not read: left as it is, and never written.
   frozen_ = true;
-  note_unreadable_at_start(path_, file_read_failure_text(r, err) +
-                                      " The program starts with its default settings and keeps none that change in "
-                                      "this run.");
+  note_unreadable_at_start(path_, unreadable_reason(r, err) +
+                                      " It is left as it is: the program starts with its default settings and keeps "
+                                      "none that change in this run.");
 }
 
 std::string IniProfileStore::keep_copy(const std::string& text) const {

@@ -1,5 +1,10 @@
 #include "platform/startnotes.h"
 
+#include "platform/clipfolder.h"
+#include "platform/host.h"
+
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace qv {
@@ -15,6 +20,10 @@ Notes& notes() {
   static Notes n;
   return n;
 }
+
+// How many names "NAME.unreadable", "-2", ... a file set aside tries.
+constexpr int kAsideTries = 100;
+constexpr const char* kAsideSuffix = ".unreadable";
 }  // namespace
 
 void note_unreadable_at_start(const std::string& path, const std::string& what) {
@@ -22,6 +31,18 @@ void note_unreadable_at_start(const std::string& path, const std::string& what) 
   for (const StartNote& n : notes().list)
     if (n.path == path) return;  // read twice while starting: told once
   notes().list.push_back({path, what});
+}
+
+void tell_unreadable(const std::vector<StartNote>& files) {
+  if (files.empty()) return;
+  if (notes().gathering) {
+    for (const StartNote& n : files) note_unreadable_at_start(n.path, n.what);
+    return;
+  }
+  std::string text = files.size() == 1 ? "A file of the program's could not be read:"
+                                       : "Files of the program's could not be read:";
+  for (const StartNote& n : files) text += "\n\n" + n.path + "\n" + n.what;
+  host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
 
 void begin_start_notes() { notes().gathering = true; }
@@ -37,6 +58,34 @@ std::string start_notes_text(const std::vector<StartNote>& list) {
                                       : "Files of the program's could not be read when it started:";
   for (const StartNote& n : list) text += "\n\n" + n.path + "\n" + n.what;
   return text;
+}
+
+std::string unreadable_reason(FileRead why, int err) {
+  switch (why) {
+    case FileRead::NotRegular:
+      if (err == EISDIR) return "It is a folder, not a file.";
+      if (err == ELOOP) return "It is a symbolic link, which is not followed here.";
+      return "It is not a regular file (a device, a pipe or a socket).";
+    case FileRead::TooLarge: return "It is larger than any file of its kind.";
+    case FileRead::NoAccess:
+    case FileRead::Failed:
+      if (err == EACCES || err == EPERM) return "Reading it was not permitted.";
+      break;
+    case FileRead::Ok:
+    case FileRead::Missing: break;
+  }
+  if (!err) return "It could not be read.";
+  std::string text = std::strerror(err);
+  if (!text.empty() && text.back() != '.') text += '.';
+  return "It could not be read: " + text;
+}
+
+std::string move_aside(const std::string& path) {
+  for (int n = 1; n <= kAsideTries; ++n) {
+    const std::string to = path + kAsideSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+    if (RenameNoReplace(path, to)) return to;
+  }
+  return std::string();
 }
 
 }  // namespace qv

@@ -1,9 +1,12 @@
 // The program's own files that it could not read while it started (the
-// settings file, the user colour file, clip files) and what it did with
+// settings file, the user colour file, the user item list, clip files and
+// their list, style sets, the default settings file) and what it did with
 // each. They are gathered while the program starts and told in one message
 // once its window is up: a file of the user's is never passed over, moved
 // aside or left unwritten without a word.
 #pragma once
+
+#include "platform/safefile.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +22,9 @@ struct StartNote {
 // process until end_start_notes); nothing otherwise, so that a file read
 // later is not told as one of the start's.
 void note_unreadable_at_start(const std::string& path, const std::string& what);
+// Files that could not be read: while the program starts, noted as above;
+// later (a clip folder the user turns to), told at once in one message.
+void tell_unreadable(const std::vector<StartNote>& files);
 // The start has begun again (a later start in the same process): notes are
 // gathered from here on.
 void begin_start_notes();
@@ -28,5 +34,16 @@ std::vector<StartNote> end_start_notes();
 // The one message that tells them: every file by its path, each with what
 // was done with it. Empty for no notes.
 std::string start_notes_text(const std::vector<StartNote>& notes);
+
+// Why a read of one of the program's files failed, as a sentence for the
+// notes: "Reading it was not permitted.", "It is a folder, not a file.",
+// or the system's reason. `err` is the errno of the failure.
+std::string unreadable_reason(FileRead why, int err);
+
+// Moves a file the program cannot use out of the way, to "PATH.unreadable"
+// (or "PATH.unreadable-2", ...), never over another file, so that the
+// program's next write of PATH keeps what the user may still want. The new
+// path, or empty when the file could not be moved.
+std::string move_aside(const std::string& path);
 
 }  // namespace qv

@@ -497,12 +497,16 @@ TEST_F(ColorWin, HostileUserColourFilesGiveClearTablesAndLoseNothing) {
   // A file that is not there gives the built-ins.
   EXPECT_FALSE(ReadUserColors(tmp + "/none", t));
   EXPECT_EQ(t.count(), 9u);
-  // Something that cannot be read as a file is kept aside, not replaced.
+  // Something that cannot be read as a file is left where it is, and no
+  // write goes there.
   fs::remove(path);
   fs::create_directories(path);
   EXPECT_FALSE(ReadUserColors(path, t));
   EXPECT_EQ(t.count(), 9u);
-  EXPECT_TRUE(fs::is_directory(path + ".unreadable"));
+  EXPECT_FALSE(fs::exists(path + ".unreadable"));
+  std::string why;
+  EXPECT_FALSE(WriteUserColors(path, t, &why));
+  EXPECT_TRUE(fs::is_directory(path));
   // A write that fails keeps the old file and is told once.
   write_all(tmp + "/Color/plain", "x");
   win = std::make_unique<ColorWindow>();

@@ -1,8 +1,11 @@
 // Clip files, "Clips.lst" and the ordered clips of a folder.
 #include "platform/clipfolder.h"
 #include "platform/filenames.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "temphome_helpers.h"
+#include "tests/other_user.h"
+#include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +14,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -256,6 +262,58 @@ TEST_F(ClipFolderTest, UnwritableFolderAddsAndRemovesNothing) {
   chmod(folder_.c_str(), 0700);
   EXPECT_EQ(names(f), V{"Kept-1"});
   EXPECT_EQ(reloaded(), V{"Kept-1"});
+}
+
+TEST_F(ClipFolderTest, WhatCannotBeReadIsToldAndKeptWhileTheRestLoads) {
+  put("good.qvc", clip_bytes("eq"));
+  put("short.qvc", "\x01");
+  // A pipe, a link to a device, a folder and a socket, each named like a
+  // clip: the load neither waits for the pipe nor reads the device.
+  qvtest::NonRegularFiles others(root_ + "/Clips", {"a.qvc"});
+  ASSERT_TRUE(others.made());
+  qv::begin_start_notes();
+  qv::end_start_notes();
+  qv::begin_start_notes();
+  qv::ClipFolder f;
+  f.load(folder_);
+  EXPECT_EQ(names(f), V{"good"});
+  std::map<std::string, std::string> told;
+  for (const qv::StartNote& n : qv::end_start_notes()) told[fs::path(n.path).filename().string()] = n.what;
+  const std::map<std::string, std::string> want{
+      {"short.qvc", "It is no clip the program can read: it is left out of the clips and kept as it is."},
+      {"pipe-a.qvc", "It is not a regular file (a device, a pipe or a socket). It is left out of the clips and kept as it is."},
+      {"socket-a.qvc", "It is not a regular file (a device, a pipe or a socket). It is left out of the clips and kept as it is."},
+      {"folder-a.qvc", "It is a folder, not a file. It is left out of the clips and kept as it is."},
+      {"device-a.qvc", "It is a symbolic link, which is not followed here. It is left out of the clips and kept as it is."},
+  };
+  EXPECT_EQ(told, want);
+  EXPECT_EQ(get("short.qvc"), "\x01");
+}
+
+TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
+  put("a.qvc", clip_bytes("a"));
+  put("b.qvc", clip_bytes("b"));
+  put("Clips.lst", "b\na\n");
+  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(root_));
+  chmod((folder_ + "Clips.lst").c_str(), 0);
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok());
+    qv::begin_start_notes();
+    qv::ClipFolder f;
+    f.load(folder_);
+    const std::vector<qv::StartNote> notes = qv::end_start_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].path, folder_ + "Clips.lst");
+    EXPECT_EQ(notes[0].what, "Reading it was not permitted. It is left as it is: the clips are shown in the folder's "
+                             "order, and an order changed in this run is not kept.");
+    EXPECT_EQ(f.size(), 2u);
+    // The clip itself is kept; the list is not written over.
+    ASSERT_TRUE(f.add("eq", "New", SIZE_MAX));
+    EXPECT_TRUE(fs::exists(folder_ + "New-1.qvc"));
+  }
+  chmod((folder_ + "Clips.lst").c_str(), 0600);
+  EXPECT_EQ(get("Clips.lst"), "b\na\n");
 }
 
 using ClipFolders = TempHome;
