@@ -2,9 +2,11 @@
 
 #include "palettes/model/geometry.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 
 #include <algorithm>
+#include <cerrno>
 
 namespace qv {
 
@@ -67,6 +69,37 @@ std::vector<PaletteItemRef> ParseUserItemList(std::string_view text) {
     if (std::find(out.begin(), out.end(), ref) == out.end()) out.push_back(ref);
   }
   return out;
+}
+
+bool IsWholeUserItemList(std::string_view text, std::vector<PaletteItemRef>* exact) {
+  if (exact) exact->clear();
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t nl = text.find('\n', pos);
+    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  auto number = [](std::string_view s) {
+    return !s.empty() && s.size() <= kMaxLineChars &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  const std::string end_mark = std::to_string(kUserItemEndMark);
+  bool whole = true;
+  size_t i = 0;
+  for (; i + 3 <= lines.size() && lines[i] != end_mark; i += 3) {
+    const PaletteItemRef ref{read_int(lines[i]), read_int(lines[i + 1]), read_int(lines[i + 2])};
+    if (!number(lines[i]) || !number(lines[i + 1]) || !number(lines[i + 2]) || !IsValidPaletteItem(ref)) {
+      whole = false;
+      continue;
+    }
+    if (exact && std::find(exact->begin(), exact->end(), ref) == exact->end()) exact->push_back(ref);
+  }
+  // After the records: nothing, or the end mark alone.
+  return whole && (i == lines.size() || (i + 1 == lines.size() && lines[i] == end_mark));
 }
 
 bool UserItemListPath(std::string& path) {
@@ -291,13 +324,41 @@ void UserItemStrip::release(int x, int y, bool alt, int check) {
 
 // ---------------------------------------------------------------------------
 
-std::vector<PaletteItemRef> UserItemStore::load(const std::string& path) const {
-  std::vector<uint8_t> bytes;
-  if (path.empty() || !read_file_bytes(path, bytes, kMaxListFileBytes)) return {};
-  return ParseUserItemList(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+std::vector<PaletteItemRef> UserItemStore::load(const std::string& path) {
+  kept_ = false;
+  if (path.empty()) return {};
+  std::string text;
+  const FileRead r = read_regular_file(path, text, kMaxListFileBytes);
+  const int err = errno;
+  if (r == FileRead::Missing) return {};
+  std::vector<PaletteItemRef> items;
+  if (r == FileRead::Ok && IsWholeUserItemList(text, &items)) return items;
+  if (r != FileRead::Ok && r != FileRead::TooLarge) {
+    kept_ = true;
+    note_unreadable_at_start(path, unreadable_reason(r, err) +
+                                       " It is left as it is: the user item palette starts empty, and items changed "
+                                       "in this run are not kept.");
+    return {};
+  }
+  // The records read exactly are used; the next write would drop the rest,
+  // so the file as it was goes where no write replaces it.
+  const std::string why = r == FileRead::TooLarge ? "It is larger than any list of palette items."
+                          : items.empty()         ? "It holds no list of palette items the program can read."
+                                                  : "It holds lines that are no palette items: the items it names "
+                                                    "are shown, the rest is left out.";
+  const std::string to = move_aside(path);
+  if (to.empty()) {
+    kept_ = true;
+    note_unreadable_at_start(path, why + " It could not be moved aside: it is left as it is, and items changed in "
+                                         "this run are not kept.");
+  } else {
+    note_unreadable_at_start(path, why + " The file as it was is kept as " + to + ".");
+  }
+  return items;
 }
 
 bool UserItemStore::save(const std::string& path, const std::vector<PaletteItemRef>& items) {
+  if (kept_) return false;
   std::string error;
   if (!path.empty() && write_file_if_changed(path, FormatUserItemList(items), error)) {
     failed_ = false;

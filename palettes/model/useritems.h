@@ -39,6 +39,14 @@ std::string FormatUserItemList(const std::vector<PaletteItemRef>& items);
 // record that names no cell of the palettes is skipped.
 std::vector<PaletteItemRef> ParseUserItemList(std::string_view text);
 
+// Whether every line of a list file's text is read into the list: its
+// records are three lines of digits that name palette cells, and nothing
+// but the end mark follows them. A text that is not would lose its other
+// lines at the next write. `exact` receives the records read that way, in
+// order, without duplicates (for a whole text, what ParseUserItemList
+// gives).
+bool IsWholeUserItemList(std::string_view text, std::vector<PaletteItemRef>* exact = nullptr);
+
 // The full path of the list file, or false when the user-data folder
 // cannot be had.
 bool UserItemListPath(std::string& path);
@@ -152,19 +160,31 @@ class UserItemStrip {
 
 // Keeps the list file in step with a strip: loads it, writes it whole after
 // changes, and reports a failed write once (until a write succeeds again).
+//
+// A file that holds more than a list the program reads (random bytes, lines
+// that are no items) gives the items it does hold and is moved aside to
+// "UserItemList.qvd.unreadable" first, where no write replaces it; one that
+// cannot be read at all (the user may not read it, a folder) gives none and
+// is never written; either is noted for the start's message
+// (platform/startnotes.h). A file that could not be moved aside is not
+// written either.
 class UserItemStore {
  public:
   // `report` shows a message to the user.
   explicit UserItemStore(std::function<void(const std::string&)> report = {}) : report_(std::move(report)) {}
   // The records of the file at `path` (missing or empty: none).
-  std::vector<PaletteItemRef> load(const std::string& path) const;
-  // Writes the list whole; the old file stays when the write fails.
+  std::vector<PaletteItemRef> load(const std::string& path);
+  // Writes the list whole; the old file stays when the write fails. False,
+  // without a write, for a file that is kept as it is.
   bool save(const std::string& path, const std::vector<PaletteItemRef>& items);
   bool failed() const { return failed_; }
+  // The file at the loaded path is kept as it is: nothing is written there.
+  bool kept() const { return kept_; }
 
  private:
   std::function<void(const std::string&)> report_;
   bool failed_ = false;
+  bool kept_ = false;
 };
 
 }  // namespace qv

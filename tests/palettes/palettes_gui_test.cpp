@@ -20,7 +20,9 @@
 #include "editor/keys.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
+#include "tests/other_user.h"
 
 #include <wx/settings.h>
 #include <wx/uiaction.h>
@@ -163,6 +165,54 @@ TEST_F(Palettes, AltClickKeepsAUserItemAcrossARestart) {
   ASSERT_TRUE(started());
   ASSERT_NE(qvpal::UserItemBar(), nullptr);
   EXPECT_EQ(qvpal::UserItemBar()->palette()->strip().items(), want);
+}
+
+TEST_F(Palettes, AUserItemListThatCannotBeReadIsNamedAtStartAndNeverReplaced) {
+  std::string path;
+  ASSERT_TRUE(qv::UserItemListPath(path));
+  // Random bytes: named in the start's message and moved aside; the palette
+  // starts empty, and its list is written anew beside the user's bytes.
+  std::string bytes;
+  for (int i = 0; i < 50000; ++i) bytes += static_cast<char>(i % 100 == 0 ? 0 : 128 + (i * 7919 + 13) % 128);
+  qvtest::write_all(path, bytes);
+  host.messages.clear();
+  qv::begin_start_notes();
+  ASSERT_TRUE(started());
+  ASSERT_TRUE(pump_until([this] { return !host.messages.empty(); }));
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(path + "\nIt holds no list of palette items the program can read. The file "
+                                              "as it was is kept as " + path + ".unreadable."),
+            std::string::npos)
+      << host.messages[0].text;
+  ASSERT_NE(qvpal::UserItemBar(), nullptr);
+  EXPECT_TRUE(qvpal::UserItemBar()->palette()->strip().items().empty());
+  theApp().Shutdown();
+  drain_events();
+  EXPECT_TRUE(read_all(path + ".unreadable") == bytes);
+  EXPECT_EQ(read_all(path), "123");
+
+  // A good list the user may not read: named as such, neither moved nor
+  // written over when the program ends.
+  const std::string list = "1\r\n2\r\n9\r\n123";
+  fs::remove(path + ".unreadable");
+  qvtest::write_all(path, list);
+  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir()));
+  fs::permissions(path, fs::perms::none);
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok());
+    host.messages.clear();
+    qv::begin_start_notes();
+    ASSERT_TRUE(started());
+    ASSERT_TRUE(pump_until([this] { return !host.messages.empty(); }));
+    theApp().Shutdown();
+    drain_events();
+  }
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find(path + "\nReading it was not permitted. It is left as it is"), std::string::npos)
+      << host.messages[0].text;
+  EXPECT_EQ(read_all(path), list);
+  EXPECT_FALSE(fs::exists(path + ".unreadable"));
 }
 
 TEST_F(Palettes, RightClickTearsTheGroupOff) {

@@ -2,11 +2,16 @@
 // list file, read back from what the program writes.
 #include "palettes/model/useritems.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
+#include "tests/other_user.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -182,23 +187,33 @@ TEST(UserItemStrip, MouseClickInsertsAltDeletesDragMoves) {
 TEST(UserItemListFile, FormatAndParse) {
   EXPECT_EQ(FormatUserItemList(refs({{0, 3, 5}, {1, 2, 14}})), "0\r\n3\r\n5\r\n1\r\n2\r\n14\r\n123");
   EXPECT_EQ(FormatUserItemList({}), "123");
+  // `whole`: every line of the text is in the list read (a text that is
+  // not loses lines at the next write, so the program keeps it aside).
   struct Case {
     const char* text;
     std::vector<PaletteItemRef> want;
+    bool whole;
   };
   const Case cases[] = {
-      {"0\r\n3\r\n5\r\n1\r\n2\r\n14\r\n123", refs({{0, 3, 5}, {1, 2, 14}})},
-      {"0\r\n3\r\n5\r\n1\r\n2\r\n14\r\n", refs({{0, 3, 5}, {1, 2, 14}})},   // no "123"
-      {"0\r\n3\r\n5\r\n1\r\n2", refs({{0, 3, 5}})},                          // cut short
-      {"0\n3\n5\n0\n3\n5\n123", refs({{0, 3, 5}})},                          // duplicates dropped
-      {"", {}},
-      {"123", {}},
-      {"0\r\n18\r\n0\r\n2\r\n0\r\n0\r\n0\r\n0\r\n24\r\n1\r\n2\r\n14\r\n123", refs({{1, 2, 14}})},  // bad skipped
-      {"x\r\n3\r\n5 tail\r\n", refs({{0, 3, 5}})},                             // read as atoi reads
-      {"0\r\n3\r\n5\r\n0\r\n00000000001\r\n1\r\n1\r\n2\r\n3\r\n", refs({{0, 3, 5}})},  // a long line ends it
-      {"-0\r\n+3\r\n 5\r\n99999999999999\r\n0\r\n0\r\n", refs({{0, 3, 5}})},
+      {"0\r\n3\r\n5\r\n1\r\n2\r\n14\r\n123", refs({{0, 3, 5}, {1, 2, 14}}), true},
+      {"0\r\n3\r\n5\r\n1\r\n2\r\n14\r\n", refs({{0, 3, 5}, {1, 2, 14}}), true},   // no "123"
+      {"0\n3\n5\n123\n", refs({{0, 3, 5}}), true},                                  // line feeds, a last one
+      {"0\r\n3\r\n5\r\n1\r\n2", refs({{0, 3, 5}}), false},                          // cut short
+      {"0\n3\n5\n0\n3\n5\n123", refs({{0, 3, 5}}), true},                          // duplicates dropped
+      {"", {}, true},
+      {"123", {}, true},
+      {"0\r\n18\r\n0\r\n2\r\n0\r\n0\r\n0\r\n0\r\n24\r\n1\r\n2\r\n14\r\n123", refs({{1, 2, 14}}), false},  // bad skipped
+      {"x\r\n3\r\n5 tail\r\n", refs({{0, 3, 5}}), false},                             // read as atoi reads
+      {"0\r\n3\r\n5\r\n0\r\n00000000001\r\n1\r\n1\r\n2\r\n3\r\n", refs({{0, 3, 5}}), false},  // a long line ends it
+      {"-0\r\n+3\r\n 5\r\n99999999999999\r\n0\r\n0\r\n", refs({{0, 3, 5}}), false},
+      {"0\r\n3\r\n5\r\n123\r\n1\r\n2\r\n3", refs({{0, 3, 5}}), false},              // more after the end
   };
-  for (const Case& c : cases) EXPECT_EQ(ParseUserItemList(c.text), c.want) << c.text;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseUserItemList(c.text), c.want) << c.text;
+    std::vector<PaletteItemRef> exact;
+    EXPECT_EQ(IsWholeUserItemList(c.text, &exact), c.whole) << c.text;
+    if (c.whole) EXPECT_EQ(exact, c.want) << c.text;
+  }
 }
 
 TEST(UserItemListFile, StoreWritesWholeAndReadsBack) {
@@ -226,6 +241,56 @@ TEST(UserItemListFile, StoreWritesWholeAndReadsBack) {
   EXPECT_TRUE(store.failed());
   EXPECT_TRUE(store.save(path, items));
   EXPECT_FALSE(store.failed());
+}
+
+TEST(UserItemListFile, AFileNotReadWholeIsKeptAsideAndOneNotReadAtAllIsNeverWritten) {
+  const std::filesystem::path dir = std::filesystem::path(QV_TEST_OUT) / "useritems-kept";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / "UserItemList.qvd").string();
+  auto read = [](const std::string& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  };
+  // Random bytes, and a list with a line that names no item: what is read
+  // is used, and the file goes aside before anything is written.
+  for (const std::string& text : {std::string("\x89PNG\r\n\x1a\n\0\0\xff\xfe", 12), std::string("1\r\n2\r\n9\r\nnine\r\n123")}) {
+    std::filesystem::remove(path + ".unreadable");
+    { std::ofstream(path, std::ios::binary) << text; }
+    begin_start_notes();
+    end_start_notes();
+    begin_start_notes();
+    UserItemStore store;
+    const std::vector<PaletteItemRef> items = store.load(path);
+    EXPECT_EQ(items, text[0] == '1' ? refs({{1, 2, 9}}) : std::vector<PaletteItemRef>{});
+    const std::vector<StartNote> notes = end_start_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].path, path);
+    EXPECT_NE(notes[0].what.find("kept as " + path + ".unreadable."), std::string::npos) << notes[0].what;
+    EXPECT_EQ(read(path + ".unreadable"), text);
+    EXPECT_TRUE(store.save(path, items));
+    EXPECT_EQ(read(path + ".unreadable"), text);
+  }
+  // A list the user may not read: none of it is shown, and no write of
+  // this run replaces it.
+  std::filesystem::remove(path + ".unreadable");
+  { std::ofstream(path, std::ios::binary) << "1\r\n2\r\n9\r\n123"; }
+  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir.string()));
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok());
+    begin_start_notes();
+    UserItemStore store;
+    EXPECT_TRUE(store.load(path).empty());
+    EXPECT_FALSE(store.save(path, refs({{0, 3, 5}})));
+    const std::vector<StartNote> notes = end_start_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].what.rfind("Reading it was not permitted.", 0), 0u) << notes[0].what;
+  }
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  EXPECT_EQ(read(path), "1\r\n2\r\n9\r\n123");
+  EXPECT_FALSE(std::filesystem::exists(path + ".unreadable"));
 }
 
 }  // namespace
