@@ -19,6 +19,7 @@
 #include "app/wxhost.h"
 #include "dialogs/mainboxes.h"
 #include "dialogs/notice.h"
+#include "dialogs/styleset.h"
 #include "dialogs/tipsdlg.h"
 #include "dialogs/wx/wxkit.h"
 #include "core/hooks.h"
@@ -381,6 +382,8 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   // The program's tips go where the tip of the day looks for them, unless
   // the user keeps a file of their own there.
   qv::InstallTipsFile();
+  // Style sets are read when chosen; one that cannot be read is told now.
+  qv::dlg::NoteUnreadableStyleSets();
   qvapp::RegisterClipsWindow();
   // Windows of other parts register their bars before the frame is made.
   qvapp::RegisterColorWindow();
@@ -428,13 +431,14 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   main_frame->UpdateBarsFromActive();
   started_ok_ = true;
   // Every file of the program's that could not be read while it started,
-  // in one message over the window, once the window and its bars are up.
+  // in one message over the window, once the window and its bars are up;
+  // the tip of the day only once it is closed, so that the message is the
+  // first thing the user sees and no window covers it.
   main_frame->WhenLaidOut([] {
     const std::string text = qv::start_notes_text(qv::end_start_notes());
     if (!text.empty()) qv::host().message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
+    if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0) qv::dlg::ShowTipOfTheDay();
   });
-  if (qv::profile().get_int(qv::kAppSection, "StartUp", 0) == 0)
-    main_frame->WhenLaidOut([] { qv::dlg::ShowTipOfTheDay(); });
   return true;
 }
 

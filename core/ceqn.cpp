@@ -10,7 +10,9 @@
 #include "platform/numfmt.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -20,6 +22,33 @@ const char* const kDefaultSettingsFile = "DefaultSetting7.5.qvd";
 namespace {
 ceqn_table* g_table = nullptr;
 int g_documents = 0;
+
+// Reads a settings file into a document: what the file lacks, or what
+// follows a damage, keeps the reader's defaults, which are the built-in
+// tables. False when the file cannot be read (the document is untouched).
+// With `tell`, a file that is there but cannot be read, or is damaged, is
+// noted for the start's message: new documents quietly taking the built-in
+// settings would look like settings lost.
+bool read_settings_file(ceqn& doc, const std::string& path, bool tell) {
+  std::string bytes;
+  const qv::FileRead r = qv::read_regular_file(path, bytes, qv::max_qvf_bytes());
+  const int err = errno;
+  if (r != qv::FileRead::Ok) {
+    if (tell && r != qv::FileRead::Missing)
+      qv::note_unreadable_at_start(path, qv::unreadable_reason(r, err) +
+                                             " It is left as it is, and new documents start with the built-in "
+                                             "settings.");
+    return false;
+  }
+  ceqn_import_mgr reader;
+  mybufferinputstream stream(bytes.data(), bytes.size());
+  reader.read_settings_only(&stream);
+  doc.copy_settings_from(reader);
+  if (tell && reader.error_code != 0)
+    qv::note_unreadable_at_start(path, "It holds no settings the program can read in full. It is left as it is, "
+                                       "and new documents take the built-in settings for what could not be read.");
+  return true;
+}
 }  // namespace
 
 // ---------------------------------------------------------------- nudges
@@ -64,7 +93,7 @@ ceqn::ceqn() {
   bkcolor = 0;
   bool loaded = false;
   const std::string folder = qv::style_sets_folder();
-  if (!folder.empty()) loaded = load_settings_file((folder + kDefaultSettingsFile).c_str());
+  if (!folder.empty()) loaded = read_settings_file(*this, folder + kDefaultSettingsFile, true);
   if (!loaded) load_default_tables();
   colors.add_default_color();
   reserved_state = 0;
@@ -456,17 +485,7 @@ void replace_legacy_variable_font_name(mystring& name) {
 
 ceq* wrap_in_plain_multibox(ceq* box) { return wrap_in_multibox(box, 0, 0); }
 
-bool ceqn::load_settings_file(const char* path) {
-  std::string bytes;
-  if (qv::read_regular_file(path, bytes, qv::max_qvf_bytes()) != qv::FileRead::Ok) return false;
-  // Settings the file lacks (or that follow a damage) keep the reader's
-  // defaults, which are the built-in tables.
-  ceqn_import_mgr reader;
-  mybufferinputstream stream(bytes.data(), bytes.size());
-  reader.read_settings_only(&stream);
-  copy_settings_from(reader);
-  return true;
-}
+bool ceqn::load_settings_file(const char* path) { return read_settings_file(*this, path ? path : "", false); }
 
 void ceqn::copy_settings_from(const ceqn_import_mgr& r) {
   for (int i = 0; i < kStyleCount; ++i) styles[i] = r.styles[i];

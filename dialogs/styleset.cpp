@@ -10,8 +10,10 @@
 #include "platform/host.h"
 #include "platform/measure.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -58,7 +60,36 @@ bool ReadStyleSetText(std::string_view bytes, ceqn_import_mgr& reader) {
   if (bytes.find("\\SETTING") == std::string_view::npos) return false;
   mybufferinputstream stream(bytes.data(), bytes.size());
   reader.read_settings_only(&stream);
-  return true;
+  // A set cut short or damaged part way would put the built-in values in
+  // place of what could not be read, without a word.
+  return reader.error_code == 0;
+}
+
+void NoteUnreadableStyleSets() {
+  const std::string folder = folder_with_slash(style_sets_folder());
+  if (folder.empty()) return;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    if (file.size() <= kSetEndingBytes || file.compare(file.size() - kSetEndingBytes, kSetEndingBytes, kSetEnding))
+      continue;
+    const std::string path = folder + file;
+    std::string bytes;
+    const FileRead r = read_regular_file(path, bytes, kMaxStyleSetBytes);
+    const int err = errno;
+    if (r == FileRead::Missing) continue;  // gone since the folder was listed
+    std::string why;
+    if (r != FileRead::Ok) {
+      why = r == FileRead::TooLarge ? "It is larger than any style set." : unreadable_reason(r, err);
+    } else {
+      ceqn_import_mgr reader;
+      if (!ReadStyleSetText(bytes, reader))
+        why = reader.error_code != 0 ? "It holds settings the program cannot read in full: it may be cut short."
+                                     : "It holds no style set the program can read.";
+    }
+    if (!why.empty())
+      note_unreadable_at_start(path, why + " It is kept as it is, and choosing it applies no settings from it.");
+  }
 }
 
 void ApplyStyleSetSettings(ceqn& doc, const ceqn_import_mgr& reader) {

@@ -8,7 +8,8 @@
 // reported, and a new set is listed only once its file exists. Names pass
 // the stored-name check (no "/", NUL or control characters, not "." or
 // ".."), and Rename never replaces another set. A file that cannot be read,
-// or holds no settings block, is reported and changes nothing.
+// or holds no settings block it can read in full, is reported and changes
+// nothing.
 #pragma once
 
 #include "dialogs/kit.h"
@@ -49,9 +50,15 @@ extern const char* const kStyleSetBadName;
 // unreadable or larger than any settings file.
 bool ReadStyleSetBytes(const std::string& path, std::string* bytes);
 // Reads settings text into a fresh reader; false when the text holds no
-// settings block (nothing may then be applied). A block damaged part way
-// gives what was read before the damage and the built-in values after it.
+// settings block, or one the reader finds cut short or damaged (nothing
+// may then be applied: the built-in values would stand in for what could
+// not be read).
 bool ReadStyleSetText(std::string_view bytes, ceqn_import_mgr& reader);
+// Reads every style set of the style-set folder as the program starts and
+// notes each that cannot be read, or holds no settings it can read in
+// full, for the start's message (platform/startnotes.h). The files are
+// kept as they are.
+void NoteUnreadableStyleSets();
 // Copies what a style set carries into a document's settings: spacings,
 // styles, sizes, font families, shapes, arrowheads and the gap table; not
 // the colours or the background.

@@ -7,11 +7,13 @@
 #include "core/qvfwriter.h"
 #include "core/qvfreader.h"
 #include "dialogs/styleset.h"
+#include "tests/read_all.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -123,17 +125,25 @@ TEST_F(StyleSetTest, PreviewThenCancelRestoresAndApplyKeeps) {
 
 TEST_F(StyleSetTest, ASetThatDoesNotReadChangesNothing) {
   std::ofstream(folder + "Broken.qvs") << "\\INFORMATION{}\nnot a settings block";
+  // A set cut short in its settings block: applied, the built-in values
+  // would stand in for what was cut off.
+  write_set("Cut", 70);
+  const std::string whole = qvtest::read_all(folder + "Cut.qvs");
+  qvtest::write_all(folder + "Cut.qvs", whole.substr(0, whole.size() / 2));
   const float before = doc->get_size_entry(1).value;
-  run([](CStyleSetDlg& d) {
-    pick(d, "Broken");
-    d.user_click(kStyleSetPreviewId);
-    d.user_click(kStyleSetMakeDefaultId);
-    d.user_click(qv::IDOK);
-  });
-  EXPECT_EQ(doc->get_size_entry(1).value, before);
-  ASSERT_EQ(host.messages.size(), 3u);
-  EXPECT_EQ(host.messages[0].text.rfind(kStyleSetInvalidMessage, 0), 0u);
-  EXPECT_FALSE(std::filesystem::exists(folder + "DefaultSetting7.5.qvd"));
+  for (const char* name : {"Broken", "Cut"}) {
+    host.messages.clear();
+    run([name](CStyleSetDlg& d) {
+      pick(d, name);
+      d.user_click(kStyleSetPreviewId);
+      d.user_click(kStyleSetMakeDefaultId);
+      d.user_click(qv::IDOK);
+    });
+    EXPECT_EQ(doc->get_size_entry(1).value, before) << name;
+    ASSERT_EQ(host.messages.size(), 3u) << name;
+    EXPECT_EQ(host.messages[0].text.rfind(kStyleSetInvalidMessage, 0), 0u) << name;
+    EXPECT_FALSE(std::filesystem::exists(folder + "DefaultSetting7.5.qvd")) << name;
+  }
 }
 
 TEST_F(StyleSetTest, RenameNeverReplacesAndDeleteAsks) {
