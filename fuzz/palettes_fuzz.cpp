@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -38,6 +39,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::abort();
   }
   if (qv::ParseUserItemList(qv::FormatUserItemList(items)) != items) std::abort();
+  // A list read whole is the list parsed; what the program writes is always
+  // read whole (it is never set aside at the next start).
+  std::vector<qv::PaletteItemRef> exact;
+  if (qv::IsWholeUserItemList(text, &exact) && exact != items) std::abort();
+  if (!qv::IsWholeUserItemList(qv::FormatUserItemList(items))) std::abort();
 
   const auto ref = qv::DecodePaletteItemRef(data, size);
   if (ref) {
