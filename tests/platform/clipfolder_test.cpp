@@ -1,6 +1,7 @@
 // Clip files, "Clips.lst" and the ordered clips of a folder.
 #include "platform/clipfolder.h"
 #include "platform/filenames.h"
+#include "platform/host.h"
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "temphome_helpers.h"
@@ -288,6 +289,17 @@ TEST_F(ClipFolderTest, WhatCannotBeReadIsToldAndKeptWhileTheRestLoads) {
   };
   EXPECT_EQ(told, want);
   EXPECT_EQ(get("short.qvc"), "\x01");
+  // A folder loaded later (the user turns to it) tells them at once, in
+  // one message.
+  qv::RecordingHost host;
+  qv::set_host(&host);
+  qv::ClipFolder later;
+  later.load(folder_);
+  qv::set_host(nullptr);
+  qv::begin_start_notes();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text.rfind("Files of the program's could not be read:\n\n", 0), 0u) << host.messages[0].text;
+  for (const auto& [name, what] : want) EXPECT_NE(host.messages[0].text.find(name + "\n" + what), std::string::npos) << name;
 }
 
 TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
@@ -307,6 +319,7 @@ TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
     EXPECT_EQ(notes[0].path, folder_ + "Clips.lst");
     EXPECT_EQ(notes[0].what, "Reading it was not permitted. It is left as it is: the clips are shown in the folder's "
                              "order, and an order changed in this run is not kept.");
+    qv::begin_start_notes();
     EXPECT_EQ(f.size(), 2u);
     // The clip itself is kept; the list is not written over.
     ASSERT_TRUE(f.add("eq", "New", SIZE_MAX));

@@ -266,6 +266,7 @@ TEST(UserItemListFile, AFileNotReadWholeIsKeptAsideAndOneNotReadAtAllIsNeverWrit
     const std::vector<PaletteItemRef> items = store.load(path);
     EXPECT_EQ(items, text[0] == '1' ? refs({{1, 2, 9}}) : std::vector<PaletteItemRef>{});
     const std::vector<StartNote> notes = end_start_notes();
+    begin_start_notes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].path, path);
     EXPECT_NE(notes[0].what.find("kept as " + path + ".unreadable."), std::string::npos) << notes[0].what;
@@ -287,6 +288,7 @@ TEST(UserItemListFile, AFileNotReadWholeIsKeptAsideAndOneNotReadAtAllIsNeverWrit
     EXPECT_TRUE(store.load(path).empty());
     EXPECT_FALSE(store.save(path, refs({{0, 3, 5}})));
     const std::vector<StartNote> notes = end_start_notes();
+    begin_start_notes();
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0].what.rfind("Reading it was not permitted.", 0), 0u) << notes[0].what;
   }
