@@ -21,7 +21,10 @@ namespace qvtest {
 
 class AsUserNotRoot {
  public:
-  AsUserNotRoot() {
+  // `must_reach`: folders the test needs that user to read and enter (its
+  // own folder, the program's resources); ok() is false, with why(), when
+  // one is closed to the user (a checkout below /root, say).
+  explicit AsUserNotRoot(const std::vector<std::string>& must_reach = {}) {
     if (geteuid() != 0) {
       ok_ = true;
       return;
@@ -31,6 +34,13 @@ class AsUserNotRoot {
       groups_.resize(static_cast<size_t>(std::max(getgroups(static_cast<int>(groups_.size()), groups_.data()), 0)));
     dropped_ = true;
     ok_ = setgroups(0, nullptr) == 0 && setegid(gid()) == 0 && seteuid(uid()) == 0;
+    if (!ok_) why_ = "the user and groups could not be changed";
+    for (const std::string& folder : must_reach) {
+      if (ok_ && euidaccess(folder.c_str(), R_OK | X_OK) != 0) {
+        ok_ = false;
+        why_ = folder + " is closed to the user nobody, as whom the test reads its files";
+      }
+    }
   }
   ~AsUserNotRoot() {
     if (!dropped_) return;
@@ -41,6 +51,7 @@ class AsUserNotRoot {
   AsUserNotRoot(const AsUserNotRoot&) = delete;
   AsUserNotRoot& operator=(const AsUserNotRoot&) = delete;
   bool ok() const { return ok_; }
+  const std::string& why() const { return why_; }
 
   // Gives a folder and everything in it to that user, as the files of the
   // user's own home; false when one could not be given.
@@ -66,6 +77,7 @@ class AsUserNotRoot {
   std::vector<gid_t> groups_;
   bool dropped_ = false;
   bool ok_ = false;
+  std::string why_;
 };
 
 }  // namespace qvtest

@@ -10,6 +10,7 @@
 #include "platform/clipfolder.h"
 #include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/resourcedir.h"
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "tests/other_user.h"
@@ -208,8 +209,8 @@ TEST_F(StartNotes, FilesTheUserMayNotReadAreNamedAsSuchAndNoneIsMovedOrReplaced)
   fs::permissions(clip, fs::perms::none);
 
   {
-    qvtest::AsUserNotRoot user;
-    ASSERT_TRUE(user.ok());
+    qvtest::AsUserNotRoot user({dir(), qv::resource_dir()});
+    ASSERT_TRUE(user.ok()) << user.why();
     host.messages.clear();
     qv::begin_start_notes();
     qv::set_profile(std::make_unique<qv::IniProfileStore>(settings));

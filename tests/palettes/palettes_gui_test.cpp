@@ -20,6 +20,7 @@
 #include "editor/keys.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
+#include "platform/resourcedir.h"
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "tests/other_user.h"
@@ -199,8 +200,8 @@ TEST_F(Palettes, AUserItemListThatCannotBeReadIsNamedAtStartAndNeverReplaced) {
   ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir()));
   fs::permissions(path, fs::perms::none);
   {
-    qvtest::AsUserNotRoot user;
-    ASSERT_TRUE(user.ok());
+    qvtest::AsUserNotRoot user({dir(), qv::resource_dir()});
+    ASSERT_TRUE(user.ok()) << user.why();
     host.messages.clear();
     qv::begin_start_notes();
     ASSERT_TRUE(started());

@@ -309,8 +309,8 @@ TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
   ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(root_));
   chmod((folder_ + "Clips.lst").c_str(), 0);
   {
-    qvtest::AsUserNotRoot user;
-    ASSERT_TRUE(user.ok());
+    qvtest::AsUserNotRoot user({root_});
+    ASSERT_TRUE(user.ok()) << user.why();
     qv::begin_start_notes();
     qv::ClipFolder f;
     f.load(folder_);

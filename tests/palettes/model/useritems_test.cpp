@@ -281,8 +281,8 @@ TEST(UserItemListFile, AFileNotReadWholeIsKeptAsideAndOneNotReadAtAllIsNeverWrit
   ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir.string()));
   std::filesystem::permissions(path, std::filesystem::perms::none);
   {
-    qvtest::AsUserNotRoot user;
-    ASSERT_TRUE(user.ok());
+    qvtest::AsUserNotRoot user({dir.string()});
+    ASSERT_TRUE(user.ok()) << user.why();
     begin_start_notes();
     UserItemStore store;
     EXPECT_TRUE(store.load(path).empty());
