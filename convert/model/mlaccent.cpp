@@ -43,7 +43,7 @@ const Over kOver[] = {
     {14, "\\acute", nullptr, nullptr, "acute", "'", nullptr, nullptr, "acute"},
     {16, "\\grave", nullptr, nullptr, "grave", nullptr, kSpecial, nullptr, "grave"},
     {19, nullptr, "upper hacute accent", nullptr, "upper hacute accent", "\"", nullptr, nullptr, "upper hacute accent"},
-    {20, nullptr, "upper circle accent", nullptr, "upper circle accent", "degree", nullptr, "degree", nullptr},
+    {20, "\\mathring", nullptr, nullptr, "upper circle accent", "degree", nullptr, "degree", nullptr},
     {25, nullptr, "frawn", nullptr, "frawn", nullptr, kSpecial, nullptr, "frawn"},
     {26, nullptr, kSpecial, nullptr, kSpecial, "\\[LeftRightArrow]", nullptr, nullptr, kSpecial},
     {27, nullptr, kSpecial, nullptr, kSpecial, "\\[LeftArrow]", nullptr, nullptr, kSpecial},

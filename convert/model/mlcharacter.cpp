@@ -593,6 +593,20 @@ std::string CMlCharacter::GenerateLatex(const CMlLatexExportOptions* o) {
   // A name keeps its colour and size.
   if (attribute_.explicit_ && attribute_.style_bits == 0 && IsFunctionName(text_))
     return ApplyLatexStyle(LatexFunctionName(text_, o), o);
+  // Letters in the Function style are a name the list lacks ("sgn"): as a
+  // name of its own, upright and apart from the letters after it.
+  const int style = attribute_.style_id;
+  if (attribute_.explicit_ && style >= 0 && style < kStyleCount && style % kStylesPerSet == kStyleFunction &&
+      (attribute_.style_bits == 0 || attribute_.style_bits == 1) && !text_.empty() &&
+      std::all_of(text_.begin(), text_.end(), is_letter)) {
+    CMlAttribute plain = attribute_;
+    plain.style_bits = 0;
+    plain.style_id = -1;
+    std::swap(plain, attribute_);
+    const std::string name = ApplyLatexStyle(LatexFunctionName(text_, o), o);
+    std::swap(plain, attribute_);
+    return name;
+  }
   std::string t;
   for (char c : text_) {
     // LaTeX reads a bare backslash, caret or tilde as a command, a superscript

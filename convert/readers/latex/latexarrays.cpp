@@ -6,6 +6,7 @@
 // its arguments, so QVF gets the alignment first, as the editor and the QVF
 // readers take it.
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,7 +52,9 @@ const Environment kNestedEnvironments[] = {
     {"\\begin{multline*}", "\\end{multline*}"},   {"\\begin{equation}", "\\end{equation}"},
     {"\\begin{equation*}", "\\end{equation*}"},   {"\\begin{smallmatrix}", "\\end{smallmatrix}"},
     {"\\begin{alignedat}", "\\end{alignedat}"},   {"\\begin{subarray}", "\\end{subarray}"},
-    {"\\begin{CD}", "\\end{CD}"},
+    {"\\begin{CD}", "\\end{CD}"},           {"\\begin{xalignat}", "\\end{xalignat}"},
+    {"\\begin{xalignat*}", "\\end{xalignat*}"}, {"\\begin{xxalignat}", "\\end{xxalignat}"},
+    {"\\begin{subequations}", "\\end{subequations}"},
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
@@ -353,7 +356,8 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   std::vector<std::string_view> rows;
   std::string_view body = argument(token, 0);
   // alignat states its number of column pairs first: the cells tell it.
-  if (starts_with(token.text, "\\begin{alignat") || token.text == "\\begin{alignedat}") {
+  if (starts_with(token.text, "\\begin{alignat") || starts_with(token.text, "\\begin{xalignat") ||
+      starts_with(token.text, "\\begin{xxalignat") || token.text == "\\begin{alignedat}") {
     size_t p = 0;
     MlSkipBlanks(body, p);
     if (p < body.size() && body[p] == '{') {
@@ -488,6 +492,73 @@ bool CMlLatex::ReadArrayCR(const LatexToken& token, const CMlAttribute& a, CMlTe
   const std::vector<std::string_view> rows(token.arguments.begin(), token.arguments.end());
   return ReadArrayRows(rows, {kPositionCentre, kAlignLeft, kAlignCentre, nullptr, "CMlLatex::ReadArrayCR"}, a, parent,
                        level, single_line);
+}
+
+bool CMlLatex::ReadLines(std::string_view text, const std::vector<LatexToken>& tokens, const CMlAttribute& a,
+                         CMlTemplate* parent, int level, bool single_line) {
+  std::vector<std::string_view> rows;
+  size_t start = 0;
+  for (const LatexToken& t : tokens) {
+    if (t.kind != kLatexLineBreak) continue;
+    // The break is a piece of the text.
+    const size_t at = static_cast<size_t>(t.text.data() - text.data());
+    std::string_view row = text.substr(start, at - start);
+    rows.push_back(TrimmedPiece(row).empty() ? std::string_view(" ") : row);
+    start = at + t.text.size();
+  }
+  // A break at the end starts no line.
+  const std::string_view last = TrimmedPiece(text.substr(start));
+  if (!last.empty()) rows.push_back(last);
+  if (rows.empty()) return true;
+  if (rows.size() == 1) return ReadExpression(rows[0], a, parent, level, false, single_line);
+  return ReadArrayRows(rows, {kPositionCentre, kAlignCentre, kAlignCentre, nullptr, "CMlLatex::ReadExpression"}, a,
+                       parent, level, single_line);
+}
+
+bool CMlLatex::ReadPlainMatrix(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                               bool single_line) {
+  // The body with its rows ended by "\\\\" instead of "\\cr", which the
+  // environments' readers cut.
+  std::string_view body = TrimmedPiece(argument(token, 0));
+  if (body.size() >= 2 && body.front() == '{' && body.back() == '}') body = body.substr(1, body.size() - 2);
+  std::string rows;
+  rows.reserve(body.size());
+  for (size_t i = 0; i < body.size();) {
+    size_t word = 0;
+    if (body.compare(i, 5, "\\crcr") == 0) word = 5;
+    else if (body.compare(i, 3, "\\cr") == 0) word = 3;
+    if (word && (i + word >= body.size() || !std::isalpha(static_cast<unsigned char>(body[i + word])))) {
+      rows += "\\\\ ";
+      i += word;
+      continue;
+    }
+    // A backslash and the character after it stay together ("\\\\cr" is no "\\cr").
+    if (body[i] == '\\' && i + 1 < body.size()) {
+      rows.append(body, i, 2);
+      i += 2;
+      continue;
+    }
+    rows += body[i++];
+  }
+  const std::string_view name = token.text;
+  if (name == "\\halign") {
+    // The first row is the template of the columns, no content.
+    const size_t end = rows.find("\\\\ ");
+    rows.erase(0, end == std::string::npos ? rows.size() : end + 3);
+  }
+  // The border row and column of "\\bordermatrix", and the templates of
+  // "\\halign", have no place of their own: named.
+  if (name == "\\bordermatrix" || name == "\\halign") Ignored(std::string(name));
+  LatexToken environment;
+  environment.kind = name == "\\displaylines" ? kLatexAligned : kLatexMatrix;
+  environment.text = name == "\\displaylines"                            ? "\\begin{gathered}"
+                     : name == "\\pmatrix" || name == "\\bordermatrix" ? "\\begin{pmatrix}"
+                     : name == "\\cases"                                ? "\\begin{cases}"
+                                                                         : "\\begin{matrix}";
+  environment.arguments.push_back(LatexText(std::move(rows)));
+  if (environment.kind == kLatexAligned)
+    return ReadAligned(environment, a, parent, level, single_line, slot_alone_);
+  return ReadMatrix(environment, a, parent, level);
 }
 
 bool CMlLatex::ReadSubstack(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

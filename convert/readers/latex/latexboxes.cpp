@@ -1,7 +1,10 @@
 // Readers of fractions, roots, framed and invisible content, strike-throughs
 // and horizontal and vertical spacing.
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <string>
+#include <string_view>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -12,6 +15,7 @@
 #include "convert/model/mlspace.h"
 #include "convert/model/mltables.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/cunit.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
@@ -24,16 +28,31 @@ const LatexText& argument(const LatexToken& t, size_t i) {
   return i < t.arguments.size() ? t.arguments[i] : empty;
 }
 
+// Nudges are 50 to the point.
+constexpr long long kNudgesPerPoint = 50;
+constexpr long long kMostNudge = static_cast<long long>(kMaxSettingPoints) * kNudgesPerPoint;
+
 // A length times its unit factor, as a whole nudge, truncated toward zero and
-// kept inside what a nudge can hold.
+// kept within the bound of a spacing.
 int nudge_of(const std::string& number, const std::string& unit) {
   double v = qv::parse_double(number.c_str()) * GetLatexUnitFactor(unit);
-  if (!(v > -1e8)) return -100000000;
-  if (v > 1e8) return 100000000;
+  if (!(v > -static_cast<double>(kMostNudge))) return static_cast<int>(-kMostNudge);
+  if (v > static_cast<double>(kMostNudge)) return static_cast<int>(kMostNudge);
   return static_cast<int>(std::trunc(v));
 }
 
+// The text of an argument without the braces around it.
+std::string_view unbraced(std::string_view text) {
+  text = CMlLatex::TrimmedPiece(text);
+  if (text.size() >= 2 && text.front() == '{' && text.back() == '}') text = CMlLatex::TrimmedPiece(text.substr(1, text.size() - 2));
+  return text;
+}
+
 }  // namespace
+
+int BoundedLatexNudge(long long nudge) {
+  return static_cast<int>(std::clamp(nudge, -kMostNudge, kMostNudge));
+}
 
 bool CMlLatex::ReadFraction(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   auto* f = new CMlFraction(token.text == "\\tfrac" ? kTemplateScriptVerticalFraction : kTemplateVerticalFraction, -1);
@@ -100,6 +119,28 @@ bool CMlLatex::ReadOver(const LatexToken& token, const CMlAttribute& a, CMlTempl
   CMlError* error = CMlError::GetInstance();
   int code = error->GetCode();
   std::string place = error->GetWhere();
+  // The generalised fractions state their delimiters and their rule's
+  // thickness first: "a \\abovewithdelims() 1pt b".
+  const std::string_view name = token.text;
+  const bool delimited = name.size() > 10 && name.substr(name.size() - 10) == "withdelims";
+  const bool ruled = name.substr(0, 6) == "\\above";
+  if (delimited || ruled) {
+    std::string_view bottom = argument(token, 1);
+    size_t p = 0;
+    std::string left, right, number, unit;
+    if (delimited && !(GetFenceCharacter(bottom, p, &left) && GetFenceCharacter(bottom, p, &right))) {
+      left.clear();
+      right.clear();
+    }
+    if (ruled && !GetSizeParameter(bottom, p, &number, &unit)) {
+      if (code) error->Set(code, place);
+      else error->Clear();
+    }
+    const bool bar = ruled ? qv::parse_double(number.c_str()) != 0 : name == "\\overwithdelims";
+    auto id = [](const std::string& d) { return d.empty() || d == "." ? -1 : GetLatexFenceType(d); };
+    return ReadStacked(argument(token, 0), bottom.substr(std::min(p, bottom.size())), bar, id(left), id(right), a,
+                       parent, level);
+  }
   auto* f = new CMlFraction(token.text == "\\atop" ? kTemplateBuildrel : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
@@ -232,6 +273,70 @@ void CMlLatex::ReadKern(const LatexToken& token, int* pending_nudge) {
     return;
   }
   *pending_nudge = nudge_of(token.options[0], token.options[1]);
+}
+
+void CMlLatex::ReadMuSpace(const LatexToken& token, int* pending_nudge) {
+  *pending_nudge = 0;
+  std::string number, unit;
+  size_t p = 0;
+  CMlError* error = CMlError::GetInstance();
+  const int code = error->GetCode();
+  const std::string place = error->GetWhere();
+  const LatexText& arg = argument(token, 0);
+  if (!NudgeGate() || !GetSizeParameter(arg, p, &number, &unit)) {
+    if (code) error->Set(code, place);
+    else error->Clear();
+    Ignored(token.text);
+    return;
+  }
+  *pending_nudge = nudge_of(number, unit);
+}
+
+bool CMlLatex::ReadCancel(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  const int stroke = token.text == "\\bcancel"   ? kVariableBackslash
+                     : token.text == "\\xcancel" ? kVariableCross
+                                                  : kVariableSlash;
+  auto* t = new CMlThrough(stroke, -1);
+  parent->AddChild(t);
+  t->SetAttribute(a);
+  return ReadSlot(argument(token, 0), a, t->GetBody(), level);
+}
+
+bool CMlLatex::ReadColorBox(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  Ignored(token.text);
+  if (token.text != "\\fcolorbox") return ReadExpression(argument(token, 1), a, parent, level, false, false);
+  // The frame stays: the equation has framed boxes.
+  auto* b = new CMlTempBox(0);
+  parent->AddChild(b);
+  b->SetAttribute(a);
+  return ReadSlot(argument(token, 2), a, b->GetBody(), level);
+}
+
+bool CMlLatex::RuleHasWidth(const LatexToken& token) {
+  // "\\rule[raise]{width}{height}"; "\\vrule" states no width here.
+  if (token.text != "\\rule") return true;
+  const std::string_view width = unbraced(argument(token, 0));
+  size_t digits = width.find_first_of("123456789");
+  const size_t unit = width.find_first_not_of("+-0123456789. ");
+  return digits != std::string_view::npos && (unit == std::string_view::npos || digits < unit);
+}
+
+bool CMlLatex::ReadTag(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+  // The equation has no number of its own to put at the margin, and no
+  // numbers to refer to: the text the number or the label has, named in a
+  // warning, in parentheses as LaTeX sets it ("\\tag*" without them).
+  const bool warned = token.text != "\\thetag";
+  if (warned) Ignored(token.text);
+  const std::string_view label = unbraced(argument(token, 0));
+  CMlAttribute upright = a;
+  upright.style_bits = 1;
+  upright.explicit_ = true;
+  const bool parentheses = token.text != "\\tag*";
+  if (parentheses && !CreateCharacter("(", a, parent)) return false;
+  // A label's name is text; a tag's text is what it shows.
+  const bool ok = token.text == "\\eqref" ? CreateCharacter(std::string(label), upright, parent)
+                                           : ReadExpression(label, a, parent, level, false, false);
+  return ok && (!parentheses || CreateCharacter(")", a, parent));
 }
 
 bool CMlLatex::ReadRaise(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

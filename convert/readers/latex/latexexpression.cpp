@@ -92,8 +92,9 @@ double GetLatexUnitFactor(const std::string& unit) {
     const char* name;
     double factor;
   };
+  // The math unit is an eighteenth of an em.
   static const Unit kUnits[] = {{"em", 220}, {"ex", 140}, {"pt", 50}, {"in", 3614},
-                                {"cm", 1423}, {"mm", 142}, {"pc", 600}};
+                                {"cm", 1423}, {"mm", 142}, {"pc", 600}, {"mu", 220.0 / 18}};
   for (const Unit& u : kUnits)
     if (unit == u.name) return u.factor;
   return 1;
@@ -218,6 +219,10 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
   if (!TokenizeText(rest, &tokens, false)) return false;
 
   const size_t n = tokens.size();
+  // Line breaks that no environment's rows took cut the expression into
+  // lines ("x\\\\y").
+  for (const LatexToken& t : tokens)
+    if (t.kind == kLatexLineBreak) return ReadLines(rest, tokens, work, parent, level, single_line);
   // Beside other tokens, nothing of this expression stands alone in its slot.
   const AloneScope alone(slot_alone_, slot_alone_ && n <= 1);
   // Most tokens become one element of the parent: an empty one takes its
@@ -413,14 +418,14 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       operator_flag = false;
       continue;
     }
-    LatexOperand next = t.kind == kLatexSymbol ? operand_at(i + 1) : LatexOperand();
+    LatexOperand next = t.kind == kLatexSymbol || t.kind == kLatexSideset ? operand_at(i + 1) : LatexOperand();
     int nudge = 0;
     const bool ok = ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
                                 next.count ? &next : nullptr, &consumed);
     if (!ok) return false;
     if (consumed) i += next.count;
-    // Consecutive spacing commands add up.
-    pending = nudge != 0 && work.nudge_x != 0 ? nudge + work.nudge_x : nudge;
+    // Consecutive spacing commands add up, within the bound of one.
+    pending = nudge != 0 && work.nudge_x != 0 ? BoundedLatexNudge(static_cast<long long>(nudge) + work.nudge_x) : nudge;
   }
   return true;
 }
@@ -522,8 +527,44 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexRaise:
     case kLatexLower: return ReadRaise(token, a, parent, level);
     case kLatexRule:
+      // A rule of no width is a strut, which shows nothing; the equation
+      // has no filled box to draw another with.
+      if (!RuleHasWidth(token)) return true;
+      Ignored(token.text);
+      return true;
     case kLatexFboxsep:
     case kLatexLabel: return true;
+    case kLatexIgnored:
+      Ignored(token.text);
+      return true;
+    case kLatexTag: return ReadTag(token, a, parent, level);
+    case kLatexMathChoice: {
+      // The choice for the style in force: display, or text.
+      const size_t choice = math_kind_ == kLatexDisplayMath ? 0 : 1;
+      return choice < token.arguments.size() ? ReadExpression(token.arguments[choice], a, parent, level, false, false)
+                                              : true;
+    }
+    case kLatexSkew: {
+      // "\skew{shift}{\accent}{base}": the accent over the base; the shift
+      // only moves it sideways.
+      if (token.arguments.size() < 3) return true;
+      std::string accent(TrimmedPiece(token.arguments[1]));
+      if (accent.size() >= 2 && accent.front() == '{' && accent.back() == '}') accent = accent.substr(1, accent.size() - 2);
+      return ReadExpression(accent + token.arguments[2], a, parent, level, false, false);
+    }
+    case kLatexSideset: return ReadSideset(token, a, parent, level, next, consumed_next);
+    case kLatexHdotsfor:
+      // Dots in the cell, not across the columns the number says.
+      Ignored(token.text);
+      return ReadExpression("\\ldots", a, parent, level, false, false);
+    case kLatexPlainMatrix: return ReadPlainMatrix(token, a, parent, level, single_line && token_count == 1);
+    case kLatexMuSpace: ReadMuSpace(token, pending_nudge); return true;
+    case kLatexLineBreak:
+      // A break where the equation has no lines (a base, a stack's cell).
+      Ignored(token.text);
+      return true;
+    case kLatexCancel: return ReadCancel(token, a, parent, level);
+    case kLatexColorBox: return ReadColorBox(token, a, parent, level);
     case kLatexDisplaystyle: return ReadExpression(token.text + " " + arg1, a, parent, level, false, false);
     case kLatexAligned:
     case kLatexAlign:
@@ -570,6 +611,11 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   } else {
     limits = sup && sup->text == "\\limits^";
   }
+  // A name with limits ("\\operatorname*") places its scripts as an
+  // operator does.
+  if (base.kind == kLatexOperatorName && base.text != "\\operatorname" && (!sub || sub->text == "_") &&
+      (!sup || sup->text == "^"))
+    limits = math_kind_ != kLatexInlineMathKind;
   // A brace over or under content is an operator that sets its scripts as
   // limits, as TeX does: "\underbrace{x+y}_{n}" has n under the brace. (The
   // writer puts a brace with a script beside it in a group of its own.)
@@ -677,7 +723,10 @@ bool CMlLatex::ReadAccentUpper(const LatexToken& token, const CMlAttribute& a, C
   static const Accent kAccents[] = {{"\\bar", 2},    {"\\vec", 3},      {"\\tilde", 4}, {"\\widetilde", 4},
                                     {"\\dot", 8},    {"\\ddot", 9},     {"\\dddot", 10}, {"\\check", 11},
                                     {"\\hat", 12},   {"\\widehat", 12}, {"\\breve", 13}, {"\\acute", 14},
-                                    {"\\grave", 16}};
+                                    {"\\grave", 16},   {"\\Hat", 12},      {"\\Check", 11},
+                                    {"\\Tilde", 4},    {"\\Acute", 14},    {"\\Grave", 16},
+                                    {"\\Dot", 8},      {"\\Ddot", 9},      {"\\Breve", 13},
+                                    {"\\Bar", 2},      {"\\Vec", 3},       {"\\mathring", 20}};
   int number = -1;
   for (const Accent& x : kAccents)
     if (token.text == x.name) number = x.number;

@@ -4,6 +4,7 @@
 #include "convert/model/mlarrow.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
+#include "convert/model/mlmultiscript.h"
 #include "convert/model/mlscript.h"
 #include "convert/model/mlunderover.h"
 #include "convert/readers/latex/mllatex.h"
@@ -12,6 +13,7 @@
 #include <cctype>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -196,6 +198,9 @@ bool CMlLatex::ReadLeftRight(const LatexToken& token, const CMlAttribute& a, CMl
 bool CMlLatex::ReadBigDelimiter(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   // The size is TeX's; the sign is the delimiter's ("<" is the angle).
   const std::string_view delimiter = token.options.empty() ? std::string_view() : token.options[0].view();
+  // The equation's delimiters alone have their own size: the size stated
+  // is lost, which the warning says.
+  Ignored(token.text);
   if (delimiter.empty() || delimiter == ".") return true;
   const char* angle = delimiter == "<" ? "\\langle" : delimiter == ">" ? "\\rangle" : nullptr;
   return ReadExpression(angle ? std::string_view(angle) : std::string_view(delimiter), a, parent, level, false, false);
@@ -279,6 +284,14 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
 
 bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   const LatexText& label = argument(token, 0);
+  if (token.text == "\\overunderset") {
+    // "\\overunderset{over}{under}{base}".
+    auto* s = new CMlScript(kTemplateUnderOverScript);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadSlot(argument(token, 2), a, s->GetBase(), level) && ReadSlot(argument(token, 1), a, s->GetLower(), level) &&
+           ReadSlot(label, a, s->GetUpper(), level);
+  }
   // (Pieces of the token's texts: a construct nested in the base is read at
   // every level.)
   const std::string_view base = TrimmedPiece(argument(token, 1));
@@ -320,4 +333,76 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
   parent->AddChild(s);
   s->SetAttribute(a);
   return ReadSlot(base, a, s->GetBase(), level) && ReadSlot(label, a, over ? s->GetUpper() : s->GetLower(), level);
+}
+
+bool CMlLatex::ReadSideset(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                           const LatexOperand* next, bool* consumed_next) {
+  // The scripts of each argument: "_a^b", either or both, in any order.
+  struct Scripts {
+    LatexText sub, sup;
+    bool any = false;
+  };
+  auto scripts_of = [this](const LatexText& arg, Scripts* out) {
+    std::string_view text = TrimmedPiece(arg);
+    if (text.size() >= 2 && text.front() == '{' && text.back() == '}') text = TrimmedPiece(text.substr(1, text.size() - 2));
+    const LatexTokenList list;
+    std::vector<LatexToken>& tokens = *list;
+    if (!TokenizeText(text, &tokens, false)) return false;
+    for (LatexToken& t : tokens) {
+      if (t.kind == kLatexLines && t.arguments.empty()) continue;  // an empty text
+      // Primes are a superscript, as TeX reads them.
+      if (t.kind == kLatexCharacter && !t.text.empty() && t.text.view().find_first_not_of('\'') == std::string_view::npos) {
+        std::string primes;
+        for (size_t k = 0; k < t.text.size(); ++k) primes += "\\prime ";
+        out->sup = LatexText(out->sup.str() + primes);
+        out->any = true;
+        continue;
+      }
+      if (t.kind != kLatexSubscript && t.kind != kLatexSuperscript) {
+        // Anything else between the scripts is no script: named.
+        Ignored(std::string("\\sideset"));
+        continue;
+      }
+      const LatexText& arg = t.arguments.empty() ? LatexText() : t.arguments[0];
+      (t.kind == kLatexSubscript ? out->sub : out->sup) = arg.str();
+      out->any = true;
+    }
+    return true;
+  };
+  Scripts before, after;
+  if (!scripts_of(argument(token, 0), &before) || !scripts_of(argument(token, 1), &after)) return false;
+  // No script at all: the operator alone.
+  if (!before.any && !after.any) {
+    if (!next) return true;
+    if (!ReadOperand(*next, a, parent, level)) return false;
+    if (consumed_next) *consumed_next = true;
+    return true;
+  }
+  auto type = [](const Scripts& s, bool pre) {
+    const bool sub = !s.sub.empty(), sup = !s.sup.empty();
+    if (pre) return sub && sup ? kTemplateLsubscriptLsuperscript : sub ? kTemplateLsubscript : kTemplateLsuperscript;
+    return sub && sup ? kTemplateSubscriptSuperscript : sub ? kTemplateSubscript : kTemplateSuperscript;
+  };
+  auto* m = new CMlMultiScript(before.any ? 1 : 0, after.any ? 1 : 0);
+  parent->AddChild(m);
+  m->SetAttribute(a);
+  if (before.any) {
+    m->SetPreScriptType(0, type(before, true));
+    if (!ReadSlot(before.sub, a, m->GetPreSubscript(0), level) || !ReadSlot(before.sup, a, m->GetPreSuperscript(0), level))
+      return false;
+  }
+  if (after.any) {
+    m->SetPostScriptType(0, type(after, false));
+    if (!ReadSlot(after.sub, a, m->GetPostSubscript(0), level) ||
+        !ReadSlot(after.sup, a, m->GetPostSuperscript(0), level))
+      return false;
+  }
+  // The operator the scripts stand around, with its own limits and operand.
+  if (!next) return true;
+  CMlAttribute base = a;
+  base.nudge_x = 0;
+  base.nudge_y = 0;
+  if (!ReadOperand(*next, base, m->GetBase(), level)) return false;
+  if (consumed_next) *consumed_next = true;
+  return true;
 }

@@ -166,11 +166,11 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
   } else if (c == "\\mathrm") {
     copy.style_bits = kPlainUpright;
     copy.explicit_ = true;
-  } else if (c == "\\mathbb") {
+  } else if (c == "\\mathbb" || c == "\\Bbb") {
     alphabet(kDoubleStruck);
   } else if (c == "\\mathcal") {
     alphabet(kScript);
-  } else if (c == "\\mathfrak") {
+  } else if (c == "\\mathfrak" || c == "\\frak") {
     alphabet(kFraktur);
   } else if (c == "\\mathsf") {
     alphabet(kSansSerif);

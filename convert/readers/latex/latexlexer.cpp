@@ -30,6 +30,11 @@ const CommandRow kLatexSizeCommandTable[] = {
     {"\\kern", 0, 0, kLatexKern},         {"\\hskip", 0, 0, kLatexKern},    {"\\hbox to", 0, 1, kLatexHboxTo},
     {"\\raisebox", 2, 1, kLatexRaisebox}, {"\\raise", 0, 1, kLatexRaise},   {"\\lower", 0, 1, kLatexLower},
     {"\\fboxsep", 0, 0, kLatexFboxsep},
+    // Spacing in math units (18 to the em).
+    {"\\mkern", 0, 0, kLatexKern},
+    {"\\mskip", 0, 0, kLatexKern},
+    // A length given to the display around: no part of the formula.
+    {"\\mathsurround", 0, 0, kLatexNoEffect},
 };
 
 // Searched second, in this order: a name always stands before any longer
@@ -243,6 +248,84 @@ const CommandRow kLatexCommandTable[] = {
     // A character by its code point: how a text given to the reader spells
     // a character its code page lacks, and LaTeX's own command for one.
     {"\\symbol", 0, 1, kLatexCharCode},
+    // amsmath's capital accents are the accents.
+    {"\\Hat", 0, 1, kLatexAccent},
+    {"\\Check", 0, 1, kLatexAccent},
+    {"\\Tilde", 0, 1, kLatexAccent},
+    {"\\Acute", 0, 1, kLatexAccent},
+    {"\\Grave", 0, 1, kLatexAccent},
+    {"\\Dot", 0, 1, kLatexAccent},
+    {"\\Ddot", 0, 1, kLatexAccent},
+    {"\\Breve", 0, 1, kLatexAccent},
+    {"\\Bar", 0, 1, kLatexAccent},
+    {"\\Vec", 0, 1, kLatexAccent},
+    {"\\mathring", 0, 1, kLatexAccent},
+    // Old names of the alphabets, and the operator name with limits.
+    {"\\frak", 0, 1, kLatexFontStyle},
+    {"\\Bbb", 0, 1, kLatexFontStyle},
+    {"\\operatornamewithlimits", 0, 1, kLatexOperatorName},
+    {"\\mathinner", 0, 0, kLatexMathClass},
+    // TeX's script characters by name.
+    {"\\sp", 0, 1, kLatexSuperscript},
+    {"\\sb", 0, 1, kLatexSubscript},
+    {"\\displaylimits^", 0, 1, kLatexSuperscript},
+    {"\\displaylimits_", 0, 1, kLatexSubscript},
+    {"\\displaylimits", 0, 0, kLatexNoEffect},
+    // Boxes of content: the content.
+    {"\\vcenter", 0, 1, kLatexHbox},
+    {"\\vbox", 0, 1, kLatexHbox},
+    // Content whose placement the equation has no means for: the content,
+    // and the command named.
+    {"\\lefteqn", 0, 1, kLatexSmash},
+    {"\\shoveleft", 0, 1, kLatexSmash},
+    {"\\shoveright", 0, 1, kLatexSmash},
+    {"\\ddddot", 0, 1, kLatexSmash},
+    {"\\colorbox", 1, 2, kLatexColorBox},
+    {"\\fcolorbox", 1, 3, kLatexColorBox},
+    // Content struck through.
+    {"\\cancel", 0, 1, kLatexCancel},
+    {"\\bcancel", 0, 1, kLatexCancel},
+    {"\\xcancel", 0, 1, kLatexCancel},
+    // Equation numbers and references: their text.
+    {"\\tag*", 0, 1, kLatexTag},
+    {"\\tag", 0, 1, kLatexTag},
+    {"\\thetag", 0, 1, kLatexTag},
+    {"\\eqref", 0, 1, kLatexTag},
+    // Hints and adjustments that show nothing of their own.
+    {"\\relax", 0, 0, kLatexNoEffect},
+    {"\\*", 0, 0, kLatexNoEffect},  // a times sign where a line breaks
+    {"\\nonscript", 0, 0, kLatexNoEffect},
+    {"\\omit", 0, 0, kLatexNoEffect},
+    {"\\displaybreak", 1, 0, kLatexNoEffect},
+    {"\\raisetag", 0, 1, kLatexLabel},
+    // What the equation has no place for: named in a warning; what follows
+    // it (the number after "\eqno") is read.
+    {"\\uproot", 0, 1, kLatexIgnored},
+    {"\\leftroot", 0, 1, kLatexIgnored},
+    {"\\noalign", 0, 1, kLatexIgnored},
+    {"\\eqno", 0, 0, kLatexIgnored},
+    {"\\leqno", 0, 0, kLatexIgnored},
+    {"\\hfill", 0, 0, kLatexIgnored},
+    {"\\hfil", 0, 0, kLatexIgnored},
+    {"\\mathchoice", 0, 4, kLatexMathChoice},
+    {"\\skew", 0, 3, kLatexSkew},
+    {"\\sideset", 0, 2, kLatexSideset},
+    {"\\hdotsfor", 1, 1, kLatexHdotsfor},
+    {"\\overunderset", 0, 3, kLatexOverUnderSet},
+    {"\\mspace", 0, 1, kLatexMuSpace},
+    // Plain TeX's matrices and lines, rows ended by "\\cr".
+    {"\\matrix", 0, 1, kLatexPlainMatrix},
+    {"\\pmatrix", 0, 1, kLatexPlainMatrix},
+    {"\\bordermatrix", 0, 1, kLatexPlainMatrix},
+    {"\\cases", 0, 1, kLatexPlainMatrix},
+    {"\\displaylines", 0, 1, kLatexPlainMatrix},
+    {"\\halign", 0, 1, kLatexPlainMatrix},
+    // Generalised fractions: the delimiters and the rule's thickness stand
+    // after the command.
+    {"\\abovewithdelims", 0, 0, kLatexOver},
+    {"\\atopwithdelims", 0, 0, kLatexOver},
+    {"\\overwithdelims", 0, 0, kLatexOver},
+    {"\\above", 0, 0, kLatexOver},
     {"\\over", 0, 0, kLatexOver},
 };
 
@@ -325,6 +408,34 @@ const TextAlias kTextAliases[] = {
     {"\\Doteq", "\\doteqdot"},
     {"\\restriction", "\\upharpoonright"},
     {"\\textbackslash", "\\backslash"},
+    // Other names of signs, and signs by their characters where the
+    // character table has no row for them.
+    {"\\intop", "\\int"},
+    {"\\ointop", "\\oint"},
+    {"\\smallint", "\\int"},
+    {"\\dasharrow", "\\dashrightarrow"},
+    {"\\And", "\\&"},
+    {"\\mathdollar", "\\$"},
+    {"\\mathunderscore", "\\_"},
+    {"\\mathparagraph", "\xB6"},
+    {"\\mathsection", "\xA7"},
+    {"\\mathsterling", "\xA3"},
+    {"\\varbigtriangleup", "\\symbol{\"25B3}"},
+    {"\\varbigtriangledown", "\\symbol{\"25BD}"},
+    {"\\lmoustache", "\\symbol{\"23B0}"},
+    {"\\rmoustache", "\\symbol{\"23B1}"},
+    {"\\arrowvert", "\\symbol{\"23D0}"},
+    {"\\Arrowvert", "\\symbol{\"2016}"},
+    {"\\bracevert", "\\symbol{\"23AA}"},
+    {"\\lgroup", "\\symbol{\"27EE}"},
+    {"\\rgroup", "\\symbol{\"27EF}"},
+    {"\\maltese", "\\symbol{\"2720}"},
+    {"\\ulcorner", "\\symbol{\"231C}"},
+    {"\\urcorner", "\\symbol{\"231D}"},
+    {"\\llcorner", "\\symbol{\"231E}"},
+    {"\\lrcorner", "\\symbol{\"231F}"},
+    {"\\eqsim", "\\symbol{\"2242}"},
+    {"\\iiiint", "\\symbol{\"2A0C}"},
     // The code page's characters.
     {"\\copyright", "\xA9"},
     {"\\yen", "\xA5"},
@@ -403,6 +514,11 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{alignedat}", "\\end{alignedat}", kLatexAligned},
     {"\\begin{subarray}", "\\end{subarray}", kLatexSubstack},
     {"\\begin{CD}", "\\end{CD}", kLatexCommutativeDiagram},
+    {"\\begin{xalignat}", "\\end{xalignat}", kLatexAlign},
+    {"\\begin{xalignat*}", "\\end{xalignat*}", kLatexAlign},
+    {"\\begin{xxalignat}", "\\end{xxalignat}", kLatexAlign},
+    // A group of numbered equations: its content.
+    {"\\begin{subequations}", "\\end{subequations}", kLatexEquation},
     {"\\root", "\\of", kLatexRootOf},
 };
 
@@ -419,6 +535,56 @@ bool word_at(std::string_view text, size_t at, const char* word, size_t len) {
 }
 bool word_at(std::string_view text, size_t at, const std::string& word) {
   return word_at(text, at, word.data(), word.size());
+}
+
+// Moves past a number as TeX reads one after a primitive: blanks, an
+// optional "=", then a hexadecimal ("\"3D"), octal ("'75"), character
+// ("`a", "`\\a") or decimal number.
+void SkipTexNumber(std::string_view text, size_t& pos) {
+  size_t q = pos;
+  while (q < text.size() && text[q] == ' ') ++q;
+  if (q < text.size() && text[q] == '=') ++q;
+  while (q < text.size() && text[q] == ' ') ++q;
+  if (q >= text.size()) {
+    pos = q;
+    return;
+  }
+  if (text[q] == '`') {
+    ++q;
+    if (q < text.size() && text[q] == '\\') ++q;
+    if (q < text.size()) ++q;
+  } else {
+    const char kind = text[q];
+    auto digit = [kind](char d) {
+      if (kind == '"') return (d >= '0' && d <= '9') || (d >= 'A' && d <= 'F');
+      if (kind == '\'') return d >= '0' && d <= '7';
+      return d >= '0' && d <= '9';
+    };
+    if (kind == '"' || kind == '\'') ++q;
+    while (q < text.size() && digit(text[q])) ++q;
+  }
+  pos = q;
+}
+
+// Moves past a rule's dimensions ("width 1pt height 2pt depth 0pt", in any
+// order, each optional).
+void SkipRuleSpecification(std::string_view text, size_t& pos) {
+  for (;;) {
+    size_t q = pos;
+    while (q < text.size() && text[q] == ' ') ++q;
+    size_t word = q;
+    while (word < text.size() && is_letter(text[word])) ++word;
+    const std::string_view w = text.substr(q, word - q);
+    if (w != "width" && w != "height" && w != "depth") return;
+    q = word;
+    while (q < text.size() && text[q] == ' ') ++q;
+    if (q < text.size() && (text[q] == '-' || text[q] == '+')) ++q;
+    while (q < text.size() && (is_digit(text[q]) || text[q] == '.' || text[q] == ',')) ++q;
+    while (q < text.size() && text[q] == ' ') ++q;
+    size_t unit = q;
+    while (unit < text.size() && is_letter(text[unit]) && unit - q < 2) ++unit;
+    pos = unit;
+  }
 }
 
 // The key of a command name at `p`: a backslash with the run of letters
@@ -485,6 +651,7 @@ class CommandIndex {
     for (const TextAlias& a : kTextAliases) At(key_at(a.command, std::strlen(a.command), 0)).alias = a.text;
     At("\\limits").limits_word = true;
     At("\\nolimits").limits_word = true;
+    At("\\displaylimits").limits_word = true;
   }
 
   // The rows under the key of the text at `p`; null when no table has one.
@@ -1078,6 +1245,28 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       }
     }
   }
+  // TeX's primitives that take a number (a character's, a delimiter's or an
+  // accent's code in its font, a font family), and a rule by its
+  // dimensions: the number names nothing the equation has; the command is
+  // named in a warning, and what follows it (an accent's or a root's
+  // content) is read.
+  if (c == '\\' && (text.compare(p, 9, "\\mathchar") == 0 || text.compare(p, 10, "\\delimiter") == 0 ||
+                    text.compare(p, 11, "\\mathaccent") == 0 || text.compare(p, 8, "\\radical") == 0 ||
+                    text.compare(p, 4, "\\fam") == 0 || text.compare(p, 6, "\\vrule") == 0)) {
+    size_t q = p + 1;
+    while (q < text.size() && is_letter(text[q])) ++q;
+    const std::string_view name = text.substr(p, q - p);
+    const bool rule = name == "\\vrule";
+    if (rule || name == "\\mathchar" || name == "\\delimiter" || name == "\\mathaccent" || name == "\\radical" ||
+        name == "\\fam") {
+      if (rule) SkipRuleSpecification(text, q);
+      else SkipTexNumber(text, q);
+      token.kind = rule ? kLatexRule : kLatexIgnored;
+      token.text = LatexText::Piece(name);
+      pos = q;
+      return true;
+    }
+  }
   // Commands with a length.
   for (const auto& [i, len] : rows ? rows->sizes : kNoRows) {
     const CommandRow& row = kLatexSizeCommandTable[i];
@@ -1104,6 +1293,8 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
         token.kind = text[q] == '_' ? kLatexSubscript : kLatexSuperscript;
         std::string name(text.substr(p, key_length));
         name += text[q];
+        // "\displaylimits" places the scripts as a bare script does.
+        if (name.compare(0, 14, "\\displaylimits") == 0) name = name.substr(14);
         token.text = std::move(name);
         ++q;
         if (!ReadArgumentsOf(text, q, token, 0, 1)) return false;
@@ -1127,6 +1318,11 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     }
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
     if (row.kind == kLatexCharCode) ResolveCharCode(&token);
+    // Other names of the script characters are the characters: the scripts
+    // are placed as theirs are.
+    if ((row.kind == kLatexSubscript || row.kind == kLatexSuperscript) &&
+        (token.text == "\\sp" || token.text == "\\sb" || token.text.view().substr(0, 14) == "\\displaylimits"))
+      token.text = LatexText::Piece(row.kind == kLatexSubscript ? "_" : "^");
     pos = q;
     return true;
   }
@@ -1222,6 +1418,23 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
       token.kind = kLatexCharacter;
       token.text = LatexText::Piece(text.substr(p + 1, 1));
       pos = p + 2;
+      return true;
+    }
+    if (n == '\\') {
+      // A line break, with its star and the room it asks for after it
+      // ("\\\\[2pt]"): the expression's lines, where no environment cut
+      // its rows before.
+      size_t q = p + 2;
+      if (q < text.size() && text[q] == '*') ++q;
+      size_t r = q;
+      while (r < text.size() && text[r] == ' ') ++r;
+      if (r < text.size() && text[r] == '[') {
+        bracket_group(3, text, r);
+        q = r;
+      }
+      token.kind = kLatexLineBreak;
+      token.text = LatexText::Piece(text.substr(p, q - p));
+      pos = q;
       return true;
     }
     token.kind = kLatexSymbol;
@@ -1393,6 +1606,11 @@ bool CMlLatex::GetSizeParameter(std::string_view text, size_t& pos, std::string*
   // "\kern 3pt" as TeX reads it: blanks may stand before the length.
   size_t q = pos;
   while (q < text.size() && text[q] == ' ') ++q;
+  // An assignment's "=" ("\\mathsurround=1pt").
+  if (q < text.size() && text[q] == '=') {
+    ++q;
+    while (q < text.size() && text[q] == ' ') ++q;
+  }
   bool braced = q < text.size() && text[q] == '{';
   if (braced) ++q;
   size_t b = q;
@@ -1406,7 +1624,7 @@ bool CMlLatex::GetSizeParameter(std::string_view text, size_t& pos, std::string*
     q = e < text.size() ? e + 1 : e;
   } else {
     unit->clear();
-    for (const char* u : {"em", "ex", "pt", "in", "mm", "cm", "pc"})
+    for (const char* u : {"em", "ex", "pt", "in", "mm", "cm", "pc", "mu"})
       if (text.compare(q, 2, u) == 0) {
         *unit = u;
         q += 2;

@@ -339,7 +339,19 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     if (consumed_next) *consumed_next = true;
     return true;
   };
-  const LatexOperatorOf of = FindOperator(token);
+  // "\\idotsint": an integral sign, dots and the integral that takes the
+  // operand.
+  const bool dots = token.text == "\\idotsint";
+  if (dots) {
+    const int sign = OperatorSignOf("\\int");
+    const int cdots = symbol_of_command("\\cdots");
+    if (sign < 0 || cdots < 0) {
+      Ignored(token.text);
+      return CreateCharacter(token.text, a, parent);
+    }
+    if (!CreateSymbol(sign, a, parent) || !CreateSymbol(cdots, a, parent)) return false;
+  }
+  const LatexOperatorOf of = dots ? FindOperator(std::string("\\int")) : FindOperator(token);
   if (of.integral) {
     const CMlIntegralEntry& integral = of.integral_entry;
     auto* e = new CMlIntegral(kTemplateIntBox, integral.glyph_flag != 0, integral.kind, integral.count);
@@ -419,7 +431,20 @@ bool CMlLatex::ReadOperatorName(const LatexToken& token, const CMlAttribute& a, 
   if (name.size() >= 2 && name.front() == '{' && name.back() == '}') name = TrimBlanks(name.substr(1, name.size() - 2));
   bool letters = !name.empty();
   for (char c : name) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-  if (letters) return CreateCharacter(name, function, parent);
+  // A name the equation knows is that name, as its own command reads it.
+  if (letters && IsFunctionName(name)) return CreateCharacter(name, function, parent);
+  if (letters) {
+    // Any other name is one in the Function style: upright, spaced as a
+    // function, and kept apart from the letters after it ("\\operatorname{sgn} x").
+    auto* c = new CMlCharacter(name, false, 0);
+    parent->AddChild(c);
+    CMlAttribute named = MakeCharacterAttribute(name, function);
+    named.style_id = kMlFunctionStyle;
+    named.style_bits = frame_.Style(kMlFunctionStyle).style_bits;
+    named.explicit_ = true;
+    c->SetAttribute(named);
+    return true;
+  }
   function.style_bits = 0;
   return ReadExpression(name, function, parent, level, false, false);
 }

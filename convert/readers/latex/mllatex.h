@@ -103,6 +103,17 @@ enum LatexTokenKind : int {
   kLatexLimitWord = 64,     // "\varliminf", "\injlim": "lim" with a mark or a word
   kLatexCharCode = 65,      // "\symbol{N}": a character by its code point the symbol table has no row for
   kLatexCommutativeDiagram = 66,  // "\begin{CD}": objects and the arrows between them, with their labels
+  kLatexIgnored = 67,       // "\eqno", "\uproot{2}", "\mathchar"3D": named in a warning, what follows read
+  kLatexTag = 68,           // "\tag{1}", "\tag*", "\thetag", "\eqref": the number or label as text
+  kLatexMathChoice = 69,    // "\mathchoice": the one of its four the style in force shows
+  kLatexSkew = 70,          // "\skew{3}{\hat}{x}": the accent over its argument
+  kLatexSideset = 71,       // "\sideset{_a^b}{_c^d}\sum": scripts before and after an operator
+  kLatexHdotsfor = 72,      // "\hdotsfor{3}": dots across a matrix's row
+  kLatexPlainMatrix = 73,   // plain TeX's "\matrix{a&b\cr c&d}" and its kin
+  kLatexMuSpace = 74,       // "\mspace{3mu}"
+  kLatexCancel = 75,        // "\cancel", "\bcancel", "\xcancel": content struck through
+  kLatexColorBox = 76,      // "\colorbox", "\fcolorbox": content on a coloured ground
+  kLatexLineBreak = 77,     // "\\\\" outside an environment's rows: the expression's lines
 };
 
 // The math kind of a segment, by its delimiters.
@@ -503,6 +514,17 @@ class CMlLatex {
   void ReadNegativeThinSpace(const LatexToken& token, int* pending_nudge);
   void ReadKern(const LatexToken& token, int* pending_nudge);
   bool ReadRaise(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\\mspace{3mu}": a nudge of the next element, as "\\mkern" gives.
+  void ReadMuSpace(const LatexToken& token, int* pending_nudge);
+  // Content struck through ("\\cancel" and its twins).
+  bool ReadCancel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\\colorbox" and "\\fcolorbox": the content (framed for the latter);
+  // the ground's colour, which the equation cannot hold, named in a warning.
+  bool ReadColorBox(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // Whether a "\\rule" or "\\vrule" token is wider than nothing.
+  static bool RuleHasWidth(const LatexToken& token);
+  // An equation number or a reference to one, as the text it shows.
+  bool ReadTag(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
 
   // Fences, under/over, arrows, stacking (latexfences.cpp).
   bool ReadLeftRight(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
@@ -519,6 +541,10 @@ class CMlLatex {
   bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadStackrel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadUnderOverSet(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\\sideset{pre}{post}" before an operator: the operator with the
+  // scripts before and after it.
+  bool ReadSideset(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                   const LatexOperand* next, bool* consumed_next);
 
   // Characters, symbols, function names (latexsymbols.cpp).
   bool CreateCharacter(const std::string& text, const CMlAttribute& attribute, CMlTemplate* parent);
@@ -571,6 +597,15 @@ class CMlLatex {
   bool ReadArrayCR(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
                    bool single_line);
   bool ReadSubstack(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // Plain TeX's "\\matrix{...}", "\\pmatrix", "\\bordermatrix", "\\cases",
+  // "\\displaylines" and "\\halign": rows ended by "\\cr", cells cut at "&".
+  bool ReadPlainMatrix(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                       bool single_line);
+  // An expression that line breaks cut (its `tokens` hold kLatexLineBreak
+  // tokens, pieces of `text`): its lines, as lines where they are a whole
+  // equation, else as a column (a matrix where "&" cuts them into cells).
+  bool ReadLines(std::string_view text, const std::vector<LatexToken>& tokens, const CMlAttribute& attribute,
+                 CMlTemplate* parent, int level, bool single_line);
   // A commutative diagram of amscd: a matrix whose rows of objects hold the
   // horizontal arrows between them (an arrow with its labels over and under
   // it, as "\xrightarrow" reads) and whose rows between hold the vertical
@@ -630,6 +665,10 @@ class CMlLatex {
 // The nudge (50 a point, 220 an em) of one unit of a TeX length; 1 for a
 // text that is no unit.
 double GetLatexUnitFactor(const std::string& unit);
+
+// A nudge kept within the bound of a spacing a file may give (10,000 points
+// either way, 50 to the point): a larger one is read as that bound.
+int BoundedLatexNudge(long long nudge);
 
 // Ids of the fence delimiters ("(" 3, "\{" 7, "|" 22, "\|" 24 ...); -1 for
 // any other text.

@@ -184,7 +184,9 @@ const TreeCase kTrees[] = {
     {"\\{", "Character \"{\"\n", ""},
     // Boxes whose effect is dropped keep their content; rules and labels go.
     {"\\smash{x}", "Character \"x\"\n", "\\smash"},
-    {"\\label{eq}x\\rule{1pt}{2pt}", "Character \"x\"\n", ""},
+    {"\\label{eq}x\\rule{0pt}{2ex}", "Character \"x\"\n", ""},
+    // A rule that shows: the equation draws no filled box.
+    {"x\\rule{1em}{2pt}", "Character \"x\"\n", "\\rule"},
     {"\\verb|a b|", "Character \"a b\"\n", ""},
     // Arrays, matrices, lines. The widest row gives the column count. A
     // cell's format stands as (vertical position, alignment) in the dump's
@@ -325,10 +327,12 @@ const TreeCase kStandardCommands[] = {
      "  Cell 1,1 align=0 valign=1\n  Cell 1,2 align=0 valign=1\n    Symbol \\uparrow\n    Character \"h\"\n", ""},
     // Fences by their other names; a sized delimiter alone is its sign.
     {"\\left\\lvert x\\right\\rvert", "Fence 0 open=22 close=22\n  Box\n    Character \"x\"\n", ""},
-    {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", ""},
-    {"\\bigl( a \\Bigr]", "Character \"(\"\nCharacter \"a\"\nCharacter \"]\"\n", ""},
+    // A delimiter of a stated size alone keeps its sign; the size is lost,
+    // which the warning says.
+    {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", "\\Big"},
+    {"\\bigl( a \\Bigr]", "Character \"(\"\nCharacter \"a\"\nCharacter \"]\"\n", "\\bigl;\\Bigr"},
     {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \"|\"\n"
-                                      "    Character \"b\"\n", ""},
+                                      "    Character \"b\"\n", "\\middle"},
     // Roots, words, spaces and content.
     {"\\root 3 \\of x", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
     {"\\varliminf", "UnderOver 45 variant=23\n  Box\n    Character \"lim\"\n", ""},
@@ -343,10 +347,12 @@ const TreeCase kStandardCommands[] = {
     // Switches in the middle of an expression reach to its end.
     {"a\\scriptstyle b", "Character \"a\"\nCharacter \"b\"\n", ""},
     {"a{\\cal A}", "Character \"a\"\nCharacter \"A\"\n", ""},
-    // What the editor has no construct for warns and stays visible.
-    {"\\sideset{}{'}\\sum", "Character \"\\\\sideset\"\nSymbol \\prime\nSum 35 symbol=\\sum\n  Box\n  Box\n  Box\n",
-     "\\sideset"},
-    {"\\tag{1}", "Character \"\\\\tag\"\nCharacter \"1\"\n", "\\tag"},
+    // Scripts before and after an operator are the scripts around it.
+    {"\\sideset{}{'}\\sum", "MultiScript pre=0 post=1 post0=17\n  Box\n    Sum 35 symbol=\\sum\n      Box\n      Box\n"
+                            "      Box\n  Box\n  Box\n    Symbol \\prime\n", ""},
+    // What the equation has no place for keeps what it shows, and the
+    // warning names it.
+    {"\\tag{1}", "Character \"(\"\nCharacter \"1\"\nCharacter \")\"\n", "\\tag"},
 };
 
 TEST(LatexReader, StandardCommandsReadAsWhatTheyName) {
