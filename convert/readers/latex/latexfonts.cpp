@@ -399,7 +399,12 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
       // command, read as it stands.
       size_t q = i;
       LatexToken t;
-      if (!GetNextElement(body, q, t) || q <= i) {
+      // A superscript character in text is that character.
+      const bool scripts = scripts_from_characters_;
+      scripts_from_characters_ = false;
+      const bool cut = GetNextElement(body, q, t);
+      scripts_from_characters_ = scripts;
+      if (!cut || q <= i) {
         run += c;
         ++i;
         continue;

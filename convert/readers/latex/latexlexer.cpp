@@ -12,7 +12,9 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/latex/mllatex.h"
+#include "platform/codepage.h"
 #include "platform/threadcache.h"
 #include "platform/workmeter.h"
 
@@ -535,6 +537,157 @@ bool word_at(std::string_view text, size_t at, const char* word, size_t len) {
 }
 bool word_at(std::string_view text, size_t at, const std::string& word) {
   return word_at(text, at, word.data(), word.size());
+}
+
+// The superscript and subscript characters (Unicode's <super> and <sub>
+// forms of a letter, digit or sign), by code point: what each is a script
+// of. Made from Unicode's decompositions (the minus signs decompose to the
+// minus sign, which a formula types as "-").
+struct ScriptCharacter {
+  char32_t code_point;
+  bool superscript;
+  const char* base;
+};
+const ScriptCharacter kScriptCharacters[] = {
+    {0x00B2, true, "2"},
+    {0x00B3, true, "3"},
+    {0x00B9, true, "1"},
+    {0x02B0, true, "h"},
+    {0x02B2, true, "j"},
+    {0x02B3, true, "r"},
+    {0x02B7, true, "w"},
+    {0x02B8, true, "y"},
+    {0x02E1, true, "l"},
+    {0x02E2, true, "s"},
+    {0x02E3, true, "x"},
+    {0x1D2C, true, "A"},
+    {0x1D2E, true, "B"},
+    {0x1D30, true, "D"},
+    {0x1D31, true, "E"},
+    {0x1D33, true, "G"},
+    {0x1D34, true, "H"},
+    {0x1D35, true, "I"},
+    {0x1D36, true, "J"},
+    {0x1D37, true, "K"},
+    {0x1D38, true, "L"},
+    {0x1D39, true, "M"},
+    {0x1D3A, true, "N"},
+    {0x1D3C, true, "O"},
+    {0x1D3E, true, "P"},
+    {0x1D3F, true, "R"},
+    {0x1D40, true, "T"},
+    {0x1D41, true, "U"},
+    {0x1D42, true, "W"},
+    {0x1D43, true, "a"},
+    {0x1D47, true, "b"},
+    {0x1D48, true, "d"},
+    {0x1D49, true, "e"},
+    {0x1D4D, true, "g"},
+    {0x1D4F, true, "k"},
+    {0x1D50, true, "m"},
+    {0x1D52, true, "o"},
+    {0x1D56, true, "p"},
+    {0x1D57, true, "t"},
+    {0x1D58, true, "u"},
+    {0x1D5B, true, "v"},
+    {0x1D5D, true, "\\beta"},
+    {0x1D5E, true, "\\gamma"},
+    {0x1D5F, true, "\\delta"},
+    {0x1D60, true, "\\phi"},
+    {0x1D61, true, "\\chi"},
+    {0x1D62, false, "i"},
+    {0x1D63, false, "r"},
+    {0x1D64, false, "u"},
+    {0x1D65, false, "v"},
+    {0x1D66, false, "\\beta"},
+    {0x1D67, false, "\\gamma"},
+    {0x1D68, false, "\\rho"},
+    {0x1D69, false, "\\phi"},
+    {0x1D6A, false, "\\chi"},
+    {0x1D9C, true, "c"},
+    {0x1DA0, true, "f"},
+    {0x1DBB, true, "z"},
+    {0x1DBF, true, "\\theta"},
+    {0x2070, true, "0"},
+    {0x2071, true, "i"},
+    {0x2074, true, "4"},
+    {0x2075, true, "5"},
+    {0x2076, true, "6"},
+    {0x2077, true, "7"},
+    {0x2078, true, "8"},
+    {0x2079, true, "9"},
+    {0x207A, true, "+"},
+    {0x207B, true, "-"},
+    {0x207C, true, "="},
+    {0x207D, true, "("},
+    {0x207E, true, ")"},
+    {0x207F, true, "n"},
+    {0x2080, false, "0"},
+    {0x2081, false, "1"},
+    {0x2082, false, "2"},
+    {0x2083, false, "3"},
+    {0x2084, false, "4"},
+    {0x2085, false, "5"},
+    {0x2086, false, "6"},
+    {0x2087, false, "7"},
+    {0x2088, false, "8"},
+    {0x2089, false, "9"},
+    {0x208A, false, "+"},
+    {0x208B, false, "-"},
+    {0x208C, false, "="},
+    {0x208D, false, "("},
+    {0x208E, false, ")"},
+    {0x2090, false, "a"},
+    {0x2091, false, "e"},
+    {0x2092, false, "o"},
+    {0x2093, false, "x"},
+    {0x2095, false, "h"},
+    {0x2096, false, "k"},
+    {0x2097, false, "l"},
+    {0x2098, false, "m"},
+    {0x2099, false, "n"},
+    {0x209A, false, "p"},
+    {0x209B, false, "s"},
+    {0x209C, false, "t"},
+    {0x2C7C, false, "j"},
+    {0x2C7D, true, "V"},
+    {0xA7F2, true, "C"},
+    {0xA7F3, true, "F"},
+    {0xA7F4, true, "Q"},
+};
+
+const ScriptCharacter* script_character(long code_point) {
+  for (const ScriptCharacter& c : kScriptCharacters)
+    if (c.code_point == static_cast<char32_t>(code_point)) return &c;
+  return nullptr;
+}
+
+// The script character that stands at `p`, a character of the code page or
+// one spelled "\\symbol{...}" (as a text's characters beyond the code page
+// are given to the reader), and in *end where it ends; null where none does.
+const ScriptCharacter* script_character_at(std::string_view text, size_t p, size_t* end) {
+  if (p >= text.size()) return nullptr;
+  const auto c = static_cast<unsigned char>(text[p]);
+  if (c >= 0x80) {
+    // Of the Western page, the three superscript digits.
+    if (qv::active_code_page() == 1252 && c != 0xB2 && c != 0xB3 && c != 0xB9) return nullptr;
+    if (MlCharLength(text, p) != 1) return nullptr;
+    const std::u16string wide = qv::narrow_to_utf16(text.substr(p, 1));
+    const ScriptCharacter* s = wide.size() == 1 ? script_character(wide[0]) : nullptr;
+    if (s) *end = p + 1;
+    return s;
+  }
+  constexpr std::string_view kSymbol = "\\symbol";
+  if (c != '\\' || text.compare(p, kSymbol.size(), kSymbol) != 0) return nullptr;
+  size_t q = p + kSymbol.size();
+  while (q < text.size() && text[q] == ' ') ++q;
+  if (q >= text.size() || text[q] != '{') return nullptr;
+  const size_t close = text.find('}', q);
+  if (close == std::string_view::npos) return nullptr;
+  const long code = GetLatexCharCode(text.substr(q, close + 1 - q));
+  const ScriptCharacter* s = code < 0 ? nullptr : script_character(code);
+  if (s) *end = close + 1;
+  return s;
 }
 
 // Moves past a number as TeX reads one after a primitive: blanks, an
@@ -1200,6 +1353,30 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
   };
   // A word of the command tables stands there (see word_at).
   auto word_stands = [&](const char* name, size_t len) { return len == key_length || word_at(text, p, name, len); };
+  // Superscript and subscript characters ("x⁻¹", "a₂"): a run of one kind is
+  // one script on what stands before it, as a typesetter that takes Unicode
+  // reads them. In text they are characters.
+  if (scripts_from_characters_ && (c == '\\' || static_cast<unsigned char>(c) >= 0x80)) {
+    size_t end = 0;
+    const ScriptCharacter* first = script_character_at(text, p, &end);
+    if (first) {
+      std::string base = "{";
+      size_t q = p;
+      for (const ScriptCharacter* s = first; s && s->superscript == first->superscript;
+           s = script_character_at(text, q, &end)) {
+        base += s->base;
+        if (s->base[0] == '\\') base += ' ';
+        q = end;
+      }
+      base += '}';
+      token.kind = first->superscript ? kLatexSuperscript : kLatexSubscript;
+      token.text = LatexText::Piece(first->superscript ? "^" : "_");
+      if (token.arguments.capacity() == 0) LatexToken::TakeArgumentRoom(token.arguments);
+      token.arguments.push_back(LatexText(std::move(base)));
+      pos = q;
+      return true;
+    }
+  }
   // A command of the character table: not followed by a letter.
   if (rows && c == '\\') {
     for (const auto& [cmd, len, row] : rows->symbols) {

@@ -658,6 +658,7 @@ class CMlLatex {
   CMlReadDepth lexer_depth_;  // tokens being cut inside tokens
   bool too_deep_ = false;     // the lexer passed the nesting bound
   bool slot_alone_ = false;   // the expression being read is all its slot holds
+  bool scripts_from_characters_ = true;  // superscript characters cut as scripts (not in text)
   LatexEncloseIndex* enclose_index_ = nullptr;  // of the text being cut
   std::unordered_map<std::string, int> defined_colors_;  // by "\definecolor": name, 0xRRGGBB
 };
