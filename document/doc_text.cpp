@@ -154,11 +154,15 @@ struct TextImports {
   // reader's format, and no reader of another format may take it instead:
   // it would open as an equation of the text's own characters.
   static bool refused;
+  // Set while every math block of a text opens in a document of its own:
+  // the read of one block does not warn of the others.
+  static bool every_block;
   // Reports a conversion that failed; a refusal sets `refused`.
   static void report(const char* format_name, const std::string& path);
 };
 
 bool TextImports::refused = false;
+bool TextImports::every_block = false;
 
 void TextImports::report(const char* format_name, const std::string& path) {
   report_import_failure(format_name, path);
@@ -351,6 +355,7 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   CMlImportOptions options = import_options(values, segment, false);
   options.document_full_size = full_size_of(doc);
+  options.every_block_read = every_block;
   std::string translator, own, tex, plain_text;
   bool plain = false;
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;
@@ -496,7 +501,8 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   short count = 1;
   bool counted = true;
-  if (values.LaTeXImpAllBlocks == 1 && !IsRunEmbedded()) {
+  const bool every_block = values.LaTeXImpAllBlocks == 1 && !IsRunEmbedded();
+  if (every_block) {
     CMlImportOptions options;
     options.compact = low16(values.CompactFormat);
     options.platform = 0;
@@ -505,7 +511,9 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     if (!counted && CMlError::GetInstance()->IsRefusal()) TextImports::report("LaTeX", path);
   }
   BlocksResult result = BlocksResult::kFailed;
+  TextImports::every_block = every_block;
   if (counted) result = read_blocks(*this, path, latex, count, TextImports::latex);
+  TextImports::every_block = false;
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
   // LaTeX the reader refused is not read as anything else.
   if (TextImports::refused) {

@@ -11,6 +11,9 @@ struct CMlImportOptions {
   short ignore_dtd_path = 0;     // MathMLImpIgnoreDTDPath
   char dtd_path[256] = {};       // the MathML entity DTD in the user-data folder
   short block_index = 1;         // 1-based MathML block or LaTeX segment to read
+  // The caller reads every block, each into a document of its own: a read
+  // does not warn of the blocks it leaves to the others.
+  bool every_block_read = false;
   short asciimath_omit_asterisk = 0;  // AsciiMathOmitAsterisk: drop every "*"
   int32_t speech_flag = 0;       // 1 when the text comes from a speech-text file
   // The full size in points of the document the text is read into (0: not

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -74,4 +75,106 @@ TEST(QvtoolConvertLatex, CharactersTheCodePageLacksReadAsTheirSymbolsOrThemselve
     EXPECT_NE(qvf.find("\\B{" + c.content + "}"), std::string::npos) << c.latex << "\n" << qvf;
     EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << c.latex << "\n" << qvf;
   }
+}
+
+namespace {
+// What qvtool writes of a LaTeX file (UTF-8) converted to `to`, and what it
+// says on its standard error; the exit status in *status.
+std::string ConvertLatexFile(const std::string& latex, const std::string& to, const std::string& options,
+                             std::string* said, int* status) {
+  const std::string in = qvtest::WriteOut("qvtool_latex_read.tex", latex);
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex_read.out";
+  const std::string err = std::string(QV_TEST_OUT) + "/qvtool_latex_read.err";
+  std::remove(out.c_str());
+  *status = qvtest::RunQvtool("convert --from latex --to " + to + " " + options + " " + in + " " + out,
+                              ">/dev/null 2>" + err);
+  *said = qvtest::read_all(err);
+  return qvtest::read_all(out);
+}
+}  // namespace
+
+// Superscript and subscript characters typed in a formula are its scripts:
+// "x⁻¹ + a₂" converts as "x^{-1}+a_{2}" does, in every format, a run of one
+// kind as one script; in text they stay the characters.
+TEST(QvtoolConvertLatex, ScriptCharactersReadAsTheScriptsTheyShow) {
+  const struct {
+    const char* typed;
+    const char* spelled;
+  } kCases[] = {
+      {"x\xE2\x81\xBB\xC2\xB9 + a\xE2\x82\x82", "x^{-1}+a_{2}"},  // x⁻¹ + a₂
+      {"H\xE2\x82\x82O", "H_{2}O"},                                // H₂O
+      {"e^{i\\pi}\xC2\xB2", "e^{i\\pi}{}^{2}"},                     // a script after a script stands on its own
+      {"x\xE2\x81\xBD\xE2\x81\xBF\xE2\x81\xBE", "x^{(n)}"},        // x⁽ⁿ⁾
+      {"a\xE2\x82\x99\xC2\xB2", "a_{n}^{2}"},                       // aₙ²
+  };
+  for (const char* to : {"amslatex", "mathml", "qvf"}) {
+    for (const auto& c : kCases) {
+      std::string said;
+      int status = 0;
+      const std::string typed = ConvertLatexFile(c.typed, to, "", &said, &status);
+      EXPECT_EQ(status, 0) << c.typed << ": " << said;
+      const std::string spelled = ConvertLatexFile(c.spelled, to, "", &said, &status);
+      // The QVF's header carries the time it was written.
+      auto content = [](const std::string& t) { return t.substr(std::min(t.find("CONTENT"), t.size())); };
+      EXPECT_EQ(content(typed), content(spelled)) << c.typed << " to " << to;
+      EXPECT_EQ(typed.find("textsuperscript"), std::string::npos) << typed;
+    }
+  }
+  std::string said;
+  int status = 0;
+  const std::string text = ConvertLatexFile("\\text{m\xC2\xB2}", "qvf", "", &said, &status);
+  EXPECT_NE(text.find("(m\xB2)"), std::string::npos) << text;
+}
+
+// The findings of the LaTeX reader's review: a name of \operatorname is a
+// function name, upright and apart from what follows; commands the equation
+// has no construct for keep what they show and are named; a kern beyond
+// the bound of a spacing is read as that bound, and the picture renders; a
+// text of several formulas says which one was read.
+TEST(QvtoolConvertLatex, NamesNumbersSpacingAndOtherFormulasAreSaid) {
+  std::string said;
+  int status = 0;
+  std::string out = ConvertLatexFile("\\operatorname{sgn} x", "mathml", "", &said, &status);
+  EXPECT_NE(out.find("<mi mathvariant=\"normal\">sgn</mi><mi mathvariant=\"italic\">x</mi>"), std::string::npos) << out;
+  out = ConvertLatexFile("\\operatorname{sgn} x", "amslatex", "", &said, &status);
+  EXPECT_NE(out.find("\\operatorname{sgn}x"), std::string::npos) << out;
+  // With limits in display mathematics, as TeX sets "\operatorname*".
+  out = ConvertLatexFile("\\[\\operatorname*{argmax}_{x} f(x)\\]", "mathml", "", &said, &status);
+  EXPECT_NE(out.find("<munder><mi mathvariant=\"normal\">argmax</mi>"), std::string::npos) << out;
+
+  // An equation number is its text in parentheses, and named.
+  out = ConvertLatexFile("$\\cancel{a}+\\tag{1}$", "qvf", "", &said, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(out.find("\\T(56){\\B{\\C(a)}\\V"), std::string::npos) << out;  // struck through
+  EXPECT_NE(out.find("\\C(\\()\\C(1)\\C(\\))"), std::string::npos) << out;
+  EXPECT_NE(said.find("The Command was ignored : \\tag"), std::string::npos) << said;
+
+  // 99999999 em is read as 10,000 points (500,000 nudge units) to the
+  // left, also when kerns add up; the equation reads again as it was
+  // written, and a picture of it is drawn or refused for its size.
+  for (const char* kerns : {"a\\kern-99999999em b", "a\\kern-9999pt\\kern-9999pt b"}) {
+    out = ConvertLatexFile(kerns, "qvf", "", &said, &status);
+    EXPECT_NE(out.find("\\C[-500000,"), std::string::npos) << kerns << "\n" << out;
+  }
+  const std::string qvf = std::string(QV_TEST_OUT) + "/qvtool_latex_kern.qvf";
+  const std::string again = std::string(QV_TEST_OUT) + "/qvtool_latex_kern_again.qvf";
+  qvtest::write_all(qvf, out);
+  ASSERT_EQ(qvtest::RunQvtool("qvf " + qvf + " " + again), 0);
+  EXPECT_NE(qvtest::read_all(again).find("\\C[-500000,"), std::string::npos) << qvtest::read_all(again);
+  const std::string err = std::string(QV_TEST_OUT) + "/qvtool_latex_kern.err";
+  const int rendered = qvtest::RunQvtool("render " + qvf + " " + QV_TEST_OUT + "/qvtool_latex_kern.png", "2>" + err);
+  EXPECT_TRUE(rendered == 0 || (rendered == 1 && qvtest::read_all(err).find("is not drawn") != std::string::npos))
+      << rendered << ": " << qvtest::read_all(err);
+
+  out = ConvertLatexFile("$a$ and $b$", "qvf", "", &said, &status);
+  EXPECT_EQ(status, 0);
+  EXPECT_NE(said.find("The text holds 2 formulas; only the first was read. : 1 formula left out"), std::string::npos)
+      << said;
+  out = ConvertLatexFile("$a$ and $b$, $$c$$", "qvf", "--segment 2", &said, &status);
+  EXPECT_NE(out.find("\\C(b)"), std::string::npos) << out;
+  EXPECT_NE(said.find("The text holds 3 formulas; only formula 2 was read. : 2 formulas left out"), std::string::npos)
+      << said;
+  // One formula, or one whose text holds formulas of its own, says nothing.
+  ConvertLatexFile("x\\mbox{ for $y>0$}", "qvf", "", &said, &status);
+  EXPECT_EQ(said.find("formulas"), std::string::npos) << said;
 }

@@ -82,6 +82,12 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
     std::istringstream lines(read_all(at(i, ".err")));
     std::string line;
     while (std::getline(lines, line)) {
+      // Each read names the corpus's other formulas, which it leaves out.
+      if (line == "The text holds " + std::to_string(expected.size()) + " formulas; only formula " +
+                      std::to_string(i) + " was read. : " + std::to_string(expected.size() - 1) +
+                      " formulas left out" ||
+          (i == 1 && line.rfind("The text holds ", 0) == 0 && line.find("only the first was read") != std::string::npos))
+        continue;
       const std::string prefix = "The Command was ignored : ";
       ASSERT_EQ(line.rfind(prefix, 0), 0u) << "formula " << i << ": " << line;
       warnings += (warnings.empty() ? "" : ";") + line.substr(prefix.size());

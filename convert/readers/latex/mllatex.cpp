@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -13,6 +14,7 @@
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
 #include "platform/codepage.h"
+#include "platform/numfmt.h"
 #include "platform/threadcache.h"
 #include "platform/workmeter.h"
 
@@ -249,6 +251,16 @@ class SegmentWalker {
   std::string why_, why_tail_;
   size_t why_at_ = 0;
 };
+
+// The number of math segments of a text, as CountMath counts them.
+int count_segments(const std::string& text) {
+  SegmentWalker walker(text);
+  size_t begin = 0, end = 0;
+  int row = 0;
+  int n = 0;
+  while (n < SHRT_MAX && walker.Next(&begin, &end, &row) == 0) ++n;
+  return n;
+}
 
 // A formula without delimiters of its own whose first segment stands inside
 // one of its groups ("x\\mbox{\\tiny ${+}$}"): the segment is part of the
@@ -489,6 +501,17 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
       (bare || !FindMath(text, &segment, &math_kind_, index, true, false))) {
     // A bare formula without delimiters reads as inline mathematics.
     if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) return false;
+  }
+  // The other formulas of a text are no part of this equation: a caller
+  // that reads one says so of the others rather than leave them out unsaid.
+  if (!whole && !bare && !frame_.Options().every_block_read) {
+    const int formulas = count_segments(text);
+    if (formulas > 1) {
+      AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", formulas)
+                            : qv::format("The text holds %d formulas; only formula %d was read.", formulas, index),
+                 formulas == 2 ? std::string("1 formula left out")
+                               : qv::format("%d formulas left out", formulas - 1));
+    }
   }
   if (math_kind_ == kLatexPlainTex) {
     *plain_tex_text = "$$" + segment + "$$";

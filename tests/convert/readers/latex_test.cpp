@@ -353,6 +353,39 @@ const TreeCase kStandardCommands[] = {
     // What the equation has no place for keeps what it shows, and the
     // warning names it.
     {"\\tag{1}", "Character \"(\"\nCharacter \"1\"\nCharacter \")\"\n", "\\tag"},
+    {"x\\tag*{A}", "Character \"x\"\nCharacter \"A\"\n", "\\tag*"},
+    {"\\colorbox{red}{x}", "Character \"x\"\n", "\\colorbox"},
+    {"\\fcolorbox{red}{blue}{x}", "TempBox 0\n  Box\n    Character \"x\"\n", "\\fcolorbox"},
+    {"\\ddddot{x}", "Character \"x\"\n", "\\ddddot"},
+    {"\\begin{matrix} a & b \\\\ \\hdotsfor{2} \\end{matrix}",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
+     "    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Symbol \\ldots\n  Cell 1,1 align=0 valign=1\n", "\\hdotsfor"},
+    // What the equation has: a ring accent, strokes, other names of signs
+    // and scripts, plain TeX's matrices, lines, generalised fractions.
+    {"\\mathring{a}", "Accent 2 kind=20 enclosing=-1\n  Box\n    Character \"a\"\n", ""},
+    {"\\Hat{a}", "Accent 2 kind=12 enclosing=-1\n  Box\n    Character \"a\"\n", ""},
+    {"\\xcancel{a}", "Through 37 accent=-1\n  Box\n    Character \"a\"\n", ""},
+    {"\\maltese", "Unicode U+2720\n", ""},
+    {"\\ulcorner", "Unicode U+231C\n", ""},
+    {"x\\sp{2}", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n", ""},
+    {"\\matrix{a & b \\cr c & d \\cr}",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
+     "    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Character \"c\"\n  Cell 1,1 align=0 valign=1\n"
+     "    Character \"d\"\n", ""},
+    {"x\\\\y", "MultiLine 0 1 lines=2\n  Box\n    Character \"x\"\n  Box\n    Character \"y\"\n", ""},
+    {"\\frac{x\\\\y}{z}",
+     "Fraction 6 bar=23\n  Box\n    Matrix 2x1 valign=0 align=1\n      Cell 0,0 align=0 valign=1\n        Character \"x\"\n"
+     "      Cell 1,0 align=0 valign=1\n        Character \"y\"\n  Box\n    Character \"z\"\n", ""},
+    {"a \\atopwithdelims[] b", "Fence 0 open=5 close=6\n  Box\n    Fraction 52 bar=-1\n      Box\n        Character \"a\"\n"
+                               "      Box\n        Character \"b\"\n", ""},
+    {"\\overunderset{a}{b}{=}", "Script 21\n  Box\n    Symbol \\equal\n  Box\n    Character \"b\"\n  Box\n"
+                               "    Character \"a\"\n", ""},
+    {"\\idotsint x", "Symbol \\int\nSymbol \\cdots\nIntegral 30 glyph=1 first=0 second=1\n  Box\n    Character \"x\"\n"
+                     "  Box\n  Box\n", ""},
+    // Numbers TeX's primitives take name fonts' slots: named, and what
+    // follows is read.
+    {"\\mathaccent\"7016 a", "Character \"a\"\n", "\\mathaccent"},
+    {"x\\eqno(1)", "Character \"x\"\nCharacter \"(\"\nCharacter \"1\"\nCharacter \")\"\n", "\\eqno"},
 };
 
 TEST(LatexReader, StandardCommandsReadAsWhatTheyName) {
