@@ -134,6 +134,10 @@ const Arity kArities[] = {
     {"arg", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
     {"real", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
     {"imaginary", 1, nullptr, "CMlMathML::ReadArgRealImaginary"},
+    {"divergence", 1, nullptr, "CMlMathML::ReadDivergence"},
+    {"grad", 1, nullptr, "CMlMathML::ReadDivergence"},
+    {"curl", 1, nullptr, "CMlMathML::ReadDivergence"},
+    {"laplacian", 1, nullptr, "CMlMathML::ReadDivergence"},
 };
 
 // True when the operator takes the arguments from `first` on; otherwise

@@ -353,6 +353,15 @@ const TreeCase kContent[] = {
      "", "", 5, "CMlMathML::ReadFactorof (factorof takes 2 arguments, 3 given)"},
     {"<apply><floor/><ci>a</ci><ci>b</ci></apply>",
      "", "", 5, "CMlMathML::ReadFloorCeiling (floor takes 1 argument, 2 given)"},
+    // The vector operators take one field: two ran together as one (FG).
+    {"<apply><divergence/><ci>F</ci><ci>G</ci></apply>",
+     "", "", 5, "CMlMathML::ReadDivergence (divergence takes 1 argument, 2 given)"},
+    {"<apply><grad/><ci>f</ci><ci>g</ci></apply>",
+     "", "", 5, "CMlMathML::ReadDivergence (grad takes 1 argument, 2 given)"},
+    {"<apply><curl/><ci>F</ci><ci>G</ci><ci>H</ci></apply>",
+     "", "", 5, "CMlMathML::ReadDivergence (curl takes 1 argument, 3 given)"},
+    {"<apply><laplacian/><ci>f</ci><ci>g</ci></apply>",
+     "", "", 5, "CMlMathML::ReadDivergence (laplacian takes 1 argument, 2 given)"},
     // What they take still reads: a root with its degree, a divide.
     {"<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>",
      "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n",
