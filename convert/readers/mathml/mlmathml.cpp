@@ -252,13 +252,31 @@ enum class Tag {
   kSemantics,
   kSilent,       // nothing read, no warning
   kAlignMark,
+  kAction,       // the child it shows
+  kGlyph,        // its alternative text
 };
+
+// The elements of a fixed number of arguments. One with more has no place
+// for the others: refused with the counts, as one with fewer is, so that no
+// argument is dropped without a word.
+int ArgumentsOf(Tag tag) {
+  switch (tag) {
+    case Tag::kFraction: case Tag::kRoot: case Tag::kSub: case Tag::kSup: case Tag::kUnder: case Tag::kOver:
+      return 2;
+    case Tag::kSubSup: case Tag::kUnderOver:
+      return 3;
+    default:
+      return -1;
+  }
+}
 
 const std::unordered_map<std::string_view, Tag>& TagTable() {
   static const std::unordered_map<std::string_view, Tag> table = [] {
     std::unordered_map<std::string_view, Tag> m;
     for (const char* t : {"mi", "mn", "mo"}) m.emplace(t, Tag::kToken);
-    for (const char* t : {"mtext", "mglyph"}) m.emplace(t, Tag::kText);
+    m.emplace("mtext", Tag::kText);
+    m.emplace("mglyph", Tag::kGlyph);
+    m.emplace("maction", Tag::kAction);
     m.emplace("mspace", Tag::kSpace);
     m.emplace("ms", Tag::kString);
     m.emplace("mrow", Tag::kRow);
@@ -358,9 +376,19 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     AddWarning("The Tag is not supported. Ignored.", tag);
     return true;
   }
+  if (const int most = ArgumentsOf(it->second); most > 0) {
+    const int held = MlCountElementNodes(node.GetFirstChild());
+    if (held > most) {
+      SetError(kMlIllegalMathML, "CMlMathML::ReadElement (<" + tag + "> holds too many child elements: " +
+                                     std::to_string(held) + ", it takes " + std::to_string(most) + ")");
+      return false;
+    }
+  }
   switch (it->second) {
     case Tag::kToken: return ReadTokenElement(node, a, t, next, consumed);
     case Tag::kText: return ReadTokenElement(node, a, t, nullptr, nullptr);
+    case Tag::kGlyph: return ReadMGlyph(node, a, t);
+    case Tag::kAction: return ReadMAction(node, a, t, rtl);
     case Tag::kSpace: return ReadMSpace(node, t);
     case Tag::kString: return ReadMS(node, a, t);
     case Tag::kRow: return ReadMRow(node, a, t);
@@ -431,4 +459,22 @@ bool CMlMathML::ReadSemantics(const CMlXMLNode& node, const CMlAttribute& a, CMl
       annotation.GetAttribute("encoding") == "MathML-Presentation")
     return ReadChildren(annotation, a, t);
   return ReadChildren(node, a, t);
+}
+
+bool CMlMathML::ReadMAction(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool rtl) {
+  // The equation holds no action (a toggle, a tooltip, a status line): the
+  // child it shows stands for it, and the warning says the rest is gone.
+  const std::vector<CMlXMLNode> children = MlElementNodes(node.GetFirstChild());
+  AddWarning("The action is not supported. Only the child it shows was read.", "maction");
+  if (children.empty()) return true;
+  // "selection" counts the children from 1; one that names no child shows
+  // the first, as it does without the attribute.
+  std::size_t shown = 1;
+  const std::string selection = node.GetAttribute("selection");
+  if (!selection.empty() && selection.size() <= 9 &&
+      selection.find_first_not_of("0123456789") == std::string::npos) {
+    const std::size_t n = static_cast<std::size_t>(std::stoul(selection));
+    if (n >= 1 && n <= children.size()) shown = n;
+  }
+  return ReadElement(children[shown - 1], a, t, nullptr, nullptr, rtl);
 }

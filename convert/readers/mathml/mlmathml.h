@@ -78,6 +78,8 @@ class CMlMathML {
                    int* consumed, bool rtl);
   bool ReadSemantics(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
   bool ReadChildren(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
+  // maction: the child it shows, with a warning that the action is gone.
+  bool ReadMAction(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, bool rtl);
 
   // ---- tokens ----
   bool ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t, const CMlXMLNode* next,
@@ -88,6 +90,8 @@ class CMlMathML {
                     const CMlXMLNode* next, int* consumed, const std::string& variant);
   bool CreateCharacter(const std::string& text, const CMlAttribute& a, CMlTemplate* t);
   bool ReadMS(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
+  // mglyph: its alternative text in place of the picture, with a warning.
+  bool ReadMGlyph(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t);
   // Reads the element after an operator into the operator's box.
   bool ReadFollowing(const CMlXMLNode* next, int* consumed, const CMlAttribute& a, CMlTemplate* box);
 

@@ -27,6 +27,14 @@ unsigned char RuleAt(const MlWordList& words, std::size_t position) {
 
 bool IsRow(const std::string& name) { return name == "mtr" || name == "mlabeledtr"; }
 
+// The cells of a child of a table: a row's element children; any other
+// element is a row of one cell, itself (MathML reads a table's child that
+// is no row as if it stood in a row and a cell of its own).
+std::vector<CMlXMLNode> CellsOf(const CMlXMLNode& row) {
+  if (IsRow(row.GetNodeName())) return MlElementNodes(row.GetFirstChild());
+  return {row};
+}
+
 // Whether the table stands alone in its place: the whole content of its
 // block, or of one slot of a template (an argument of a fraction, a script
 // or a root, the body of a fence, a root sign or a cell), with nothing but
@@ -66,22 +74,22 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   if (n == 0) return true;
   const CMlXMLNode& first_row = children[0];
   const bool labelled = first_row.GetNodeName() == "mlabeledtr";
-  std::vector<CMlXMLNode> first_cells = MlElementNodes(first_row.GetFirstChild());
-  if (first_cells.empty()) return true;
+  std::vector<CMlXMLNode> first_cells = CellsOf(first_row);
   // The widest row decides the columns, so that no cell is dropped.
   int widest = 0;
   bool one_cell_rows = true;
   for (const CMlXMLNode& row : children) {
-    if (!IsRow(row.GetNodeName())) continue;
-    int cells = MlCountElementNodes(row.GetFirstChild());
+    int cells = IsRow(row.GetNodeName()) ? MlCountElementNodes(row.GetFirstChild()) : 1;
     if (cells > widest) widest = cells;
     if (cells != 1) one_cell_rows = false;
   }
+  // Rows without cells hold nothing to read.
+  if (widest == 0) return true;
   // A labelled table keeps at least one column beside its labels.
   const int columns = std::max(labelled ? widest - 1 : widest, 1);
   // Alignment of the whole table: the first cell's, the first row's or the table's.
   auto code_of = [&](const char* attribute, const MlWordList& table_list, int (*code)(std::string_view)) {
-    const CMlXMLNode* places[] = {&first_cells[0], &first_row};
+    const CMlXMLNode* places[] = {first_cells.empty() ? &first_row : &first_cells[0], &first_row};
     for (const CMlXMLNode* at : places) {
       const MlWordList w(at->GetAttribute(attribute));
       if (!w.empty()) return code(w.First());
@@ -105,11 +113,8 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     t->AddChild(m);
     int line = 0;
     for (const CMlXMLNode& row : children) {
-      if (row.GetNodeName() != "mtr") continue;
-      CMlXMLNode cell;
-      if (MlGetElementNode(row.GetFirstChild(), 1, &cell) &&
-          !ReadElement(cell, a, m->GetLine(line), nullptr, nullptr, false))
-        return false;
+      const std::vector<CMlXMLNode> cells = CellsOf(row);
+      if (!ReadElement(cells[0], a, m->GetLine(line), nullptr, nullptr, false)) return false;
       ++line;
     }
     return true;
@@ -141,7 +146,6 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
   // alignment from its top cell.
   int j = 0;
   for (const CMlXMLNode& row : children) {
-    if (!IsRow(row.GetNodeName())) continue;
     // A row's own lists before the table's.
     const MlWordList row_v(row.GetAttribute("rowalign")), row_h(row.GetAttribute("columnalign"));
     const MlWordList& v = row_v.empty() ? rowalign : row_v;
@@ -150,7 +154,7 @@ bool CMlMathML::ReadMTable(const CMlXMLNode& node, const CMlAttribute& a, CMlTem
     // The lists name the gaps between rows and columns; the one entry of a
     // single row or column is its border, as the writer writes it.
     const unsigned char row_rule = j + 1 < n || n == 1 ? RuleAt(rowlines, static_cast<std::size_t>(j)) : 0;
-    std::vector<CMlXMLNode> cells = MlElementNodes(row.GetFirstChild());
+    std::vector<CMlXMLNode> cells = CellsOf(row);
     std::size_t next = 0;
     if (labelled && next < cells.size()) {
       if (!ReadElement(cells[next++], copy, labels->GetCell(j, 0), nullptr, nullptr, false)) return false;

@@ -199,9 +199,30 @@ bool CMlMathML::ReadTokenElement(const CMlXMLNode& node, const CMlAttribute& a, 
       if (!ReadTextNode(c, copy, t, next, consumed, variant)) return false;
     } else if (type == kMlXmlEntityReferenceNode) {
       if (!CreateSymbol(LookupEntitySymbol(c.GetNodeName()), copy, t)) return false;
+    } else if (type == kMlXmlElementNode) {
+      // A glyph stands in the token's text; no other element belongs there,
+      // and none is dropped without a word.
+      const std::string name = c.GetNodeName();
+      if (name == "mglyph") {
+        if (!ReadMGlyph(c, copy, t)) return false;
+      } else {
+        AddWarning("The Tag is not supported. Ignored.", name);
+      }
     }
   }
   return true;
+}
+
+bool CMlMathML::ReadMGlyph(const CMlXMLNode& node, const CMlAttribute& a, CMlTemplate* t) {
+  // The equation holds no picture of a glyph: its alternative text, which
+  // MathML shows where the glyph cannot be, stands for it.
+  const std::string alt = MlTrimBlanks(node.GetAttribute("alt"));
+  if (alt.empty()) {
+    AddWarning("The glyph is not supported and has no alt text. Ignored.", "mglyph");
+    return true;
+  }
+  AddWarning("The glyph is not supported. Read as its alt text.", alt);
+  return CreateCharacter(alt, a, t);
 }
 
 bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlTemplate* t, const CMlXMLNode* next,

@@ -197,10 +197,47 @@ const TreeCase kPresentation[] = {
     {"<mmultiscripts><mi>x</mi><none/><none/></mmultiscripts>",
      "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n",
      "", 0, ""},
-    // Unsupported and silent tags, semantics, csymbol, merror, ms.
+    // Unsupported and silent tags, semantics, csymbol, merror, ms. An
+    // action shows the child it selects (the first by default), and the
+    // warning says the action itself is gone.
     {"<maction><mi>x</mi></maction>",
-     "Box\n",
+     "Character \"x\"\n",
      "maction", 0, ""},
+    {"<maction actiontype=\"toggle\" selection=\"2\"><mi>x</mi><mi>y</mi></maction>",
+     "Character \"y\"\n",
+     "maction", 0, ""},
+    {"<maction actiontype=\"toggle\" selection=\"9\"><mi>x</mi><mi>y</mi></maction>",
+     "Character \"x\"\n",
+     "maction", 0, ""},
+    // A glyph is its alternative text, alone or in a token, with a warning
+    // naming it; without one it is named and left out.
+    {"<mglyph alt=\"q\"/><mi><mglyph alt=\"r\" src=\"r.png\"/></mi>",
+     "Character \"q\"\nCharacter \"r\"\n",
+     "q;r", 0, ""},
+    {"<mglyph src=\"r.png\"/>",
+     "Box\n",
+     "mglyph", 0, ""},
+    // An element of a fixed number of arguments given more is refused with
+    // the counts, as one given fewer is: the extra ones would be lost.
+    {"<mfrac><mi>a</mi><mi>b</mi><mi>c</mi></mfrac>",
+     "", "", 5, "CMlMathML::ReadElement (<mfrac> holds too many child elements: 3, it takes 2)"},
+    {"<mroot><mi>a</mi><mi>b</mi><mi>c</mi></mroot>",
+     "", "", 5, "CMlMathML::ReadElement (<mroot> holds too many child elements: 3, it takes 2)"},
+    {"<msub><mi>a</mi><mi>b</mi><mi>c</mi></msub>",
+     "", "", 5, "CMlMathML::ReadElement (<msub> holds too many child elements: 3, it takes 2)"},
+    {"<msup><mi>a</mi><mi>b</mi><mi>c</mi></msup>",
+     "", "", 5, "CMlMathML::ReadElement (<msup> holds too many child elements: 3, it takes 2)"},
+    {"<msubsup><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></msubsup>",
+     "", "", 5, "CMlMathML::ReadElement (<msubsup> holds too many child elements: 4, it takes 3)"},
+    {"<munder><mo>&#x2211;</mo><mi>b</mi><mi>c</mi></munder><mi>x</mi>",
+     "", "", 5, "CMlMathML::ReadElement (<munder> holds too many child elements: 3, it takes 2)"},
+    {"<mover><mi>a</mi><mo>&#xAF;</mo><mi>c</mi></mover>",
+     "", "", 5, "CMlMathML::ReadElement (<mover> holds too many child elements: 3, it takes 2)"},
+    {"<munderover><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></munderover>",
+     "", "", 5, "CMlMathML::ReadElement (<munderover> holds too many child elements: 4, it takes 3)"},
+    {"<mfrac><mi>a</mi></mfrac>",
+     "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n",
+     "", 5, "CMlMathML::ReadChildNode (<mfrac> holds too few child elements: 1)"},
     {"<mlabeledtr><mtd><mi>x</mi></mtd></mlabeledtr>",
      "Box\n",
      "mlabeledtr", 0, ""},
@@ -278,6 +315,21 @@ const TreeCase kPresentation[] = {
     {"<mfrac><mtable><mtr><mtd><mi>a</mi></mtd></mtr><mtr><mtd><mi>b</mi></mtd></mtr></mtable><mi>c</mi></mfrac>",
      "Fraction 6 bar=23\n  Box\n    MultiLine 0 1 lines=2\n      Box\n        Character \"a\"\n      Box\n        Character \"b\"\n"
      "  Box\n    Character \"c\"\n",
+     "", 0, ""},
+    // A child of a table that is no row is a row of one cell, itself; a
+    // row without cells before others keeps its place.
+    {"<mtable><mi>a</mi></mtable>",
+     "Matrix 1x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n",
+     "", 0, ""},
+    {"<mtable><mi>a</mi><mtr><mtd><mi>b</mi></mtd><mtd><mi>c</mi></mtd></mtr></mtable>",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
+     "  Cell 1,0 align=0 valign=1\n    Character \"b\"\n  Cell 1,1 align=0 valign=1\n    Character \"c\"\n",
+     "", 0, ""},
+    {"<mtable><mtr/><mtr><mtd><mi>b</mi></mtd></mtr></mtable>",
+     "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n  Cell 1,0 align=0 valign=1\n    Character \"b\"\n",
+     "", 0, ""},
+    {"<mtable><mi>a</mi><mi>b</mi></mtable>",
+     "MultiLine 0 1 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n",
      "", 0, ""},
     // Alone, a column that states its rules (as a matrix is written) is a
     // matrix too.
