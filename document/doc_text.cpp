@@ -324,6 +324,7 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   CMlImportOptions options = import_options(values, block, true);
   options.document_full_size = full_size_of(doc);
+  options.every_block_read = every_block;
   std::string comment, own, tex;
   // A text that does not parse fails without a word here: the open route
   // decides whether it is MathML (ReadMathmlBlocks).
@@ -460,11 +461,14 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   short count = 1;
   bool counted = true;
   TextImports::refused = false;
-  if (values.MathMLImpAllMathtags == 1 && !IsRunEmbedded()) {
+  const bool every_block = values.MathMLImpAllMathtags == 1 && !IsRunEmbedded();
+  if (every_block) {
     const CMlImportOptions options = import_options(values, 1, true);
     counted = CountMathMLBlocks(text, &options, &count);
   }
+  TextImports::every_block = every_block;
   if (counted) result = read_blocks(*this, path, text, count, TextImports::mathml);
+  TextImports::every_block = false;
   // File Open ends quietly on a file without math blocks.
   if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
   // A page that holds a math element, or that its reader refused, is

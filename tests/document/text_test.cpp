@@ -5,6 +5,7 @@
 #include "core/ceq.h"
 #include "core/qvfwriter.h"
 #include "core/styles.h"
+#include "convert/model/mlerror.h"
 #include "document/filetypes.h"
 #include "document/render.h"
 #include "document_helpers.h"
@@ -468,12 +469,17 @@ TEST_F(TextFormats, FourMathBlocksOpenFourDocuments) {
   const char* names[] = {"set-2.html", "set-3.html", "set-4.html"};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(further.docs[i]->path_name, file(names[i]));
   EXPECT_NE(qvf_of(*further.docs[1]).find("3"), std::string::npos);
+  // Each block has its document: the reader of one tells of no other.
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
 
-  // One block only when the option is off, or when running embedded.
+  // One block only when the option is off, or when running embedded; the
+  // reader says how many it left out.
   further.docs.clear();
   set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 0; });
   reopen(path);
   EXPECT_TRUE(further.docs.empty());
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
+            "The text holds 4 formulas; only the first was read. : 3 math blocks left out\n");
   set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 1; });
   SetSilentMode(true);
   reopen(path);

@@ -193,3 +193,36 @@ TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
     EXPECT_NE(out.find(c.holds), std::string::npos) << c.name << "\n" << out.substr(std::min(out.size(), out.find("CONTENT")));
   }
 }
+
+// A page of several formulas converts the one asked for (the first by
+// default) and says how many it left out; --block picks another and
+// --count-blocks counts them. A formula whose element holds more children
+// than it takes is refused with the counts.
+TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_mathml_blocks/";
+  std::filesystem::create_directories(dir);
+  qvtest::write_all(dir + "page.html",
+                    "<html><body><p><math><mi>a</mi></math></p><p><math><mi>b</mi></math></p>"
+                    "<p><math><mi>c</mi></math></p></body></html>");
+  qvtest::write_all(dir + "one.mml", "<math><mi>a</mi></math>");
+  qvtest::write_all(dir + "frac.mml", "<math><mfrac><mi>a</mi><mi>b</mi><mi>c</mi></mfrac></math>");
+  const std::vector<std::string> commands = {
+      "convert --from mathml " + dir + "page.html " + dir + "first.qvf 2>" + dir + "first.err",
+      "convert --from mathml --block 3 " + dir + "page.html " + dir + "third.qvf 2>" + dir + "third.err",
+      "convert --from mathml --count-blocks " + dir + "page.html " + dir + "count.txt",
+      "convert --from mathml " + dir + "one.mml " + dir + "one.qvf 2>" + dir + "one.err",
+      "convert --from mathml " + dir + "frac.mml " + dir + "frac.qvf 2>" + dir + "frac.err"};
+  const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_mathml_blocks");
+  ASSERT_EQ(rc, (std::vector<int>{0, 0, 0, 0, 1}));
+  EXPECT_NE(qvtest::read_all(dir + "first.qvf").find("\\B{\\C(a)}"), std::string::npos);
+  EXPECT_EQ(qvtest::read_all(dir + "first.err"),
+            "The text holds 3 formulas; only the first was read. : 2 math blocks left out\n");
+  EXPECT_NE(qvtest::read_all(dir + "third.qvf").find("\\B{\\C(c)}"), std::string::npos);
+  EXPECT_EQ(qvtest::read_all(dir + "third.err"),
+            "The text holds 3 formulas; only formula 3 was read. : 2 math blocks left out\n");
+  EXPECT_EQ(qvtest::read_all(dir + "count.txt"), "3\n");
+  EXPECT_EQ(qvtest::read_all(dir + "one.err"), "");
+  EXPECT_EQ(qvtest::read_all(dir + "frac.err"),
+            "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::ReadElement (<mfrac> holds too "
+            "many child elements: 3, it takes 2).\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
+}

@@ -48,7 +48,8 @@ std::string Sample(const std::string& name) { return std::string(QV_TEST_DATA) +
 
 // The warnings' details of a run, in the order of their first occurrence,
 // joined by ";" (a repeated warning is one line ending in its count, which
-// is dropped here).
+// is dropped here). Each block is read on its own (--block N): the warning
+// that tells of the page's other blocks is left out.
 std::string Details(const std::string& stderr_text) {
   static const std::regex repeats(" \\([0-9]+ times\\)$");
   std::string details;
@@ -56,7 +57,7 @@ std::string Details(const std::string& stderr_text) {
   std::string line;
   while (std::getline(lines, line)) {
     std::size_t at = line.find(" : ");
-    if (at == std::string::npos) continue;
+    if (at == std::string::npos || line.rfind("The text holds ", 0) == 0) continue;
     details += (details.empty() ? "" : ";") + std::regex_replace(line.substr(at + 3), repeats, "");
   }
   return details;

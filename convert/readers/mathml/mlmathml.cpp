@@ -10,6 +10,7 @@
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mlsmall.h"
+#include "platform/numfmt.h"
 
 namespace {
 
@@ -129,6 +130,21 @@ bool CMlMathML::ReadMathML(const std::string& text) {
   if (!FindMathElement(doc.GetRootElement(), &block, &name, frame_.Options().block_index, &counter)) {
     SetError(kMlIllegalMathML, kReadPlace);
     return false;
+  }
+  if (!frame_.Options().every_block_read) {
+    // The other blocks are no part of this equation: the caller reads one
+    // block, and says so of the others rather than leave them out unsaid.
+    CMlXMLNode any;
+    std::string visited;
+    int blocks = 0;
+    FindMathElement(doc.GetRootElement(), &any, &visited, -1, &blocks);
+    if (blocks > 1) {
+      const int index = frame_.Options().block_index;
+      AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", blocks)
+                            : qv::format("The text holds %d formulas; only formula %d was read.", blocks, index),
+                 blocks == 2 ? std::string("1 math block left out")
+                             : qv::format("%d math blocks left out", blocks - 1));
+    }
   }
   SetPrefixOf(block.GetNodeName());
   CMlAttribute start = frame_.Style(kMlVariableStyle);

@@ -91,6 +91,29 @@ TEST(MathMLFrame, BlocksOfAPage) {
   EXPECT_EQ(third.error, kMlIllegalMathML);
   EXPECT_EQ(third.place, "CMlMathML::ReadMathML");
 
+  // A read of one block says how many it left out; a caller that reads
+  // every block into a document of its own is not told of the others.
+  const struct {
+    const char* text;
+    short block;
+    bool every_block;
+    const char* warnings;
+  } left_out[] = {
+      {kPage, 1, false, "The text holds 2 formulas; only the first was read. : 1 math block left out\n"},
+      {kPage, 2, false, "The text holds 2 formulas; only formula 2 was read. : 1 math block left out\n"},
+      {"<r><math><mi>a</mi></math><math/><math/></r>", 1, false,
+       "The text holds 3 formulas; only the first was read. : 2 math blocks left out\n"},
+      {"<r><p/><math><mi>a</mi></math></r>", 1, false, ""},
+      {kPage, 2, true, ""},
+  };
+  for (const auto& c : left_out) {
+    CMlImportOptions one = Options("", false, c.block);
+    one.every_block_read = c.every_block;
+    std::string qvf;
+    ASSERT_TRUE(ConvertMathMLToQvf(c.text, &qvf, &one)) << c.text;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), c.warnings) << c.text << " block " << c.block;
+  }
+
   struct Count {
     const char* text;
     short blocks;
