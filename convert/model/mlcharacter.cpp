@@ -29,6 +29,22 @@ bool has_letter(const std::string& s) {
     if (is_letter(c)) return true;
   return false;
 }
+// The mathvariant of a letter alphabet in a weight and slant (style bits);
+// "" for a style that is no alphabet.
+const char* AlphabetVariant(int style, int bits) {
+  const bool bold = bits != -1 && (bits & 2), italic = bits != -1 && (bits & 4);
+  switch (style) {
+    case kStyleDoubleStruck: return "double-struck";
+    case kStyleScript: return bold ? "bold-script" : "script";
+    case kStyleFraktur: return bold ? "bold-fraktur" : "fraktur";
+    case kStyleSans:
+      return bold && italic ? "sans-serif-bold-italic" : bold ? "bold-sans-serif" : italic ? "sans-serif-italic"
+                                                                                        : "sans-serif";
+    case kStyleMono: return "monospace";
+    default: return "";
+  }
+}
+
 // Whether the character a letter of an alphabet is written as ("#x" and its
 // code point) is a symbol's too (the Fraktur R and the real part): the
 // reader takes such a character for the symbol.
@@ -109,7 +125,8 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
         case kStyleSans:
         case kStyleMono:
           entity = "?";
-          attribute_.style_bits = 1;
+          // Sans-serif keeps its weight and slant, which its variants name.
+          if (sid == kStyleMono || attribute_.style_bits <= 1) attribute_.style_bits = 1;
           break;
         default:
           // An alphabet style the tables do not know: "?" with the warning
@@ -126,6 +143,9 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
                                     : sid == kStyleScript     ? GetScriptEntityText(byte, 0)
                                                               : GetFrakturEntityText(byte, 0);
         if (symbol_shares_letter(numeric)) entity = "?";
+        // A bold script or Fraktur capital is not the character of the
+        // plain one: it is the letter in the bold variant of its alphabet.
+        if (sid != kStyleDoubleStruck && attribute_.style_bits != -1 && (attribute_.style_bits & 2)) entity = "?";
       }
       // A digit the alphabet has no character for is a number, as it reads
       // back; a hyphen is text, as outside an alphabet (in "mi" it would
@@ -139,14 +159,12 @@ bool CMlCharacter::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bo
       // A letter the alphabet has no character for (a small Fraktur letter,
       // any sans-serif one) says its alphabet, or it reads back plain and
       // joins the letters beside it.
-      static const struct {
-        int style;
-        const char* variant;
-      } kVariants[] = {{kStyleDoubleStruck, "double-struck"}, {kStyleScript, "script"}, {kStyleFraktur, "fraktur"},
-                       {kStyleSans, "sans-serif"},          {kStyleMono, "monospace"}};
-      if (entity == "?" && !unknown && is_letter(byte))
-        for (const auto& v : kVariants)
-          if (v.style == sid) el.SetAttribute("mathvariant", v.variant);
+      // A digit likewise, and the bold (and slanted sans-serif) forms name
+      // their weight and slant with the alphabet.
+      if (entity == "?" && !unknown && (is_letter(byte) || is_digit(byte))) {
+        const char* variant = AlphabetVariant(sid, attribute_.style_bits);
+        if (*variant) el.SetAttribute("mathvariant", variant);
+      }
       if (sc && attribute_.size > 0 && attribute_.size_unit != "%" && !SizeAsInherited())
         el.SetAttribute("mathsize", GetMathSizeText());
       if (cc && attribute_.color != 0) el.SetAttribute("mathcolor", GetMathColorText());

@@ -226,8 +226,11 @@ bool CMlAttribute::operator==(const CMlAttribute& o) const {
 }
 
 bool CMlAttribute::MatchesStyle(const CMlAttribute& o) const {
+  // A letter in an alphabet of its own (double-struck, script, Fraktur,
+  // sans-serif, monospace) is never a style's plain letter, whatever its
+  // weight and slant.
   return color == o.color && (size == o.size || size == -1) && (style_bits == o.style_bits || style_bits == -1) &&
-         style_id != 33 && style_id != 34 && style_id != 35;
+         !(style_id >= 33 && style_id <= 37);
 }
 
 // ---- CMlBase ----

@@ -1611,7 +1611,7 @@ bool CMlQvfReader::ReadCharacter(std::string_view attrs, std::string_view params
     int s = attr0.style_id;
     if (s != -1) {
       if (s & 0x20) {
-        out->style_bits = 0;
+        out->style_bits = attr0.style_bits > 1 ? attr0.style_bits : 0;
       } else {
         if (s < 0 || s > 10) return false;
         // A face the list states (bold text) is the run's own; else the

@@ -104,21 +104,32 @@ bool MlReadPlaneCharacter(char32_t code, const CMlAttribute& a, CMlTemplate* par
 char MlPlaneOneLetter(char32_t cp, int* style, int* bits) {
   *style = -1;
   *bits = -1;
+  // The alphabets the program has a style for keep it, in both cases and in
+  // their bold and slanted forms; the bold and italic serif ones are the
+  // letters in that weight and slant.
+  struct Alphabet {
+    int style;
+    int bits;
+  };
   if (cp >= 0x1D400 && cp < 0x1D400 + 13 * 52) {
     // Bold, italic, bold italic, script, bold script, Fraktur, double-struck,
     // bold Fraktur, sans-serif, its bold, italic and bold italic, monospace.
-    static const int kBits[13] = {2, 4, 6, -1, 2, -1, -1, 2, -1, 2, 4, 6, -1};
-    static const int kCapitalStyle[13] = {-1, -1, -1, kMlScriptStyle, -1, kMlFrakturStyle, kMlDoubleStruckStyle,
-                                          -1, -1, -1, -1, -1, -1};
+    static const Alphabet kAlphabets[13] = {
+        {-1, 2}, {-1, 4}, {-1, 6}, {kMlScriptStyle, -1}, {kMlScriptStyle, 2}, {kMlFrakturStyle, -1},
+        {kMlDoubleStruckStyle, -1}, {kMlFrakturStyle, 2}, {kMlSansStyle, -1}, {kMlSansStyle, 2},
+        {kMlSansStyle, 4}, {kMlSansStyle, 6}, {kMlMonoStyle, -1}};
     const int alphabet = static_cast<int>(cp - 0x1D400) / 52, at = static_cast<int>(cp - 0x1D400) % 52;
-    *bits = kBits[alphabet];
-    if (at < 26) *style = kCapitalStyle[alphabet];
+    *style = kAlphabets[alphabet].style;
+    *bits = kAlphabets[alphabet].bits;
     return static_cast<char>(at < 26 ? 'A' + at : 'a' + (at - 26));
   }
   if (cp >= 0x1D7CE && cp <= 0x1D7FF) {
     // Bold, double-struck, sans-serif, its bold, and monospace digits.
+    static const Alphabet kDigits[5] = {
+        {-1, 2}, {kMlDoubleStruckStyle, -1}, {kMlSansStyle, -1}, {kMlSansStyle, 2}, {kMlMonoStyle, -1}};
     const int set = static_cast<int>(cp - 0x1D7CE) / 10;
-    *bits = set == 0 || set == 3 ? 2 : -1;
+    *style = kDigits[set].style;
+    *bits = kDigits[set].bits;
     return static_cast<char>('0' + (cp - 0x1D7CE) % 10);
   }
   return 0;

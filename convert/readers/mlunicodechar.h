@@ -60,10 +60,10 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
                           const MlCharacterMaker& make);
 
 // The ASCII letter or digit that a character of the mathematical alphabets
-// beyond U+FFFF stands for, with its alphabet's style (a capital of the
-// double-struck, script or Fraktur alphabet) or its weight and slant as
-// style bits; -1 where the letter keeps what it has. 0 for another
-// character (the Greek alphabets among them).
+// beyond U+FFFF stands for, with its alphabet's style (double-struck,
+// script, Fraktur, sans-serif or monospace, small letters and digits too)
+// and its weight and slant as style bits; -1 where the letter keeps what it
+// has. 0 for another character (the Greek alphabets among them).
 char MlPlaneOneLetter(char32_t cp, int* style, int* bits);
 
 // The character that a Greek letter of the mathematical alphabets beyond

@@ -121,7 +121,10 @@ CMlAttribute CMlLatex::MakeCharacterAttribute(const std::string& text, const CMl
     }
   }
   if (entry.size == out.size && !stated) out.size = -1;
-  if (out.style_bits == entry.style_bits) out.style_bits = -1;
+  // A letter of an alphabet keeps its slant: unset, it takes the face of
+  // its alphabet, not the variables'.
+  if (out.style_bits == entry.style_bits && !(out.style_id != -1 && (out.style_id & kAlphabetStyleBit)))
+    out.style_bits = -1;
   if (out.explicit_ && out.font_family != entry.font_family)
     out.font_id = frame_.AddFont(out.font_family);
   return out;

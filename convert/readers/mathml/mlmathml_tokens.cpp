@@ -26,17 +26,21 @@ constexpr int kFrakturStyle = kMlFrakturStyle;
 constexpr int kSansStyle = kMlSansStyle;
 constexpr int kMonoStyle = kMlMonoStyle;
 
+// The alphabet of a mathvariant; its bold and slanted forms are the same
+// alphabet, whose weight and slant the style attributes give.
 int AlphabetStyleOf(const std::string& variant) {
   if (variant == "double-struck") return kDoubleStruckStyle;
-  if (variant == "script") return kScriptStyle;
-  if (variant == "fraktur") return kFrakturStyle;
-  if (variant == "sans-serif") return kSansStyle;
+  if (variant == "script" || variant == "bold-script") return kScriptStyle;
+  if (variant == "fraktur" || variant == "bold-fraktur") return kFrakturStyle;
+  if (variant == "sans-serif" || variant == "bold-sans-serif" || variant == "sans-serif-italic" ||
+      variant == "sans-serif-bold-italic")
+    return kSansStyle;
   if (variant == "monospace") return kMonoStyle;
   return -1;
 }
 
-// The editor sets small letters in the alphabets too.
-bool IsAsciiLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+// The editor sets small letters and digits in the alphabets too.
+bool InAlphabets(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool EndsWith(const std::string& s, const char* suffix) {
   std::size_t n = std::char_traits<char>::length(suffix);
@@ -238,7 +242,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
     }
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
-    if (alphabet != -1 && IsAsciiLetter(static_cast<unsigned char>(run[0]))) {
+    if (alphabet != -1 && InAlphabets(static_cast<unsigned char>(run[0]))) {
       copy.style_id = alphabet;
       copy.explicit_ = true;
     }
@@ -272,6 +276,7 @@ bool CMlMathML::ReadTextNode(const CMlXMLNode& text, const CMlAttribute& a, CMlT
           CMlAttribute copy = a;
           if (style != -1) copy.style_id = style;
           if (bits != -1) copy.style_bits = bits;
+          if (style != -1 || bits != -1) copy.explicit_ = true;
           if (!CreateCharacter(std::string(1, letter), copy, t)) return false;
         } else if (char32_t greek = MlPlaneOneGreek(cp, &bits)) {
           CMlAttribute copy = a;
@@ -338,7 +343,7 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
   if (unit <= 0x7E) {
     CMlAttribute copy = a;
     int alphabet = AlphabetStyleOf(variant);
-    if (alphabet != -1 && IsAsciiLetter(unit)) {
+    if (alphabet != -1 && InAlphabets(unit)) {
       copy.style_id = alphabet;
       copy.explicit_ = true;
     }

@@ -4,7 +4,9 @@
 // where a format cannot: never a "?", never another character.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -146,5 +148,110 @@ TEST(CharactersBeyondTheBasicPlane, NoCharacterBecomesAnotherOne) {
     const std::string warnings = CMlWarning::GetInstance()->GetText();
     if (*c.warning) EXPECT_NE(warnings.find(c.warning), std::string::npos) << c.content << ": " << warnings;
     else EXPECT_EQ(warnings, "") << c.content;
+  }
+}
+
+namespace {
+
+// The style id and the weight and slant (style bits 2 bold, 4 italic; 0
+// for neither) of the one character item of a document's content; false
+// when the content holds no such item. An item that states nothing is a
+// letter of the variables' style, italic in the default settings.
+bool StyleOfCharacter(const std::string& document, int* style, int* face) {
+  const std::string content = ContentOf(document);
+  if (content.find("\\C(") != std::string::npos && content.find("\\C", content.find("\\C(") + 1) == std::string::npos) {
+    *style = -1;
+    *face = 4;
+    return true;
+  }
+  const size_t open = content.find("\\C[");
+  if (open == std::string::npos || content.find("\\C", open + 1) != std::string::npos) return false;
+  const size_t close = content.find(']', open);
+  std::vector<std::string> fields(1);
+  for (size_t i = open + 3; i < close; ++i) {
+    if (content[i] == ',') fields.emplace_back();
+    else fields.back() += content[i];
+  }
+  if (fields.size() < 8) return false;
+  *style = fields[3].empty() ? -1 : std::stoi(fields[3]);
+  *face = fields[7].empty() ? 0 : std::stoi(fields[7]) & 6;
+  return true;
+}
+
+std::string Utf8(char32_t c) {
+  std::string s;
+  s += static_cast<char>(0xF0 | (c >> 18));
+  s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+  s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+  s += static_cast<char>(0x80 | (c & 0x3F));
+  return s;
+}
+
+}  // namespace
+
+// The letters and digits of the mathematical alphabets (U+1D400-U+1D7FF)
+// keep their alphabet in the styles the program has, with its weight and
+// slant, in every reader that meets them, and MathML written from the
+// equation reads back so. The code points and their alphabets are those
+// of the Unicode block (MATHEMATICAL DOUBLE-STRUCK SMALL A is U+1D552 ...).
+TEST(CharactersBeyondTheBasicPlane, MathematicalAlphabetsKeepTheirStyle) {
+  constexpr int kDoubleStruck = 33, kScript = 34, kFraktur = 35, kSans = 36, kMono = 37;
+  const struct {
+    char32_t code;
+    const char* letter;
+    int style;  // -1: the plain alphabet
+    int face;   // 2 bold, 4 italic, 6 both
+  } cases[] = {
+      {0x1D552, "a", kDoubleStruck, 0},  // double-struck small a
+      {0x1D538, "A", kDoubleStruck, 0},  // double-struck capital A
+      {0x1D7D9, "1", kDoubleStruck, 0},  // double-struck digit one
+      {0x1D4B6, "a", kScript, 0},        // script small a
+      {0x1D4EA, "a", kScript, 2},        // bold script small a
+      {0x1D4D0, "A", kScript, 2},        // bold script capital A
+      {0x1D51E, "a", kFraktur, 0},       // Fraktur small a
+      {0x1D586, "a", kFraktur, 2},       // bold Fraktur small a
+      {0x1D5BA, "a", kSans, 0},          // sans-serif small a
+      {0x1D5EE, "a", kSans, 2},          // sans-serif bold small a
+      {0x1D622, "a", kSans, 4},          // sans-serif italic small a
+      {0x1D656, "a", kSans, 6},          // sans-serif bold italic small a
+      {0x1D7E3, "1", kSans, 0},          // sans-serif digit one
+      {0x1D68A, "a", kMono, 0},          // monospace small a
+      {0x1D7F7, "1", kMono, 0},          // monospace digit one
+      {0x1D41A, "a", -1, 2},             // bold small a
+      {0x1D44E, "a", -1, 4},             // italic small a
+  };
+  for (const auto& c : cases) {
+    const std::string ch = Utf8(c.code);
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "&#x%X;", static_cast<unsigned>(c.code));
+    const struct {
+      const char* name;
+      bool (*read)(const std::string&, std::string*);
+      std::string text;
+    } inputs[] = {
+        {"MathML", ReadMathML, std::string("<math><mi>") + hex + "</mi></math>"},
+        {"LaTeX as UTF-8", ReadLatex, "$" + ch + "$"},
+        {"AsciiMath", ReadAsciiMath, ch},
+    };
+    for (const auto& in : inputs) {
+      std::string qvf;
+      ASSERT_TRUE(in.read(in.text, &qvf)) << in.name << " " << hex;
+      const std::string document = AsDocumentQvf(qvf);
+      int style = 0, face = 0;
+      ASSERT_TRUE(StyleOfCharacter(document, &style, &face)) << in.name << " " << hex << "\n" << ContentOf(document);
+      EXPECT_NE(ContentOf(document).find(std::string("(") + c.letter + ")"), std::string::npos)
+          << in.name << " " << hex << "\n" << ContentOf(document);
+      EXPECT_EQ(style, c.style) << in.name << " " << hex << "\n" << ContentOf(document);
+      EXPECT_EQ(face, c.face) << in.name << " " << hex << "\n" << ContentOf(document);
+      // MathML carries the alphabet, its weight and slant: read back, the
+      // same letter in the same style.
+      std::string mathml, back;
+      ASSERT_TRUE(WriteMathML(document, &mathml)) << in.name << " " << hex;
+      ASSERT_TRUE(ReadMathML(mathml, &back)) << mathml;
+      int style_back = 0, face_back = 0;
+      ASSERT_TRUE(StyleOfCharacter(AsDocumentQvf(back), &style_back, &face_back)) << mathml;
+      EXPECT_EQ(style_back, c.style) << in.name << " " << hex << "\n" << mathml;
+      EXPECT_EQ(face_back, c.face) << in.name << " " << hex << "\n" << mathml;
+    }
   }
 }
