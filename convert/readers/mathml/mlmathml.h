@@ -296,6 +296,9 @@ int MlFindElementByName(CMlXMLNode first, const std::string& name, int n, CMlXML
 void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* code, int* count);
 // Token-text substitutions applied before the character table is consulted.
 unsigned short MlMapVariantCode(unsigned short code);
+// Whether the character is the n-ary form of a sign (the n-ary circled
+// plus U+2A01 of the circled plus): a large operator, never the sign.
+bool MlIsNaryForm(unsigned short code);
 // Whether the element is an operator that says it is no large operator
 // (largeop="false"): its sign is then the sign between operands, even where
 // the same character would make a large-operator template.

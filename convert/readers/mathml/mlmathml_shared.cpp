@@ -125,20 +125,22 @@ void MlGetNodeText(const CMlXMLNode& node, std::string* text, unsigned short* co
 namespace {
 
 // The star operator U+22C6 is not among them: the table has its own row
-// for it, which the big star U+2605 would replace.
+// for it, which the big star U+2605 would replace. Nor are the letterlike
+// characters that only look like a letter of the table (the Euler constant
+// U+2107 and the Greek rho with a stroke U+03FC are no dotless i, the
+// estimate sign U+212E no aleph, the turned iota U+2129 no iota): each is
+// kept as itself. The n-ary circled and square signs map to the sign whose
+// code point the large-operator table gives their large form under; the
+// token reader takes them as that large operator.
 unsigned short MapVariant(unsigned short code) {
   switch (code) {
     case 0x03B5: case 0x03F5: case 0x2127: return 0x025B;
-    case 0x03FC: case 0x2107: return 0x0131;
-    case 0x2129: return 0x03B9;
-    case 0x212E: return 0x2135;
     case 0x220E: return 0x25AA;
     case 0x2219: return 0x00B7;
     case 0x2A00: return 0x2299;
     case 0x2A01: return 0x2295;
     case 0x2A02: return 0x2297;
     case 0x2A04: return 0x228E;
-    case 0x2A05: return 0x2293;
     case 0x2A06: return 0x2294;
     default: return code;
   }
@@ -152,6 +154,12 @@ unsigned short MlMapVariantCode(unsigned short code) {
   // character stays itself then.
   unsigned short mapped = MapVariant(code);
   return mapped == code || LookupUnicodeSymbol(mapped) != -1 ? mapped : code;
+}
+
+bool MlIsNaryForm(unsigned short code) {
+  // The n-ary square cap U+2A05 is not among them: the program has no large
+  // form of that sign, and the character is kept as itself.
+  return code != MapVariant(code) && code >= 0x2A00 && code <= 0x2A06;
 }
 
 bool MlStatesNoLargeOperator(const CMlXMLNode& node) {

@@ -356,6 +356,10 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return CreateCharacter("h", copy, t);
   }
   unsigned short code = MlMapVariantCode(unit);
+  // An n-ary sign (U+2A01) is the large operator of the sign it maps to:
+  // its template where it opens a row, as the sum sign is, and the large
+  // operator's symbol elsewhere, never the sign between two operands.
+  const bool large = large_ || (MlIsNaryForm(unit) && !not_large_);
   // An integral or large-operator sign makes its template where it opens a
   // row, as the templates write it; elsewhere it is the sign, unless the
   // character table has no sign for it. The large form of a character that
@@ -379,16 +383,23 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     return ReadFollowing(next, consumed, a, s->GetOperand());
   }
   // A character of the code page, and one nothing of the program stands
-  // for, which QVF keeps by its code point all the same.
+  // for, which QVF keeps by its code point all the same. In an operator
+  // token, a character the table has as an operator beside its ordinary
+  // sign (the dagger of a binary operation) is that operator: kept as the
+  // character, it is an ordinary one and came back as an identifier.
   if (GetPlatformCharCode(code, platform, version) != 0) {
+    if (token_ && sign != -1 && WrittenAsIdentifier(sign)) {
+      const int op = SignOfTokenElement(code, sign, token_->GetNodeName());
+      if (op != sign) return CreateSymbol(op, a, t);
+    }
     MlAddKeptCharacter(code, a, t, frame_);
     return true;
   }
   int id = sign;
   // A character the table gives a sign and a large operator alike is the
   // one the token says it is.
-  if (id != -1 && (not_large_ || large_) && FindBigOperatorByUnicode(code, platform, version, &big))
-    id = large_ ? big.symbol_id : big.symbol_id == id ? SignSharingCharacter(code, id) : id;
+  if (id != -1 && (not_large_ || large) && FindBigOperatorByUnicode(code, platform, version, &big))
+    id = large ? big.symbol_id : big.symbol_id == id ? SignSharingCharacter(code, id) : id;
   else if (id != -1 && token_ && !FindBigOperatorByUnicode(code, platform, version, &big) &&
            !FindIntegralByUnicode(code, platform, version, &integral))
     id = SignOfTokenElement(code, id, token_->GetNodeName());
@@ -499,7 +510,10 @@ bool CMlMathML::CreateCharacter(const std::string& text, const CMlAttribute& a, 
   }
   // The sans-serif and monospace alphabets are styles of their own too.
   const bool alphabet = copy.style_id == kSansStyle || copy.style_id == kMonoStyle;
-  if (copy.explicit_ && copy.MatchesStyle(entry) && !alphabet && !copy.size_stated) {
+  // A function name the token sets slanted is letters, not the function:
+  // unstated, the name reads as the function, which is upright.
+  const bool slanted_name = copy.style_bits != -1 && (copy.style_bits & 4) != 0 && IsFunctionName(text);
+  if (copy.explicit_ && copy.MatchesStyle(entry) && !alphabet && !copy.size_stated && !slanted_name) {
     copy.explicit_ = false;
   } else {
     if (copy.size == entry.size && !copy.size_stated) copy.size = -1;

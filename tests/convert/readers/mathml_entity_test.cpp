@@ -31,6 +31,7 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
                                                   "square", "lthere", "rthere", "diam"};
   // Names whose character the reader reads as another one.
   const std::set<std::string> kSubstituted = {};
+  const std::set<std::string> kCodePageOperators = {"dagger", "Dagger"};
   const std::string dtd(GetMathMLEntityDtd(), GetMathMLEntityDtdLength());
   const std::regex declaration("<!ENTITY ([A-Za-z0-9]+) \"&#x([0-9A-Fa-f]+);\">");
   int listed = 0, by_rule = 0;
@@ -71,7 +72,9 @@ TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
       EXPECT_EQ(after.find(sign ? "\nSymbol " : std::string("\n") + made), after.find('\n')) << name << ": " << after;
       ++by_rule;
     } else if (GetPlatformCharCode(code, 0, 832) != 0) {
-      EXPECT_EQ(tree.rfind("Unicode U+", 0), 0u) << name;
+      // In an operator token, a character the table has as an operator
+      // beside its ordinary sign (the daggers) is that operator.
+      EXPECT_EQ(tree.rfind(kCodePageOperators.count(name) ? "Symbol " : "Unicode U+", 0), 0u) << name;
       ++by_rule;
     } else if (kSharedCodePoint.count(name) || kSubstituted.count(name)) {
       EXPECT_NE(tree, symbol) << name << " is listed as a mismatch but reads right now";

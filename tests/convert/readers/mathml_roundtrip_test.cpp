@@ -539,3 +539,42 @@ TEST(MathMLRoundTrip, PagesReachTheDocumentAsTheySayIt) {
     EXPECT_NE(out.find(c.written), std::string::npos) << c.mathml << "\n" << out << why;
   }
 }
+
+// Another program's MathML read and written again: every character comes
+// back as itself. The letterlike signs that only look like a letter of the
+// table (Euler's constant, the rho with a stroke, the estimate sign, the
+// turned iota) and the n-ary square cap, which the program has no large
+// form of, stay themselves; the n-ary circled and square signs are large
+// operators, never the sign between two operands; an operator token's
+// dagger stays an operator and an identifier's an identifier; a function
+// name set italic stays italic letters.
+TEST(MathMLRoundTrip, ForeignCharactersComeBackAsThemselves) {
+  const struct {
+    const char* mathml;   // inside <math>
+    const char* written;  // a piece of the MathML written from what was read
+  } cases[] = {
+      {"<mi>a</mi><mi>&#x2107;</mi>", ">&#x2107;</m"},
+      {"<mi>a</mi><mi>&#x3FC;</mi>", ">&#x3fc;</m"},
+      {"<mi>a</mi><mo>&#x212E;</mo>", ">&#x212e;</m"},
+      {"<mi>a</mi><mi>&#x2129;</mi>", ">&#x2129;</m"},
+      {"<mi>a</mi><mo>&#x2A05;</mo><mi>b</mi>", ">&#x2a05;</m"},
+      {"<mi>a</mi><mo>&#x2A00;</mo><mi>b</mi>", "<mo largeop=\"true\">&#x2299;</mo>"},
+      {"<mi>a</mi><mo>&#x2A01;</mo><mi>b</mi>", "<mo largeop=\"true\">&#x2295;</mo>"},
+      {"<mi>a</mi><mo>&#x2A02;</mo><mi>b</mi>", "<mo largeop=\"true\">&#x2297;</mo>"},
+      {"<mi>a</mi><mo>&#x2A04;</mo><mi>b</mi>", "<mo largeop=\"true\">&#x228e;</mo>"},
+      {"<mi>a</mi><mo>&#x2A06;</mo><mi>b</mi>", "<mo largeop=\"true\">&#x2294;</mo>"},
+      // Opening a row, the large operator's template takes what follows.
+      {"<mrow><mo>&#x2A01;</mo><mi>x</mi></mrow>", "<mrow><mo>&#x2295;</mo><mi mathvariant=\"italic\">x</mi></mrow>"},
+      {"<mi>a</mi><mo>&#x2020;</mo><mi>b</mi><mo>&#x2021;</mo><mi>c</mi>", "<mo>&#x2020;</mo><mi mathvariant=\"italic\">b</mi><mo>&#x2021;</mo>"},
+      {"<mi>a</mi><mi>&#x2020;</mi>", "<mi>&#x2020;</mi>"},
+      {"<mi mathvariant=\"italic\">sin</mi><mi>x</mi>", "<mi mathvariant=\"italic\">sin</mi>"},
+      {"<mi>sin</mi><mi>x</mi>", "<mi>sin</mi>"},
+  };
+  for (const auto& c : cases) {
+    std::string why;
+    const std::string first = Round(std::string("<math>") + c.mathml + "</math>", {}, &why);
+    ASSERT_FALSE(first.empty()) << c.mathml << ": " << why;
+    EXPECT_NE(first.find(c.written), std::string::npos) << c.mathml << "\n" << first;
+    EXPECT_EQ(Round(first, {}, &why), first) << c.mathml;
+  }
+}
