@@ -179,8 +179,7 @@ extern const CMlSymbolEntry kSymbolTable[] = {
     {130, "cdots", 0x22EF, 0x0000, 1, 2, "ctdot", "\\dotsi", 0x0, 11, 76, 11, 0x22EF, "cdots", "?", "?"},
     {130, "cdots", 0x22EF, 0x0000, 1, 2, "ctdot", "\\dotsm", 0x0, 11, 76, 11, 0x22EF, "cdots", "?", "?"},
     {131, "centerdot", 0x00B7, 0x0000, 1, 1, "#x00B7", "\\centerdot", 0x1, 255, 255, 255, 0x00FF, "?", "filled in square", "?"},
-    {132, "check", 0x2713, 0x0000, 1, 2, "check", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {132, "check", 0x02C7, 0x0000, 0, 2, "caron", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
+    {132, "check", 0x02C7, 0x0000, 1, 2, "caron", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {693, "checkmark", 0x2713, 0x0000, 1, 2, "check", "\\checkmark", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {133, "chi", 0x03C7, 0x0000, 1, 1, "chi", "\\chi", 0x0, 4, 99, 4, 0x03C7, "chi", "chi", "chi"},
     {134, "circ", 0x2218, 0x0000, 1, 2, "compfn", "\\circ", 0x0, 11, 111, 11, 0x2218, "@", "?", "\\[SmallCircle]"},
@@ -209,13 +208,11 @@ extern const CMlSymbolEntry kSymbolTable[] = {
     {149, "curlyeqsucc", 0x22DF, 0x0000, 1, 1, "cuesc", "\\curlyeqsucc", 0x89, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {150, "curlyvee", 0x22CE, 0x0000, 1, 1, "cuvee", "\\curlyvee", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {151, "curlywedge", 0x22CF, 0x0000, 1, 1, "cuwed", "\\curlywedge", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {545, "curvearrowdownright", 0x21B7, 0x0000, 1, 1, "curarr", "\\rcurvearrowse", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {545, "curvearrowdownright", 0x2937, 0x0000, 0, 1, "rdca", "?", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
+    {545, "curvearrowdownright", 0x2937, 0x0000, 1, 1, "rdca", "\\rcurvearrowse", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {152, "curvearrowleft", 0x21B6, 0x0000, 1, 1, "cularr", "\\curvearrowleft", 0x89, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {153, "curvearrowright", 0x21B7, 0x0000, 1, 1, "curarr", "\\curvearrowright", 0x89, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {546, "curvearrowrightdown", 0x21B7, 0x0000, 1, 1, "curarr", "\\lcurvearrowse", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {546, "curvearrowrightdown", 0x2935, 0x0000, 0, 1, "cudarrr", "?", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {547, "curvearrowrightup", 0x21B6, 0x0000, 1, 1, "#x21B6", "\\rcurvearrowne", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
+    {546, "curvearrowrightdown", 0x2935, 0x0000, 1, 1, "cudarrr", "\\lcurvearrowse", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
+    {547, "curvearrowrightup", 0x2934, 0x0000, 1, 1, "#x2934", "\\rcurvearrowne", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {548, "curvearrowupright", 0x0000, 0x0000, 1, 1, "?", "\\lcurvearrowne", 0x80, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {154, "dag", 0x2020, 0x0000, 1, 1, "dagger", "\\dag", 0x0, 255, 255, 255, 0x00FF, "?", "dagger", "\\[Dagger]"},
     {155, "dagger", 0x2020, 0x0000, 1, 1, "dagger", "\\dagger", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
@@ -781,7 +778,7 @@ extern const CMlSymbolEntry kSymbolTable[] = {
     {714, "shortleftrightarrow", 0x0000, 0x0000, 1, 1, "?", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {715, "shortrightarrow", 0x2192, 0x0000, 1, 1, "#x2192", "?", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
 };
-extern const int kSymbolTableSize = 775;
+extern const int kSymbolTableSize = 772;
 
 extern const CMlExtraCharEntry kExtraCharTable[] = {
     {0x20AC, 1, "euro", "\\text{\\texteuro}", 0x400, 0x80, 0xDB, "?"},

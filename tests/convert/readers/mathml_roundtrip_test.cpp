@@ -553,6 +553,11 @@ TEST(MathMLRoundTrip, ForeignCharactersComeBackAsThemselves) {
     const char* mathml;   // inside <math>
     const char* written;  // a piece of the MathML written from what was read
   } cases[] = {
+      // The caron and the curved arrows are the symbols the editor draws
+      // with them, and written as them, not as the check mark or the
+      // semicircle arrow.
+      {"<mi>a</mi><mi>&#x2C7;</mi>", ">&#x2c7;</m"},
+      {"<mi>a</mi><mo>&#x2937;</mo><mo>&#x2935;</mo><mo>&#x2934;</mo>", ">&#x2937;</mo><mo>&#x2935;</mo><mo>&#x2934;</m"},
       {"<mi>a</mi><mi>&#x2107;</mi>", ">&#x2107;</m"},
       {"<mi>a</mi><mi>&#x3FC;</mi>", ">&#x3fc;</m"},
       {"<mi>a</mi><mo>&#x212E;</mo>", ">&#x212e;</m"},

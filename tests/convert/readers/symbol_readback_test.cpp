@@ -50,8 +50,6 @@ constexpr const char* kGreekVariant =
 constexpr const char* kNoCharacter =
     "no character of its own: the name the table gives it stands for the character of the sign it is a form "
     "of";
-constexpr const char* kCheckMark =
-    "the caron accent's row takes MathML's name \"check\", which is the check mark";
 struct ReadsAs {
   const char* symbol;
   unsigned formats;
@@ -59,9 +57,6 @@ struct ReadsAs {
   const char* why;
 };
 const ReadsAs kReadsAs[] = {
-    {"\\curvearrowright", kMathML | kAsciiMath, "\\curvearrowdownright", kOneCharacter},
-    {"\\curvearrowrightdown", kMathML, "\\curvearrowdownright", kOneCharacter},
-    {"\\curvearrowrightup", kMathML | kAsciiMath, "\\curvearrowleft", kOneCharacter},
     {"\\emptyset", kMathML | kAsciiMath, "\\emptysetsmall", kOneCharacter},
     {"\\varnothing", kMathML, "\\emptysetsmall", kOneCharacter},
     {"\\hslash", kMathML | kAsciiMath, "\\hbar", kOneCharacter},
@@ -123,7 +118,6 @@ const ReadsAs kReadsAs[] = {
     {"\\reverseDelta", kMathML | kAsciiMath, "\\nabla", kOneCharacter},
     {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
     {"\\righttherefore", kMathML, "\\because", kNoCharacter},
-    {"\\checkmark", kMathML | kAsciiMath, "\\check", kCheckMark},
     {"\\varphi", kMathML | kAsciiMath, "\\phi", kGreekVariant},
     {"\\notin", kLatex, "\\ninrslash", kOneSpelling},
     {"\\varpropto", kLatex, "\\propto", kOneSpelling},
