@@ -479,7 +479,7 @@ TEST_F(TextFormats, FourMathBlocksOpenFourDocuments) {
   reopen(path);
   EXPECT_TRUE(further.docs.empty());
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
-            "The text holds 4 formulas; only the first was read. : 3 math blocks left out\n");
+            "The text holds 4 formulas; only the first was read. : 3 formulas left out\n");
   set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 1; });
   SetSilentMode(true);
   reopen(path);

@@ -216,10 +216,10 @@ TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
   ASSERT_EQ(rc, (std::vector<int>{0, 0, 0, 0, 1}));
   EXPECT_NE(qvtest::read_all(dir + "first.qvf").find("\\B{\\C(a)}"), std::string::npos);
   EXPECT_EQ(qvtest::read_all(dir + "first.err"),
-            "The text holds 3 formulas; only the first was read. : 2 math blocks left out\n");
+            "The text holds 3 formulas; only the first was read. : 2 formulas left out\n");
   EXPECT_NE(qvtest::read_all(dir + "third.qvf").find("\\B{\\C(c)}"), std::string::npos);
   EXPECT_EQ(qvtest::read_all(dir + "third.err"),
-            "The text holds 3 formulas; only formula 3 was read. : 2 math blocks left out\n");
+            "The text holds 3 formulas; only formula 3 was read. : 2 formulas left out\n");
   EXPECT_EQ(qvtest::read_all(dir + "count.txt"), "3\n");
   EXPECT_EQ(qvtest::read_all(dir + "one.err"), "");
   EXPECT_EQ(qvtest::read_all(dir + "frac.err"),

@@ -142,8 +142,8 @@ bool CMlMathML::ReadMathML(const std::string& text) {
       const int index = frame_.Options().block_index;
       AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", blocks)
                             : qv::format("The text holds %d formulas; only formula %d was read.", blocks, index),
-                 blocks == 2 ? std::string("1 math block left out")
-                             : qv::format("%d math blocks left out", blocks - 1));
+                 blocks == 2 ? std::string("1 formula left out")
+                             : qv::format("%d formulas left out", blocks - 1));
     }
   }
   SetPrefixOf(block.GetNodeName());

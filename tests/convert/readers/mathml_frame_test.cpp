@@ -99,10 +99,10 @@ TEST(MathMLFrame, BlocksOfAPage) {
     bool every_block;
     const char* warnings;
   } left_out[] = {
-      {kPage, 1, false, "The text holds 2 formulas; only the first was read. : 1 math block left out\n"},
-      {kPage, 2, false, "The text holds 2 formulas; only formula 2 was read. : 1 math block left out\n"},
+      {kPage, 1, false, "The text holds 2 formulas; only the first was read. : 1 formula left out\n"},
+      {kPage, 2, false, "The text holds 2 formulas; only formula 2 was read. : 1 formula left out\n"},
       {"<r><math><mi>a</mi></math><math/><math/></r>", 1, false,
-       "The text holds 3 formulas; only the first was read. : 2 math blocks left out\n"},
+       "The text holds 3 formulas; only the first was read. : 2 formulas left out\n"},
       {"<r><p/><math><mi>a</mi></math></r>", 1, false, ""},
       {kPage, 2, true, ""},
   };
