@@ -675,6 +675,8 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
     int sid = attribute_.style_id;
     for (char byte : text_)
       if (sid >= kStyleDoubleStruck && sid <= kStyleMono) r += std::string(kPrefix[sid - kStyleDoubleStruck]) + byte;
+    // AsciiMath's alphabets have no bold or slanted forms.
+    if (attribute_.style_bits > 1 && (attribute_.style_bits & 6)) AddWarning("The Equation was not converted", kMlAlphabetFaceNotWritten);
   } else {
     char first = text_.empty() ? '\0' : text_[0];
     int bits = attribute_.style_bits;

@@ -709,6 +709,9 @@ std::string CMlBase::ApplyLatexStyle(const std::string& text, const CMlLatexExpo
         case kStyleMono: r = "\\mathtt{" + r + "}"; break;
         default: break;
       }
+      // LaTeX's alphabet commands set one weight and slant: a bold script
+      // letter is the script letter, and says so.
+      if (!sign_only && a.style_bits > 1 && (a.style_bits & 6)) AddWarning("The Equation was not converted", kMlAlphabetFaceNotWritten);
     } else {
       bool bold = a.style_bits != -1 && (a.style_bits & 2), italic = a.style_bits != -1 && (a.style_bits & 4);
       if (bold && italic) {

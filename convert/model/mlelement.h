@@ -95,6 +95,10 @@ class CMlStyleText {
   Shared* shared_ = nullptr;  // null: the empty text
 };
 
+// The detail of the warning a text format gives a letter of an alphabet
+// style (script, Fraktur ...) whose bold or slanted face it cannot write.
+inline constexpr const char* kMlAlphabetFaceNotWritten = "bold or slanted letter of an alphabet";
+
 // Members ordered so that the attribute packs into 56 bytes: it is part of
 // every element.
 class CMlAttribute {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/model/mlelement.h"
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
@@ -253,5 +254,19 @@ TEST(CharactersBeyondTheBasicPlane, MathematicalAlphabetsKeepTheirStyle) {
       EXPECT_EQ(style_back, c.style) << in.name << " " << hex << "\n" << mathml;
       EXPECT_EQ(face_back, c.face) << in.name << " " << hex << "\n" << mathml;
     }
+    // LaTeX's and AsciiMath's alphabets have one face: a bold or slanted
+    // letter of one is written in it, and the warning says what is lost.
+    std::string qvf;
+    ASSERT_TRUE(ReadMathML(inputs[0].text, &qvf));
+    const std::string document = AsDocumentQvf(qvf);
+    const bool face_lost = c.style != -1 && c.face != 0;
+    std::string tex, am;
+    CMlLatexExportOptions latex;
+    ASSERT_TRUE(ConvertQvfToLatex(document, &tex, &latex)) << hex;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText().find(kMlAlphabetFaceNotWritten) != std::string::npos, face_lost)
+        << hex << " " << tex;
+    ASSERT_TRUE(WriteAsciiMath(document, &am)) << hex;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText().find(kMlAlphabetFaceNotWritten) != std::string::npos, face_lost)
+        << hex << " " << am;
   }
 }
