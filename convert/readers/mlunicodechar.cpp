@@ -43,6 +43,10 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
     style = kMlFrakturStyle;
     letter = LookupFrakturLetter(code, platform, version);
   }
+  if (!letter) {
+    style = kMlScriptStyle;
+    letter = MlLetterlikeScriptSmall(code);
+  }
   if (letter) {
     CMlAttribute copy = a;
     copy.style_id = style;
@@ -59,6 +63,15 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
   }
   MlAddKeptCharacter(as_itself, a, parent, frame);
   return true;
+}
+
+char MlLetterlikeScriptSmall(char32_t code) {
+  switch (code) {
+    case 0x212F: return 'e';
+    case 0x210A: return 'g';
+    case 0x2134: return 'o';
+    default: return 0;
+  }
 }
 
 CMlAttribute MlAlphabetAttribute(const CMlAttribute& around, int style_id, int bits) {

@@ -66,6 +66,11 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
 // has. 0 for another character (the Greek alphabets among them).
 char MlPlaneOneLetter(char32_t cp, int* style, int* bits);
 
+// The small letter of the script alphabet that Unicode keeps among the
+// letterlike symbols, in the gaps of the mathematical alphabets (script e,
+// g and o: U+212F, U+210A, U+2134); 0 for another character.
+char MlLetterlikeScriptSmall(char32_t code);
+
 // The character that a Greek letter of the mathematical alphabets beyond
 // U+FFFF (bold, italic, bold italic, sans-serif bold and its italic) stands
 // for, with the alphabet's style bits; 0 for another character.

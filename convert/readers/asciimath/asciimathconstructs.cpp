@@ -257,7 +257,9 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
                       {kStyleScript, LookupScriptLetter},
                       {kStyleFraktur, LookupFrakturLetter}};
     for (const auto& alphabet : kAlphabets) {
-      if (const char letter = code ? alphabet.letter(code, platform, version) : '\0') {
+      char letter = code ? alphabet.letter(code, platform, version) : '\0';
+      if (!letter && alphabet.style == kStyleScript) letter = MlLetterlikeScriptSmall(code);
+      if (letter) {
         CMlAttribute styled = a;
         styled.explicit_ = true;
         styled.style_id = alphabet.style;

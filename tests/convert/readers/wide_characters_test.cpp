@@ -181,6 +181,12 @@ bool StyleOfCharacter(const std::string& document, int* style, int* face) {
 
 std::string Utf8(char32_t c) {
   std::string s;
+  if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+    return s;
+  }
   s += static_cast<char>(0xF0 | (c >> 18));
   s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
   s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
@@ -190,8 +196,9 @@ std::string Utf8(char32_t c) {
 
 }  // namespace
 
-// The letters and digits of the mathematical alphabets (U+1D400-U+1D7FF)
-// keep their alphabet in the styles the program has, with its weight and
+// The letters and digits of the mathematical alphabets (U+1D400-U+1D7FF,
+// and the letters of their gaps that Unicode keeps among the letterlike
+// symbols) keep their alphabet in the styles the program has, with its weight and
 // slant, in every reader that meets them, and MathML written from the
 // equation reads back so. The code points and their alphabets are those
 // of the Unicode block (MATHEMATICAL DOUBLE-STRUCK SMALL A is U+1D552 ...).
@@ -207,6 +214,8 @@ TEST(CharactersBeyondTheBasicPlane, MathematicalAlphabetsKeepTheirStyle) {
       {0x1D538, "A", kDoubleStruck, 0},  // double-struck capital A
       {0x1D7D9, "1", kDoubleStruck, 0},  // double-struck digit one
       {0x1D4B6, "a", kScript, 0},        // script small a
+      {0x212F, "e", kScript, 0},         // script small e, among the letterlike symbols
+      {0x210A, "g", kScript, 0},         // script small g, likewise
       {0x1D4EA, "a", kScript, 2},        // bold script small a
       {0x1D4D0, "A", kScript, 2},        // bold script capital A
       {0x1D51E, "a", kFraktur, 0},       // Fraktur small a
