@@ -10,10 +10,9 @@
 #include "platform/clipfolder.h"
 #include "platform/host.h"
 #include "platform/profile.h"
-#include "platform/resourcedir.h"
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
-#include "tests/other_user.h"
+#include "tests/as_user.h"
 
 #include <gtest/gtest.h>
 
@@ -204,12 +203,11 @@ TEST_F(StartNotes, FilesTheUserMayNotReadAreNamedAsSuchAndNoneIsMovedOrReplaced)
   ASSERT_TRUE(qv::WriteClipFile(clips + "sums-1.qvc", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)}}"));
   const std::string clip = clips + "sums-1.qvc";
   const std::string clip_bytes = read_all(clip);
-  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir()));
   for (const auto& [path, text] : files) fs::permissions(path, fs::perms::none);
   fs::permissions(clip, fs::perms::none);
 
   {
-    qvtest::AsUserNotRoot user({dir(), qv::resource_dir()});
+    qvtest::AsUserNotRoot user;
     ASSERT_TRUE(user.ok()) << user.why();
     host.messages.clear();
     qv::begin_start_notes();

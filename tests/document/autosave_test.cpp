@@ -9,6 +9,7 @@
 #include "document/autosave.h"
 #include "platform/profile.h"
 #include "platform/userdata.h"
+#include "tests/as_user.h"
 #include "tests/read_all.h"
 
 #include <gtest/gtest.h>
@@ -224,8 +225,10 @@ TEST_F(Autosave, UnusableFolderWritesNothingUntilItIsUsableAgain) {
   tick();
   EXPECT_EQ(doc->autosave_pending, 0);
   EXPECT_EQ(files().size(), 1u);
-  // A folder the user may not write (only meaningful without root's rights).
-  if (geteuid() != 0) {
+  // A folder the user may not write.
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
     press("y");
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
     now += 20;

@@ -261,9 +261,11 @@ TEST_F(Files, AFailedSaveReportsKeepsTheChangesAndTheOldFile) {
   }
   EXPECT_EQ(host.messages.size(), 2u);
   EXPECT_EQ(doc->path_name, path);
-  if (geteuid() != 0) {
-    // A read-only folder (the superuser writes there anyway).
-    ::chmod(tmp.c_str(), 0555);
+  {
+    // A read-only folder.
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
+    ASSERT_EQ(::chmod(tmp.c_str(), 0555), 0);
     EXPECT_FALSE(doc->DoSave(path, true));
     ::chmod(tmp.c_str(), 0755);
     EXPECT_TRUE(doc->IsModified());
@@ -287,7 +289,6 @@ TEST_F(Files, AReadOnlyFileIsNotReplaced) {
   write_all(picture, "old picture");
   const std::string before = read_all(path);
   press("c");
-  for (const std::string& p : {tmp, path, picture}) ASSERT_TRUE(qvtest::GiveToUser(p)) << p;
   ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
   ASSERT_EQ(::chmod(picture.c_str(), 0444), 0);
   enum : int {

@@ -20,10 +20,9 @@
 #include "editor/keys.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
-#include "platform/resourcedir.h"
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
-#include "tests/other_user.h"
+#include "tests/as_user.h"
 
 #include <wx/settings.h>
 #include <wx/uiaction.h>
@@ -197,10 +196,9 @@ TEST_F(Palettes, AUserItemListThatCannotBeReadIsNamedAtStartAndNeverReplaced) {
   const std::string list = "1\r\n2\r\n9\r\n123";
   fs::remove(path + ".unreadable");
   qvtest::write_all(path, list);
-  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir()));
   fs::permissions(path, fs::perms::none);
   {
-    qvtest::AsUserNotRoot user({dir(), qv::resource_dir()});
+    qvtest::AsUserNotRoot user;
     ASSERT_TRUE(user.ok()) << user.why();
     host.messages.clear();
     qv::begin_start_notes();

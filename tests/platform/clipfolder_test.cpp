@@ -5,7 +5,7 @@
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "temphome_helpers.h"
-#include "tests/other_user.h"
+#include "tests/as_user.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
@@ -252,15 +252,18 @@ TEST_F(ClipFolderTest, VanishedFolderAddsAndRenamesNothing) {
 }
 
 TEST_F(ClipFolderTest, UnwritableFolderAddsAndRemovesNothing) {
-  if (geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
   qv::ClipFolder f;
   f.load(folder_);
   ASSERT_TRUE(f.add("eq", "Kept", SIZE_MAX));
-  chmod(folder_.c_str(), 0500);
-  EXPECT_FALSE(f.add("eq", "New", SIZE_MAX));
-  EXPECT_FALSE(f.remove(0));  // the file cannot go, so the clip stays
-  EXPECT_FALSE(f.rename(0, "Other"));
-  chmod(folder_.c_str(), 0700);
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
+    ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
+    EXPECT_FALSE(f.add("eq", "New", SIZE_MAX));
+    EXPECT_FALSE(f.remove(0));  // the file cannot go, so the clip stays
+    EXPECT_FALSE(f.rename(0, "Other"));
+    chmod(folder_.c_str(), 0700);
+  }
   EXPECT_EQ(names(f), V{"Kept-1"});
   EXPECT_EQ(reloaded(), V{"Kept-1"});
 }
@@ -306,10 +309,9 @@ TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
   put("a.qvc", clip_bytes("a"));
   put("b.qvc", clip_bytes("b"));
   put("Clips.lst", "b\na\n");
-  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(root_));
   chmod((folder_ + "Clips.lst").c_str(), 0);
   {
-    qvtest::AsUserNotRoot user({root_});
+    qvtest::AsUserNotRoot user;
     ASSERT_TRUE(user.ok()) << user.why();
     qv::begin_start_notes();
     qv::ClipFolder f;

@@ -30,12 +30,11 @@ namespace {
 
 const std::string kIn = std::string(QV_TEST_DATA) + "/templates/radicals.qvf";
 
-// A fresh folder in the test output, the user's own.
+// A fresh folder in the test output.
 std::string Folder(const std::string& name) {
   const std::string dir = std::string(QV_TEST_OUT) + "/" + name;
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
-  EXPECT_TRUE(qvtest::GiveToUser(dir));
   return dir;
 }
 
@@ -44,8 +43,6 @@ int Shell(const std::string& line) {
   const int rc = std::system(line.c_str());
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
 }
-
-bool CanRunAsUser() { return ::geteuid() != 0 || Shell("command -v setpriv >/dev/null 2>&1") == 0; }
 
 // How many processes the user has now.
 long ProcessesOf(uid_t uid) {
@@ -66,7 +63,6 @@ long ProcessesOf(uid_t uid) {
 // that a batch that did start batches without end would stop at the bound
 // instead of holding the machine): the line is refused, the next one runs.
 TEST(QvtoolBatch, ABatchInsideABatchIsRefused) {
-  if (!CanRunAsUser()) GTEST_SKIP() << "setpriv is needed to run as a user who is not root";
   const std::string dir = Folder("qvtool-nested-batch");
   const std::string list = dir + "/self.txt", statuses = dir + "/statuses", err = dir + "/err";
   qvtest::write_all(list, "batch " + list + "\nqvf " + kIn + " " + dir + "/after.qvf\n");
@@ -74,7 +70,7 @@ TEST(QvtoolBatch, ABatchInsideABatchIsRefused) {
   gid_t gid;
   ASSERT_TRUE(qvtest::UserWhoIsNotRoot(&uid, &gid));
   const rlim_t bound = static_cast<rlim_t>(ProcessesOf(uid) + 40);
-  const int rc = qvtest::RunAsUser([&] {
+  const int rc = qvtest::RunAsOtherThanRoot([&] {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NPROC, &limit) != 0) return 127;
     limit.rlim_cur = std::min(limit.rlim_max, bound);
@@ -254,7 +250,6 @@ TEST(QvtoolOutputs, PngResolutionKeepsToItsRange) {
 // reason, as a read-only folder keeps its files; a writable file beside it
 // is replaced.
 TEST(QvtoolOutputs, AReadOnlyOutputFileIsKept) {
-  if (!CanRunAsUser()) GTEST_SKIP() << "setpriv is needed to run as a user who is not root";
   const std::string dir = Folder("qvtool-read-only");
   const std::string picture = dir + "/source.png";
   ASSERT_EQ(qvtest::RunQvtool("export --to png " + kIn + " " + picture), 0);
@@ -276,17 +271,15 @@ TEST(QvtoolOutputs, AReadOnlyOutputFileIsKept) {
   std::string list;
   for (size_t i = 0; i < cases.size(); ++i) {
     qvtest::write_all(cases[i].target, "old");
-    ASSERT_TRUE(qvtest::GiveToUser(cases[i].target));
     ASSERT_EQ(::chmod(cases[i].target.c_str(), 0444), 0);
     list += cases[i].command + " 2>" + dir + "/" + std::to_string(i) + ".err\n";
   }
   const std::string writable = dir + "/writable.tex";
   qvtest::write_all(writable, "old");
-  ASSERT_TRUE(qvtest::GiveToUser(writable));
   list += "convert --to latex " + kIn + " " + writable + "\n";
   qvtest::write_all(dir + "/list", list);
   const std::string statuses = dir + "/statuses", err = dir + "/batch.err";
-  ASSERT_EQ(Shell(qvtest::AsUserPrefix() + QVTOOL + " batch " + dir + "/list >" + statuses + " 2>" + err), 0);
+  ASSERT_EQ(qvtest::ShellAsUser(std::string(QVTOOL) + " batch " + dir + "/list >" + statuses + " 2>" + err), 0);
   std::string expected;
   for (const Case& c : cases) expected += std::to_string(c.status) + "\n";
   EXPECT_EQ(qvtest::read_all(statuses), expected + "0\n");

@@ -3,7 +3,7 @@
 #include "palettes/model/useritems.h"
 #include "platform/safefile.h"
 #include "platform/startnotes.h"
-#include "tests/other_user.h"
+#include "tests/as_user.h"
 
 #include <gtest/gtest.h>
 
@@ -278,10 +278,9 @@ TEST(UserItemListFile, AFileNotReadWholeIsKeptAsideAndOneNotReadAtAllIsNeverWrit
   // this run replaces it.
   std::filesystem::remove(path + ".unreadable");
   { std::ofstream(path, std::ios::binary) << "1\r\n2\r\n9\r\n123"; }
-  ASSERT_TRUE(qvtest::AsUserNotRoot::give_folder(dir.string()));
   std::filesystem::permissions(path, std::filesystem::perms::none);
   {
-    qvtest::AsUserNotRoot user({dir.string()});
+    qvtest::AsUserNotRoot user;
     ASSERT_TRUE(user.ok()) << user.why();
     begin_start_notes();
     UserItemStore store;
