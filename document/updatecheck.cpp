@@ -295,7 +295,9 @@ std::string FormatCheckTime(int64_t seconds) {
 }
 
 bool RunWeeklyUpdateCheck(int64_t now) {
-  if (profile().get_int(kAppSection, "AutoCheckUpdate2", 1) != 1) return false;
+  // Any value but 0 is on, as Preferences shows it (a hand-edited 2 ticks
+  // the box there).
+  if (profile().get_int(kAppSection, "AutoCheckUpdate2", 1) == 0) return false;
   int64_t last = 0;
   if (!ParseCheckTime(profile().get_string(kAppSection, "LastCheckUpdate2", ""), last)) {
     profile().write_string(kAppSection, "LastCheckUpdate2", FormatCheckTime(now));

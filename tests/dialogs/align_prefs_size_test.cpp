@@ -9,6 +9,7 @@
 #include "dialogs/prefs_size_dlgs.h"
 #include "document/autosave.h"
 #include "document/doc.h"
+#include "document/updatecheck.h"
 #include "editor/palette_ops.h"
 #include "platform/appsettings.h"
 #include "platform/profile.h"
@@ -271,6 +272,25 @@ TEST_F(Prefs, AutoRecoveryShowsWhetherAutosaveRuns) {
     run(kCmdPreferences);
     EXPECT_EQ(shown, doc->autosave.on());
     EXPECT_EQ(profile().get_int(kAppSection, "CheckAutoRecover2", -99), stored != 0 ? 1 : 0);
+  }
+}
+
+// The update notice likewise: the box shows whether the weekly check runs.
+TEST_F(Prefs, UpdateNoticeShowsWhetherTheCheckRuns) {
+  const int64_t now = 1800000000;
+  for (const int stored : {0, 1, 2, -1}) {
+    SCOPED_TRACE(stored);
+    profile().write_int(kAppSection, "AutoCheckUpdate2", stored);
+    profile().write_string(kAppSection, "LastCheckUpdate2", qv::FormatCheckTime(now - 8 * 24 * 3600));
+    const bool ran = qv::RunWeeklyUpdateCheck(now);
+    bool shown = false;
+    script([&](Dialog& d) {
+      shown = d.checked(kPrefNotifyUpdateId);
+      d.user_click(IDCANCEL);
+    });
+    run(kCmdPreferences);
+    EXPECT_EQ(shown, ran);
+    EXPECT_EQ(ran, stored != 0);
   }
 }
 
