@@ -6,6 +6,7 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
+#include "convert/model/mllatexchars.h"
 #include "convert/model/mlspeechcode.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
@@ -13,11 +14,14 @@
 #include "core/symbol_codes.h"
 #include "platform/numfmt.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <climits>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -567,6 +571,18 @@ std::string CMlUnicode::GenerateQvf(const CMlImportOptions* o) {
 }
 
 namespace {
+// The MediaWiki flavour of CMlLatexExportOptions (mloptions.h).
+constexpr short kMediaWikiFlavour = 2;
+
+// Standard commands that MediaWiki's TeX does not know: a formula holding
+// one is not set at all there, so the character is named in the warning.
+bool mediawiki_lacks(std::string_view command) {
+  static constexpr std::string_view kLacking[] = {
+      "\\yen",    "\\circledR", "\\maltese",   "\\lmoustache", "\\rmoustache",    "\\lgroup",
+      "\\rgroup", "\\arrowvert", "\\bracevert", "\\mathparagraph", "\\mathsection", "\\mathsterling"};
+  return std::find(std::begin(kLacking), std::end(kLacking), command) != std::end(kLacking);
+}
+
 // The symbol of a sign of the code page (the times and division signs, the
 // plus-minus, the middle dot and the negation), or -1 for any other
 // character: LaTeX has a math command for each, which every flavour knows,
@@ -594,12 +610,26 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     }
     mask = 0;
   }
+  const int flavour = o ? o->flavour : 0;
+  // A character a standard math command stands for ("\\maltese", "\\yen",
+  // "\\mathparagraph") is that command, in every flavour whose packages have
+  // it (AMS LaTeX and MediaWiki have amssymb's, plain LaTeX where the
+  // options add it): the reader reads it back as the character itself, where
+  // a text command of the code page's table would come back in text or as
+  // the symbol of the sign ("\\P"). Without the package the warning below
+  // names the package.
+  int command_mask = 0;
+  if (const MlLatexCharacter* row = FindLatexCharacter(code_point_);
+      row && !(flavour == kMediaWikiFlavour && mediawiki_lacks(row->command))) {
+    if (row->package_mask == 0 || (o && (o->package_mask & row->package_mask))) return ApplyLatexStyle(row->command, o);
+    command_mask = row->package_mask;
+  }
   std::string text = GetExtraCharLatex(code_point_, o ? o->package_mask : 0, &mask);
+  mask |= command_mask;
   if (text == "?") {
     // A letter of LaTeX's text commands the code page lacks ("\\l").
     if (const char* letter = LatexTextLetter(code_point_)) text = std::string("\\text{") + letter + "}";
   }
-  int flavour = o ? o->flavour : 0;
   // The letters and quotation marks of the T1 encoding are text commands:
   // in mathematics they are set in text mode, which they need.
   if (text != "?" && (mask & kLatexFontenc) && text[0] == '\\' && text.compare(0, 6, "\\text{") != 0 &&
@@ -616,6 +646,17 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
     if (text[0] != '\\') text = "{" + text + "}";
     return ApplyLatexStyle(text, o);
   }
+  const bool listed = GetExtraCharEntityText(code_point_, 0) != "?";
+  // A character a symbol stands for (a sign typed in a text, a character
+  // of the code page that MediaWiki's TeX has no text command for) is
+  // written as that symbol is. A character of the code page's table says
+  // the packages of its own spelling.
+  if (const int symbol = LookupUnicodeSymbol(static_cast<int>(code_point_)); symbol >= 0) {
+    int symbol_mask = 0;
+    const std::string command = MlSymbolLatex(symbol, o, &symbol_mask);
+    if (command != "?" && !command.empty()) return ApplyLatexStyle(command[0] == '\\' ? command : "{" + command + "}", o);
+    if (!listed) mask |= symbol_mask;
+  }
   // A superscript digit whose spelling needs packages not chosen is LaTeX's
   // own text superscript, which every LaTeX sets and the reader reads back
   // as the character (as a script, "^{2}" would read back as another
@@ -629,7 +670,6 @@ std::string CMlUnicode::GenerateLatex(const CMlLatexExportOptions* o) {
   }
   // A character no row of the table has: no package would help, and the
   // warning names the character.
-  const bool listed = GetExtraCharEntityText(code_point_, 0) != "?";
   if (flavour != 1 && listed) mask |= 0x1;
   std::string detail = std::to_string(static_cast<unsigned>(code_point_));
   if (!listed) detail += qv::format(" U+%04X", static_cast<unsigned>(code_point_));

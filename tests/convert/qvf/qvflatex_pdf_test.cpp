@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mllatexchars.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/qvf/qvflatex.h"
 #include "convert/readers/latex/latexconvert.h"
@@ -64,6 +65,12 @@ std::vector<Fixture> AllFixtures() {
   // or of amsmath), one it lacks, and in the text faces.
   v.push_back({"text_letters", MakeQvf("\\B{\\C(a)\\u(230)\\u(248)\\u(223)\\u(233)\\u(322)"
                                        "\\u[,,,7,,,012,4,,](230)\\u[,,,7,,,012,6,,](248)}")});
+  // Characters kept by their code points: each with a standard command, the
+  // command where the flavour's packages have it; a sign typed in a text,
+  // as its symbol.
+  std::string kept = "\\B{\\C(x)";
+  for (const MlLatexCharacter& row : LatexCharacters()) kept += "\\u(" + std::to_string(row.code_point) + ")\\C(x)";
+  v.push_back({"kept_characters", MakeQvf(kept + "\\u[,,,7,,,012,1,,](8834)}")});
   // Function names LaTeX has no command for, or whose command means more.
   v.push_back({"function_names_latex_lacks",
                MakeQvf("\\B{\\C(cov)\\C(x)\\C(cosec)\\C(y)\\C(Im)\\S(378)\\C(mod)\\C(z)\\C(pmod)\\C(sin)}")});
