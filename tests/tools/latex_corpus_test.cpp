@@ -39,10 +39,7 @@ std::string Corpus() { return std::string(QV_TEST_DATA) + "/convert/latex/corpus
 
 using qvtest::read_all;
 
-int Shell(const std::string& command) {
-  int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using qvtest::Shell;
 
 // The expected warning details of each formula, in order.
 std::vector<std::string> ExpectedWarnings() {

@@ -38,11 +38,7 @@ std::string Folder(const std::string& name) {
   return dir;
 }
 
-// A shell command line's exit status (-1 when it did not exit by itself).
-int Shell(const std::string& line) {
-  const int rc = std::system(line.c_str());
-  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-}
+using qvtest::Shell;
 
 // How many processes the user has now.
 long ProcessesOf(uid_t uid) {

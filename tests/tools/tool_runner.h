@@ -15,6 +15,12 @@
 
 namespace qvtest {
 
+// A shell command line's exit status (-1 when it did not exit by itself).
+inline int Shell(const std::string& line) {
+  const int rc = std::system(line.c_str());
+  return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
 // Runs qvtool with `args` and the shell redirections given; answers its exit
 // status, or -1 when it did not exit by itself.
 inline int RunQvtool(const std::string& args, const std::string& redirections = "2>/dev/null") {
