@@ -600,6 +600,8 @@ class NestingWalk {
       const Group g = here();
       if (g.kind == kHolder) {
         holder_child(g);
+      } else if (g.kind == kUnknown) {
+        unknown_child(g);
       } else {
         item(g);
       }
@@ -612,7 +614,9 @@ class NestingWalk {
   }
 
  private:
-  enum Kind { kItems, kAccent, kHolder };
+  // kUnknown: the group of a template the reader cannot build, or a column
+  // in it, whose boxes take the template's place in its row.
+  enum Kind { kItems, kAccent, kHolder, kUnknown };
   struct Group {
     Kind kind;
     int32_t level;  // the level of what stands directly in the group
@@ -720,6 +724,7 @@ class NestingWalk {
     bool top = true;
     for (size_t k = open_.size(); k-- > 0;) {
       Group& g = open_[k];
+      if (g.kind == kUnknown) continue;
       if (g.kind != kAccent) {
         top = false;
         break;
@@ -755,9 +760,13 @@ class NestingWalk {
       int32_t id = -1;
       int fields = 0;
       if (!attributes() || !template_list(&id_field, &fields)) return;
-      if (!number(id_field, &id) || !get_template_element(id) || (id == kTemplateMatrix && fields <= 4)) {
-        // The reader leaves the template out with its group.
+      if (!number(id_field, &id)) {
         if (next_is('{')) skip_group('{', '}');
+        return;
+      }
+      if (!get_template_element(id) || (id == kTemplateMatrix && fields <= 4)) {
+        // The reader leaves the template out and keeps its boxes.
+        if (expect('{')) open_.push_back({kUnknown, level, read});
         return;
       }
       node(level, read, false);
@@ -824,6 +833,29 @@ class NestingWalk {
     } else {
       node(level, 0, false);
       if (attributes()) list('(', ')');
+    }
+  }
+
+  // One child of an unknown template's group: its boxes and multi-line
+  // boxes stand where the template stood, a column's cells too; anything
+  // else is passed over.
+  void unknown_child(const Group& g) {
+    const int32_t level = g.level, read = g.read;
+    if (s_[i_] != '\\') {
+      ++i_;
+      return;
+    }
+    const std::string_view k = keyword();
+    if (k == "\\B") {
+      node(level, read, false, true);
+      if (attributes() && expect('{')) open_.push_back({kItems, level + 1, read + 1});
+    } else if (k == "\\M") {
+      node(level, read, false, true);
+      if (attributes() && list('(', ')') && expect('{')) open_.push_back({kHolder, level + 1, read});
+    } else if (k == "\\R") {
+      if (attributes() && list('(', ')') && expect('{')) open_.push_back({kUnknown, level, read});
+    } else {
+      skip_unknown();
     }
   }
 
@@ -970,6 +1002,7 @@ bool ceqn_import_mgr::renew_for_recall(std::string_view context) {
   error_offset = 0;
   error_too_deep = false;
   error_reason.clear();
+  warnings.clear();
   nodes_read = 0;
   stream = nullptr;
   // The stream of the next read may stand where the last one stood.
@@ -1531,7 +1564,12 @@ ceq* ceqn_import_mgr::read_node(int32_t level) {
       default: break;
     }
   }
+  // An item of another version: its name is said, since what it held goes.
+  constexpr size_t kLongestNamed = 40;
+  std::string name(key.substr(0, kLongestNamed));
+  if (key.size() > kLongestNamed) name += "...";
   skip_unknown();
+  warn("The equation holds an item this version does not know (" + name + "): it was left out.");
   return nullptr;
 }
 
@@ -1548,10 +1586,12 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
   }
   ceqn_element* e = get_template_element(id);
   if (!e) {
-    // A template of another version: its whole group goes with it.
-    skip_blanks();
-    if (peek_byte() == '{') skip_group('{', '}');
-    return nullptr;
+    // A template of another version: it goes, but what its boxes hold stays
+    // in its place.
+    warn(qv::format("The equation holds a template this version does not know (number %d): it was left out, "
+                    "and what its boxes held is kept in its place.",
+                    id));
+    return read_unknown_group(level);
   }
   ceq* n = e->read_with_args(this, args, level);
   if (!n) return nullptr;
@@ -1631,8 +1671,82 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
     attach_accent(run, accent, pos);
   } else {
     delete_node_tree(accent);
+    warn(char_info(run) ? qv::format("An accent in a place this version does not know (number %d) was left out.", pos)
+                        : std::string("An accent with no character to stand on was left out."));
   }
   return run;
+}
+
+ceq* ceqn_import_mgr::read_unknown_group(int32_t level) {
+  skip_blanks();
+  if (peek_byte() != '{') return nullptr;
+  get_byte();
+  ceq* first = nullptr;
+  ceq* last = nullptr;
+  auto add = [&](ceq* run) {
+    if (!run) return;
+    if (last) append_run(last, run);
+    else first = run;
+    last = last_sibling(run);
+  };
+  try {
+    for (;;) {
+      skip_blanks();
+      const unsigned char c = peek_byte();
+      if (c == '}') {
+        get_byte();
+        break;
+      }
+      if (c != '\\') {
+        get_byte();
+        continue;
+      }
+      std::optional<mystring> spare;
+      const std::string_view k = read_keyword_view(spare);
+      if (k == "\\B") {
+        add(read_box(0, level));
+      } else if (k == "\\M") {
+        count_nodes(1);
+        add(kind_element(kNodeMultibox)->read(this, level));
+      } else if (k == "\\R") {
+        // A column keeps its cells, one box after another.
+        ceq* column = kind_element(kNodeRowbox)->read(this, level);
+        add(column ? delete_node_keep_children(column) : nullptr);
+      } else {
+        skip_unknown();  // its signs and settings
+      }
+    }
+  } catch (...) {
+    while (first) {
+      ceq* next = first->next;
+      unlink_and_delete_node(first);
+      first = next;
+    }
+    throw;
+  }
+  return first;
+}
+
+void ceqn_import_mgr::warn(const std::string& sentence) {
+  // A text of many such parts says each kind once, and not without end.
+  constexpr size_t kMostWarnings = 20;
+  static const std::string kMore = "More parts like these were left out.";
+  if (std::find(warnings.begin(), warnings.end(), sentence) != warnings.end()) return;
+  if (warnings.size() == kMostWarnings) {
+    warnings.push_back(kMore);
+    return;
+  }
+  if (warnings.size() > kMostWarnings) return;
+  warnings.push_back(sentence);
+}
+
+std::string ceqn_import_mgr::warnings_text() const {
+  std::string text;
+  for (const std::string& w : warnings) {
+    if (!text.empty()) text += "\n";
+    text += w;
+  }
+  return text;
 }
 
 void ceqn_import_mgr::read_creator() {
@@ -2158,6 +2272,7 @@ ceq* ceqn_import_mgr::read_from(myinputstream* in, int32_t level, bool again) {
   error_offset = 0;
   error_too_deep = false;
   error_reason.clear();
+  warnings.clear();
   if (!in) return nullptr;
   stream = in;
   depth_ = 0;

@@ -245,6 +245,11 @@ class ceqn_import_mgr {
   ceq* read_template(int32_t level);
   ceq* read_variable(int32_t level);
   ceq* read_accent(int32_t level);
+  // Reads the group of a template this version cannot build (which must
+  // follow): what its boxes, multi-line boxes and columns hold is kept as a
+  // run of boxes at `level` (null when there is none); anything else in it
+  // is passed over.
+  ceq* read_unknown_group(int32_t level);
   // The next byte without consuming it, and the next byte consumed.
   unsigned char peek_byte() {
     if (mybufferinputstream* b = held_buffer()) return b->peek();
@@ -291,6 +296,14 @@ class ceqn_import_mgr {
   std::string error_reason;
   // The nodes the last read counted against the limit.
   int64_t nodes_read = 0;
+  // What the last read left out or showed otherwise because this version
+  // cannot hold it (a template, item or symbol it does not know), one
+  // sentence each, without repeats: the read goes on past such parts, and
+  // the caller tells the user (warnings_text()).
+  std::vector<std::string> warnings;
+  void warn(const std::string& sentence);
+  // The warnings as lines, or empty.
+  std::string warnings_text() const;
 
   myinputstream* stream = nullptr;
   ceqn_style styles[kStyleCount];

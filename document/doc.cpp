@@ -44,6 +44,7 @@ bool g_last_read_too_deep = false;
 // What a reader of a hidden equation found wrong in the last open, and the
 // QVF reader's failure in the last text read, so that a report says why.
 std::string g_last_read_reason;
+std::string g_last_read_warnings;
 unsigned g_last_qvf_error = 0;
 size_t g_last_qvf_error_offset = 0;
 
@@ -162,6 +163,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   g_last_read_too_deep = false;
   g_last_qvf_error = 0;
   g_last_qvf_error_offset = 0;
+  g_last_read_warnings.clear();
   bool out_of_memory = false;
   const bool ok = run_while_memory_lasts(
       [&] {
@@ -182,6 +184,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
           return false;
         }
         InstallReadTree(tree, reader);
+        g_last_read_warnings = reader.warnings_text();
         return true;
       },
       &out_of_memory);
@@ -243,12 +246,14 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   g_last_open_not_regular = false;
   g_last_open_refused = false;
   g_last_read_reason.clear();
+  g_last_read_warnings.clear();
   // Refused like a missing file: the caller drops the document.
   if (refuse_unless_regular(path)) return false;
   const int kind = document_open_format(path);
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
     CheckMissingFonts();
+    ShowReadWarnings(path);
     return true;
   }
   // After a reader that failed, the file is only asked whether it is
@@ -302,6 +307,7 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   g_last_open_not_regular = false;
   g_last_open_refused = false;
   g_last_read_reason.clear();
+  g_last_read_warnings.clear();
   if (refuse_unless_readable(path)) return false;
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
@@ -309,7 +315,17 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
     return false;
   }
   CheckMissingFonts();
+  ShowReadWarnings(path);
   return true;
+}
+
+std::string CQuillvaneDoc::LastReadWarnings() { return g_last_read_warnings; }
+
+void CQuillvaneDoc::ShowReadWarnings(const std::string& path) {
+  if (g_last_read_warnings.empty()) return;
+  const std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), g_last_read_warnings.c_str());
+  g_last_read_warnings.clear();
+  host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
 
 bool CQuillvaneDoc::LastOpenReported() {

@@ -92,6 +92,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // The QVF reader's failure in the last text LoadQvfStream read, as
   // "error N at byte M".
   static std::string LastQvfErrorText();
+  // What the last text LoadQvfStream read left out or showed otherwise
+  // (parts this version does not know), as lines; empty when nothing was.
+  static std::string LastReadWarnings();
   // File Open's report of a file that none of its format's readers read:
   // the path, the message, the reason when a reader gave one, and the types
   // it was read as (their filter texts).
@@ -177,6 +180,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // After an open: reports the faces the equation needs that are missing,
   // and takes a stand-in face silently where one is installed.
   void CheckMissingFonts();
+  // After an open of `path`: tells what the read left out
+  // (LastReadWarnings).
+  static void ShowReadWarnings(const std::string& path);
   // Save Copy As: the file and format from the dialog; the document keeps
   // its path, title and modified state.
   void OnFileSaveCopyAs();

@@ -287,6 +287,9 @@ bool caction_paste::insert(const std::string& qvf, bool native) {
   e.update_caret_rect();
   e.remember_caret_x();
   state = kActionDone;
+  // What the read left out (parts of another version) is said once the
+  // paste is in place.
+  if (!reader.warnings.empty()) qv::host().message_box(reader.warnings_text(), "", qv::MB_OK | qv::MB_ICONWARNING);
   return true;
 }
 

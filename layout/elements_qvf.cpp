@@ -504,14 +504,19 @@ ceq* celem_char::read_char(ceqn_import_mgr* r, int32_t variant, int32_t level) {
     } else if (variant == kCharUnicode) {
       for (int i = 0; i < f.count(); ++i) {
         // Any character is kept: one the code page lacks by its code point.
-        int32_t code = qv::char_code_of_unicode(f.int_at(i));
-        if (code == 0) code = '?';
+        const int32_t point = f.int_at(i);
+        int32_t code = qv::char_code_of_unicode(point);
+        if (code == 0) {
+          r->warn(qv::format("A character code that is no character (%d) is shown as \"?\".", point));
+          code = '?';
+        }
         add(kCharPlain, code, kStyleText);
       }
     } else if (variant == kCharSymbol) {
       for (int i = 0; i < f.count(); ++i) {
         const int32_t code = f.int_at(i);
         if (code < 0 || code >= kSymbolCount) {
+          r->warn(qv::format("A symbol this version does not know (number %d) is shown as \"?\".", code));
           add(kCharPlain, '?', kStyleMath);
           continue;
         }

@@ -18,6 +18,7 @@
 #include "platform/numfmt.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 namespace {
@@ -335,6 +336,29 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
     group.column_align = to_int(a[mac_order ? 1 : 0]);
     group.row_align = to_int(a[mac_order ? 0 : 1]);
     groups.push_back(std::move(group));
+  }
+  // Cells beyond what the header gives (a column holding more, or columns
+  // after the last) are refused, not left out unseen.
+  long long cells = 0, held_columns = columns;
+  bool beyond = false;
+  for (const Group& group : groups) {
+    cells += static_cast<long long>(group.cells.size());
+    beyond = beyond || group.cells.size() > static_cast<size_t>(rows);
+  }
+  for (size_t j = k + static_cast<size_t>(columns); j < t.size(); ++j) {
+    CMlQvfCommandView info;
+    if (!GetCommandInfo(t[j], &info)) return false;
+    if (info.name != "\\R") continue;
+    cells += static_cast<long long>(Tokens(info.body).size());
+    ++held_columns;
+    beyond = true;
+  }
+  if (beyond) {
+    auto counted = [](long long n, const char* what) { return qv::format("%lld %s%s", n, what, n == 1 ? "" : "s"); };
+    SetError(kMlIllegalQvf, Place("ReadMatrix") + " (the matrix holds " + counted(cells, "cell") + " in " +
+                                counted(held_columns, "column") + " where its header gives " + counted(rows, "row") +
+                                " and " + counted(columns, "column") + ")");
+    return false;
   }
   auto* m = new CMlMatrix(rows, columns, row_align, column_align);
   container->AddChild(m);

@@ -14,7 +14,9 @@
 #include "platform/profile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -173,18 +175,13 @@ ceq* ctempl_base::write(ceqn* doc, mystring& out, ceq* node) {
 // ---------------------------------------------------------------- matrix
 
 namespace {
+// Fills a column up to `rows` cells with empty ones (it holds no more).
 ceq* pad_column(ceq* col, int32_t rows, int32_t L) {
   int32_t count = 0;
   ceq* last = nullptr;
-  for (ceq* c = col->child; c;) {
-    ceq* next = c->next;
-    if (count < rows) {
-      last = c;
-      ++count;
-    } else {
-      unlink_and_delete_node(c);  // cells beyond the rows
-    }
-    c = next;
+  for (ceq* c = col->child; c; c = c->next) {
+    last = c;
+    ++count;
   }
   for (; count < rows; ++count) {
     ceq* cell = celem_box::create(0, L);
@@ -193,22 +190,26 @@ ceq* pad_column(ceq* col, int32_t rows, int32_t L) {
   return col;
 }
 
+std::string counted(int64_t n, const char* what) {
+  return qv::format("%lld %s%s", static_cast<long long>(n), what, n == 1 ? "" : "s");
+}
+
 ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
   if (args.count() <= 4) {
-    // No matrix: its group goes with it.
-    r->skip_blanks();
-    if (r->peek_byte() == '{') r->skip_group('{', '}');
-    return nullptr;
+    // No size to build a matrix of: its cells stay, one after another.
+    r->warn(qv::format("A matrix whose header gives no size (%d values where 5 are needed) was read as its cells "
+                       "in a row.",
+                       args.count()));
+    return r->read_unknown_group(L);
   }
   // A size below 1 becomes 1 and gains empty cells; a size above what the
   // layout holds is refused, since cutting it would drop cells unseen (and
   // a Save would write the cut matrix over the file).
   const int32_t asked_rows = args.int_at(1), asked_columns = args.int_at(2);
   if (asked_rows > cinfo_matrix::kMaxSize || asked_columns > cinfo_matrix::kMaxSize) {
-    auto count = [](int32_t n, const char* what) { return qv::format("%d %s%s", n, what, n == 1 ? "" : "s"); };
-    r->error_reason = "a matrix holds at most " + count(cinfo_matrix::kMaxSize, "row") + " and " +
-                      count(cinfo_matrix::kMaxSize, "column") + ", and this one has " + count(asked_rows, "row") +
-                      " and " + count(asked_columns, "column");
+    r->error_reason = "a matrix holds at most " + counted(cinfo_matrix::kMaxSize, "row") + " and " +
+                      counted(cinfo_matrix::kMaxSize, "column") + ", and this one has " + counted(asked_rows, "row") +
+                      " and " + counted(asked_columns, "column");
     fail(kQvErrParse);
   }
   const int32_t rows = std::max(1, asked_rows);
@@ -246,7 +247,11 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
         int32_t a = f.int_at(2);
         int32_t b = f.int_at(3);
         const int32_t color = f.count() > 4 ? f.int_at(4) : 0;
-        if (index < 0 || index >= cinfo_matrix::kLines) continue;  // no such record
+        if (index < 0 || index >= cinfo_matrix::kLines) {
+          // No such record: the line has no place to be drawn.
+          r->warn(qv::format("A matrix line at a place no matrix has (number %d) was left out.", index));
+          continue;
+        }
         ceq* rule = cvariable_base::create_by_id(horizontal ? kVariableHorizontalLine : kVariableVerticalLine);
         rule->size_level = L;
         rule->parent = node;
@@ -259,12 +264,30 @@ ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
         delete_node_tree(line.line);
         line = {a, b, rule};
       } else if (k == "\\R") {
-        ceq* col = celem_rowbox::instance().read(r, L);
-        if (static_cast<int32_t>(cols.size()) < columns) cols.push_back(col);
-        else delete_node_tree(col);  // columns beyond the count
+        cols.push_back(celem_rowbox::instance().read(r, L));
       } else {
         fail(kQvErrParse);
       }
+    }
+    // Cells beyond what the header gives would be lost unseen (and a Save
+    // would write the cut matrix over the file): such a matrix is refused.
+    int64_t cells = 0;
+    int32_t tallest = 0;
+    for (ceq* col : cols) {
+      const int32_t n = static_cast<int32_t>(count_run(col->child));
+      cells += n;
+      tallest = std::max(tallest, n);
+    }
+    if (cells > int64_t(rows) * columns || static_cast<int32_t>(cols.size()) > columns) {
+      r->error_reason = "the matrix holds " + counted(cells, "cell") + " in " + counted(int64_t(cols.size()), "column") +
+                        " where its header gives " + counted(asked_rows, "row") + " and " +
+                        counted(asked_columns, "column");
+      fail(kQvErrParse);
+    }
+    if (tallest > rows) {
+      r->error_reason = "a column of the matrix holds " + counted(tallest, "cell") + " where its header gives " +
+                        counted(asked_rows, "row");
+      fail(kQvErrParse);
     }
   } catch (...) {
     for (ceq* c : cols) delete_node_tree(c);

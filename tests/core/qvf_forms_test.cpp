@@ -88,12 +88,13 @@ TEST_F(Forms, ReadingNormalises) {
       // Arrow templates take the alignment only from exactly two arguments.
       {"\\B{\\T(42,3){\\B{}\\V(30)}}", "\\B{\\T(42,3){\\B{}\\V(30)}}"},
       {"\\B{\\T(42,3,1){\\B{}\\V(30)}}", "\\B{\\T(42){\\B{}\\V(30)}}"},
-      // Matrices: cells and columns padded or dropped, spans clamped.
-      {"\\B{\\T(47,2,2,0,1){\\VL(22,0,-5,9)\\R(1,0){\\B{}}\\R(1,0){\\B{}\\B{}\\B{}}\\R(1,0){\\B{}}}}",
+      // Matrices: missing cells and columns padded, spans clamped (cells
+      // beyond the header are refused: Reader.MatrixCellsBeyondItsHeader).
+      {"\\B{\\T(47,2,2,0,1){\\VL(22,0,-5,9)\\R(1,0){\\B{}}}}",
        "\\B{\\T(47,2,2,0,1){\\VL(22,0,0,1)\\R(1,0){\\B{}\\B{}}\\R(1,0){\\B{}\\B{}}}}"},
       {"\\B{\\T(47,0,0,0,1){}}", "\\B{\\T(47,1,1,0,1){\\R(1,0){\\B{}}}}"},
-      // A matrix without its four numbers is left out with its group.
-      {"\\B{\\T(47,1,1,0){\\R(1,0){\\B{\\C(z)}}}\\C(q)}", "\\B{\\C(q)}"},
+      // A matrix without its four numbers is no matrix: its cells stay.
+      {"\\B{\\T(47,1,1,0){\\R(1,0){\\B{\\C(z)}}}\\C(q)}", "\\B{\\B{\\C(z)}\\C(q)}"},
       // Accents hang only on characters; others are dropped, never leaked.
       {"\\B{\\A(2,8){\\SP(5)}}", "\\B{\\SP(5)}"},
       {"\\B{\\A(9,8){\\C(x)}}", "\\B{\\C(x)}"},

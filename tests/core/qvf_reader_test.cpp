@@ -383,22 +383,60 @@ TEST_F(Reader, SettingsOnlyKeepsWhatWasRead) {
 }
 
 TEST_F(Reader, SymbolsAndTemplatesOfOtherVersions) {
-  // An unknown stretchy symbol says so and is left out; a template of
-  // another version is left out whole.
+  // An unknown stretchy symbol says so and is left out.
   EXPECT_EQ(read(wrap("\\B{\\T(0,2){\\B{}\\V(69)\\V(4)}}")).root, nullptr);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             "Found a Variable template that is not supported in this version. Please use a newer version.");
   host.messages.clear();
-  qvftest::Read t = read(wrap("\\B{\\C(a)\\T(64){\\B{\\C(x)}}\\C(b)}"));
+  // A template of another version goes, what its boxes hold stays in its
+  // place (its signs do not), and the reader says so; it shows no message
+  // itself: its caller tells the user.
+  const std::string unknown = "\\B{\\C(a)\\T(64){\\B{\\C(x)}\\V(3)\\M(0,0){\\B{\\C(y)}}}\\C(b)}";
+  EXPECT_EQ(qvftest::content_round_trip(unknown), "\\B{\\C(a)\\B{\\C(x)}\\M(0,0){\\B{\\C(y)}}\\C(b)}");
+  qvftest::Read t = read(wrap(unknown));
   ASSERT_NE(t.root, nullptr);
   EXPECT_TRUE(host.messages.empty());
-  ASSERT_NE(t.root->child, nullptr);
-  EXPECT_EQ(count_run(t.root->child), 2);  // a, b: nothing of the unknown group
-  // An unknown keyword does not swallow the line's closing brace.
-  qvftest::Read k = read(wrap("\\B{\\C(a)\\ZZ(1)}"));
+  ASSERT_EQ(t.reader->warnings.size(), 1u);
+  EXPECT_NE(t.reader->warnings[0].find("template this version does not know (number 64)"), std::string::npos);
+  // An unknown keyword does not swallow the line's closing brace, and is
+  // named; so is a symbol number beyond the table, shown as "?".
+  qvftest::Read k = read(wrap("\\B{\\C(a)\\ZZ(1){\\B{}}\\S(99999)}"));
   ASSERT_NE(k.root, nullptr);
-  EXPECT_EQ(count_run(k.root->child), 1);
+  EXPECT_EQ(count_run(k.root->child), 2);
+  ASSERT_EQ(k.reader->warnings.size(), 2u);
+  EXPECT_NE(k.reader->warnings[0].find("(\\ZZ)"), std::string::npos) << k.reader->warnings[0];
+  EXPECT_NE(k.reader->warnings[1].find("(number 99999) is shown as \"?\""), std::string::npos) << k.reader->warnings[1];
+  // A text of this version warns of nothing.
+  EXPECT_TRUE(read(wrap("\\B{\\C(a)\\S(378)}")).reader->warnings.empty());
+}
+
+// A matrix's header gives its rows and columns: cells beyond them are not
+// cut unseen (a Save would write the cut matrix over the file): the text
+// is refused with both counts. Fewer cells are padded.
+TEST_F(Reader, MatrixCellsBeyondItsHeader) {
+  auto column = [](int cells) {
+    std::string c = "\\R(1,0){";
+    for (int i = 0; i < cells; ++i) c += "\\B{\\C(x)}";
+    return c + "}";
+  };
+  struct Case {
+    std::string columns;
+    const char* reason;
+  } cases[] = {
+      {column(33) + column(33), "the matrix holds 66 cells in 2 columns where its header gives 2 rows and 2 columns"},
+      {column(2) + column(2) + column(2), "the matrix holds 6 cells in 3 columns where its header gives 2 rows and 2 columns"},
+      {column(3) + column(1), "a column of the matrix holds 3 cells where its header gives 2 rows"},
+  };
+  for (const Case& c : cases) {
+    qvftest::Read r = read(wrap("\\B{\\T(47,2,2,0,1){" + c.columns + "}}"));
+    EXPECT_EQ(r.root, nullptr) << c.reason;
+    EXPECT_EQ(r.reader->error_code, kQvErrParse);
+    EXPECT_EQ(r.reader->error_reason, c.reason);
+  }
+  qvftest::Read padded = read(wrap("\\B{\\T(47,2,2,0,1){" + column(1) + "}}"));
+  ASSERT_NE(padded.root, nullptr);
+  EXPECT_TRUE(padded.reader->warnings.empty());
 }
 
 // The program's nesting limit counts every node on the way down: a
@@ -461,6 +499,9 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
       {"lines of an accent", "\\T(16){\\B{", "}}", "\\C(x)", "\\A(2,0){\\B{}\\B{", "}}", 2},
       {"a multi-line box", "\\T(16){\\B{", "}}", "\\C(x)", "\\M(0,0){\\B{", "}\\B{}}", 2},
       {"stacked accents", "\\A(2,8){", "}", "\\C(x)", "\\B{", "}", 1, true},
+      // Templates the reader cannot build leave their boxes in their place.
+      {"unknown templates", "\\T(9999){\\B{", "}}", "\\C(x)", "\\B{", "}", 1},
+      {"sizeless matrices", "\\T(47,1,1,0){\\R(1,0){\\B{", "}}}", "\\C(x)", "\\B{", "}", 1},
   };
   for (const Shape& shape : shapes) {
     int accepted = 0, refused = 0;

@@ -169,6 +169,39 @@ TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
   EXPECT_EQ(host.messages.back().text, "Does not Support this file format!");
 }
 
+// A file of another version opens with what the program can hold, and the
+// window says what it left out, by both open routes (the open handler's and
+// File Open's); a matrix holding more cells than its header gives is
+// refused with both counts, and nothing of it is taken.
+TEST_F(Files, PartsOfAnotherVersionAreNamedWhenAFileOpens) {
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{";
+  write_all(tmp + "/other.qvf", head + "\\B{\\C(a)\\T(9999){\\B{\\C(x)}}\\S(99999)\\C(b)}}");
+  for (const bool file_open : {false, true}) {
+    host.messages.clear();
+    CQuillvaneDoc d;
+    ASSERT_TRUE(file_open ? d.OpenWithFormat(tmp + "/other.qvf", qv::open_format(qv::kAllFilesFilter, tmp + "/other.qvf"))
+                          : d.OnOpenDocument(tmp + "/other.qvf"));
+    ASSERT_EQ(host.messages.size(), 1u) << file_open;
+    const std::string& said = host.messages[0].text;
+    EXPECT_EQ(said.rfind(tmp + "/other.qvf\n\n", 0), 0u) << said;
+    EXPECT_NE(said.find("template this version does not know (number 9999)"), std::string::npos) << said;
+    EXPECT_NE(said.find("symbol this version does not know (number 99999)"), std::string::npos) << said;
+    EXPECT_NE(host.messages[0].style & qv::MB_ICONWARNING, 0u);
+    EXPECT_NE(qvf_of(d).find("\\C(a)\\B{\\C(x)}"), std::string::npos) << qvf_of(d);
+  }
+  std::string columns;
+  for (int c = 0; c < 2; ++c) columns += "\\R(1,0){\\B{}\\B{}\\B{}}";
+  write_all(tmp + "/matrix.qvf", head + "\\B{\\T(47,2,2,0,1){" + columns + "}}}");
+  host.messages.clear();
+  CQuillvaneDoc m;
+  EXPECT_TRUE(m.OnOpenDocument(tmp + "/matrix.qvf"));
+  EXPECT_TRUE(m.path_name.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("The matrix holds 6 cells in 2 columns where its header gives 2 rows and 2 columns."),
+            std::string::npos)
+      << host.messages[0].text;
+}
+
 TEST_F(Files, FilesBeyondTheSizeLimitAreReportedUnread) {
   const std::string path = typed_file("eq.qvf", "ab");
   const std::string text = read_all(path);

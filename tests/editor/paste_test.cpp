@@ -161,6 +161,21 @@ TEST_F(PasteTest, PasteReplacesTheSelectionAndUndoBringsItBackSelected) {
   EXPECT_EQ(ed->sel_end_node, nth(ed->root, 1));
 }
 
+// An equation of another version pastes with what the program can hold, and
+// the window says what was left out.
+TEST_F(PasteTest, PartsOfAnotherVersionAreNamedWhenTheyArePasted) {
+  set_tree(read_tree("\\B{\\C(ab)}"));
+  board.set(qv::kClipNative,
+            std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\T(9999){\\B{\\C(Q)}}}}") + '\0');
+  select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 1));
+  host.messages.clear();
+  ASSERT_TRUE(ed->paste());
+  EXPECT_EQ(tree(), "{a{Q}}");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("template this version does not know (number 9999)"), std::string::npos)
+      << host.messages[0].text;
+}
+
 TEST_F(PasteTest, BrokenNativeDataChangesNothing) {
   set_tree(read_tree("\\B{\\C(abc)}"));
   select(ed->root, nth(ed->root, 0), ed->root, nth(ed->root, 1));

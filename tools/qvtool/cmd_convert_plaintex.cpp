@@ -26,8 +26,9 @@ int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, 
 
 int write_plaintex(const std::string& qvf, const qvtool::ConvertOptions& opts, std::string& out) {
   root_index_bracket_switch = opts.has("bracket-roots");
-  if (!QvfToPlainTex(qvf, &out)) {
-    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text\n");
+  std::string why;
+  if (!QvfToPlainTexWithReason(qvf, &out, &why)) {
+    std::fprintf(stderr, "qvtool convert: the model refuses the QVF text (%s)\n", why.c_str());
     return 1;
   }
   return 0;

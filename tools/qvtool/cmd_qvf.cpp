@@ -56,6 +56,8 @@ int run_qvf(const std::vector<std::string>& all) {
                    reader.error_code, reader.error_offset, deep.c_str());
       return 1;
     }
+    // What the read left out or showed otherwise.
+    for (const std::string& w : reader.warnings) std::fprintf(stderr, "qvtool qvf: %s: %s\n", args[0].c_str(), w.c_str());
     unlink_and_delete_node(doc.root);
     doc.set_root(root);
     doc.copy_settings_from(reader);

@@ -90,6 +90,8 @@ int run_render(const std::vector<std::string>& all) {
                  reader.error_code, reader.error_offset, deep.c_str());
     return 1;
   }
+  // What the read left out or showed otherwise.
+  for (const std::string& w : reader.warnings) std::fprintf(stderr, "qvtool render: %s: %s\n", args[0].c_str(), w.c_str());
   doc.set_root(root);
   doc.copy_settings_from(reader);
   doc.replace_color_table(reader.colors);

@@ -98,6 +98,9 @@ struct CMlImportOptions;
 bool PlainTexToQvf(const std::string& text, std::string* qvf);
 // A QVF text's equation in the dialect; false when the model refuses it.
 bool QvfToPlainTex(const std::string& qvf, std::string* text);
+// The same, with why the model refused it in `why` ("error N at byte M"
+// and the reader's reason).
+bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::string* why);
 
 // LaTeX as an import reads it: a "$$" segment that the LaTeX reader hands
 // over goes to the dialect's reader; only when that fails is the segment

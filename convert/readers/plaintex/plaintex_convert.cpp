@@ -2,6 +2,7 @@
 // behind the LaTeX reader's hand-over of "$$" segments, and for Convert
 // TeX on typed characters.
 #include <memory>
+#include <string>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
@@ -13,6 +14,7 @@
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "core/tables.h"
+#include "platform/numfmt.h"
 
 bool PlainTexToQvf(const std::string& text, std::string* qvf) {
   const MlConversionLock lock;
@@ -28,6 +30,11 @@ bool PlainTexToQvf(const std::string& text, std::string* qvf) {
 }
 
 bool QvfToPlainTex(const std::string& qvf, std::string* text) {
+  std::string why;
+  return QvfToPlainTexWithReason(qvf, text, &why);
+}
+
+bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::string* why) {
   const MlConversionLock lock;
   // The writer's warnings are this conversion's alone.
   CMlWarning::GetInstance()->Clear();
@@ -40,7 +47,15 @@ bool QvfToPlainTex(const std::string& qvf, std::string* text) {
   } catch (unsigned) {
     root = nullptr;
   }
-  if (!root) return false;
+  if (!root) {
+    *why = qv::format("error %u at byte %zu", reader.error_code, reader.error_offset);
+    if (reader.error_too_deep) *why += qv::format(": nesting deeper than %d", kQvfMaxDepth);
+    else if (!reader.error_reason.empty()) *why += ": " + reader.error_reason;
+    return false;
+  }
+  // What the read left out (parts of another version) is the
+  // conversion's to tell.
+  for (const std::string& w : reader.warnings) AddWarning(w, "QVF reader");
   doc.set_root(root);
   doc.copy_settings_from(reader);
   text->clear();
