@@ -767,10 +767,22 @@ std::string CMlCharacter::GenerateCharacterSpeech(const CMlSpeechExportOptions* 
     out += piece;
   };
   if (AlphabetStyle()) {
+    // Each letter says its alphabet, which the speech reader reads back.
+    static const char* const kAlphabets[] = {"double struck", "script", "german", "sans serif", "monospace"};
+    const int sid = attribute_.style_id;
+    const char* alphabet = sid >= kStyleDoubleStruck && sid <= kStyleMono ? kAlphabets[sid - kStyleDoubleStruck] : "";
     std::string out;
     for (char byte : text_) {
-      std::string part = is_upper(byte) && !by_word ? pad("capital") + sep + static_cast<char>(byte + 32) : std::string(1, byte);
-      if (attribute_.style_id == kStyleFraktur) part = pad("german") + sep + part;
+      const bool capital = is_upper(byte) && !by_word;
+      const std::string letter = capital ? pad("capital") + sep + static_cast<char>(byte + 32) : std::string(1, byte);
+      std::string part = *alphabet ? pad(alphabet) + sep + letter : letter;
+      // Words a symbol has ("script l" is the script small l sign) would
+      // read back as that symbol: the letter is said to be small.
+      const std::string phrase = std::string(alphabet) + (capital ? " capital " : " ") +
+                                 static_cast<char>(capital ? byte + 32 : byte);
+      std::string spelling;
+      if (*alphabet && LookupSpeechSymbol(phrase, &spelling) >= 0 && spelling.size() == phrase.size())
+        part = pad(alphabet) + sep + pad("small") + sep + letter;
       join(out, part);
     }
     return out;
@@ -780,7 +792,9 @@ std::string CMlCharacter::GenerateCharacterSpeech(const CMlSpeechExportOptions* 
     if (!words.empty()) return pad(words);
   }
   unsigned char first = text_.empty() ? 0 : static_cast<unsigned char>(text_[0]);
-  if (first < 0x21 || first > 0x7E) return text_;
+  // A character of the code page's upper half is itself where it is a
+  // letter or digit (pasted speech text takes those), else its words.
+  if (first < 0x21 || (first > 0x7E && GetCharSpeech(std::string(1, static_cast<char>(first))).empty())) return text_;
   int cls = is_letter(first) ? 2 : (is_digit(first) || first == '.' ? 1 : 0);
   std::string out;
   for (char byte : text_) {

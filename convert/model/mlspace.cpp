@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "convert/model/mlerror.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
 
 namespace {
@@ -85,8 +86,67 @@ const WordRow kCharWords[] = {
     {"?", "question mark"},    {"{", "left brace"},     {"|", "vertical line"},   {"}", "right brace"},
     {"[", "left bracket"},     {"]", "right bracket"},  {"~", "tilde"},           {"@", "at"},
     {"^", "circumflex accent"}, {"_", "low line"},      {"<", "less than"},       {">", "greater than"},
-    {"-", "negative"},
+    {"-", "negative"},         {"`", "grave accent"},   {"+", "plus"},            {"=", "equals"},
 };
+
+// The characters of the code page's upper half that are no letter or digit,
+// in Windows-1252: spoken in words, since pasted speech text holds no other
+// character (a character said as a symbol's words reads back as that
+// symbol, which is the same character). The page's unassigned bytes have
+// no character to say.
+const WordRow kCodePageCharWords[] = {
+    {"\x80", "euro sign"},
+    {"\x82", "single low quotation mark"},
+    {"\x84", "double low quotation mark"},
+    {"\x85", "horizontal ellipsis"},
+    {"\x86", "dagger"},
+    {"\x87", "double dagger"},
+    {"\x88", "small circumflex"},
+    {"\x89", "per mille sign"},
+    {"\x8B", "single left angle quotation mark"},
+    {"\x91", "left single quotation mark"},
+    {"\x92", "right single quotation mark"},
+    {"\x93", "left double quotation mark"},
+    {"\x94", "right double quotation mark"},
+    {"\x95", "bullet"},
+    {"\x96", "en dash"},
+    {"\x97", "em dash"},
+    {"\x98", "small tilde"},
+    {"\x99", "trade mark sign"},
+    {"\x9B", "single right angle quotation mark"},
+    {"\xA0", "no break space"},
+    {"\xA1", "inverted exclamation mark"},
+    {"\xA2", "cent sign"},
+    {"\xA3", "pound sign"},
+    {"\xA4", "currency sign"},
+    {"\xA5", "yen sign"},
+    {"\xA6", "broken bar"},
+    {"\xA7", "section mark"},
+    {"\xA8", "diaeresis"},
+    {"\xA9", "copyright sign"},
+    {"\xAB", "left double angle quotation mark"},
+    {"\xAC", "not sign"},
+    {"\xAD", "soft hyphen"},
+    {"\xAE", "registered sign"},
+    {"\xAF", "macron"},
+    {"\xB0", "symbol of degree"},
+    {"\xB1", "plus or minus"},
+    {"\xB4", "acute accent"},
+    {"\xB6", "paragraph mark"},
+    {"\xB7", "middle dot"},
+    {"\xB8", "cedilla"},
+    {"\xBB", "right double angle quotation mark"},
+    {"\xBC", "one quarter"},
+    {"\xBD", "one half"},
+    {"\xBE", "three quarters"},
+    {"\xBF", "inverted question mark"},
+    {"\xD7", "times"},
+    {"\xF7", "divided by"},
+};
+
+// The upper half's words are the code page's: another page gives those
+// bytes other characters (or makes them lead bytes).
+bool code_page_words() { return qv::active_code_page() == 1252; }
 
 const SpaceRow* space_row(int kind) {
   for (const auto& r : kSpaces)
@@ -180,9 +240,17 @@ int LookupSpaceKindByLength(const std::string& value, const std::string& unit, i
 }
 
 std::string GetFunctionNameSpeech(const std::string& text) { return words_of(kFunctionWords, text); }
-std::string GetCharSpeech(const std::string& text) { return words_of(kCharWords, text); }
+std::string GetCharSpeech(const std::string& text) {
+  if (!text.empty() && static_cast<unsigned char>(text[0]) >= 0x80)
+    return code_page_words() ? words_of(kCodePageCharWords, text) : "";
+  return words_of(kCharWords, text);
+}
 std::string LookupFunctionNameBySpeech(const std::string& text, int* position) { return key_by_words(kFunctionWords, text, position); }
-std::string LookupCharBySpeech(const std::string& text, int* position) { return key_by_words(kCharWords, text, position); }
+std::string LookupCharBySpeech(const std::string& text, int* position) {
+  std::string key = key_by_words(kCharWords, text, position);
+  if (key.empty() && code_page_words()) key = key_by_words(kCodePageCharWords, text, position);
+  return key;
+}
 
 CMlSpace::CMlSpace(int space_kind) : space_kind_(space_kind), width_(GetSpaceWidth(space_kind)) { kind_ = kMlKindSpace; }
 

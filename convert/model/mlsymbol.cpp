@@ -7,6 +7,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mlinfo.h"
 #include "convert/model/mllatexchars.h"
+#include "convert/model/mlspace.h"
 #include "convert/model/mlspeechcode.h"
 #include "convert/model/mltables.h"
 #include "convert/model/mlxml.h"
@@ -710,12 +711,21 @@ std::string CMlUnicode::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) {
 // keep (a noncharacter) falls back to the plain text, which names it.
 std::string CMlUnicode::GenerateSpeech(const CMlSpeechExportOptions* o) {
   constexpr int kWindows = 0, kNewestVersion = 832;
-  const int symbol = LookupUnicodeSymbol(code_point_);
+  // A number that is no character (0) names no symbol: the rows without a
+  // code point hold 0 too.
+  const int symbol = code_point_ ? LookupUnicodeSymbol(code_point_) : -1;
   if (symbol >= 0) {
     const std::string words = GetSymbolSpeech(symbol, GetSpeechSeparator(o));
     if (words != "?") return PadSpeechWords(words, o, 0);
   }
-  if (const int byte = GetPlatformCharCode(code_point_, kWindows, kNewestVersion)) return std::string(1, static_cast<char>(byte));
+  if (const int byte = GetPlatformCharCode(code_point_, kWindows, kNewestVersion)) {
+    // A character of the code page that is no letter or digit is said in
+    // words, which pasted speech text takes (the character itself it does
+    // not).
+    const std::string character(1, static_cast<char>(byte));
+    const std::string words = GetCharSpeech(character);
+    return words.empty() ? character : PadSpeechWords(words, o, 0);
+  }
   // Any other character is itself too: the text leaves the program as
   // UTF-8, which carries it, and the reader keeps it by its code point.
   if (IsKeepableCodePoint(code_point_) && GetExtraCharText(static_cast<int>(code_point_)) == "?")

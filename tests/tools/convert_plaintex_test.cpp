@@ -72,3 +72,27 @@ TEST(QvtoolConvertPlainTex, CharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_NE(qvf.find("(1078)"), std::string::npos) << qvf;             // the Cyrillic letter
   EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << qvf;
 }
+
+// The dialect has no word for a letter's alphabet of its own, a colour or
+// a face: the letters are written plain, and the loss is told.
+TEST(QvtoolConvertPlainTex, WhatTheDialectHasNoWordForIsNamed) {
+  const std::string out = std::string(QV_TEST_OUT);
+  struct Case {
+    const char* latex;
+    const char* warning;  // null: none
+  } cases[] = {
+      {"$\\mathbb{R}$", "double-struck letters"}, {"$\\mathfrak{g}$", "fraktur letters"},
+      {"$\\mathsf{z}$", "sans-serif letters"},    {"$\\mathcal{L}$", "script letters"},
+      {"$\\mathtt{m}$", "monospace letters"},     {"$\\color{red}{x}$", "colour"},
+      {"$\\mathbf{v}+a^2$", nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string in = qvtest::WriteOut("pt_looks.tex", c.latex);
+    const std::string err = out + "/pt_looks.err";
+    ASSERT_EQ(RunTool("convert --from latex --to plaintex " + in + " " + out + "/pt_looks.out", err), 0) << c.latex;
+    const std::string said = qvtest::read_all(err);
+    if (c.warning) EXPECT_NE(said.find(std::string("The Equation was not converted : ") + c.warning), std::string::npos)
+        << c.latex << ": " << said;
+    else EXPECT_EQ(said, "") << c.latex;
+  }
+}

@@ -226,3 +226,67 @@ TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
             "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::ReadElement (<mfrac> holds too "
             "many child elements: 3, it takes 2).\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
 }
+
+namespace {
+// The MathML character references of a text, in order.
+std::vector<std::string> CharacterReferences(const std::string& mathml) {
+  std::vector<std::string> refs;
+  for (size_t at = mathml.find("&#x"); at != std::string::npos; at = mathml.find("&#x", at + 3))
+    refs.push_back(mathml.substr(at, mathml.find(';', at) - at));
+  return refs;
+}
+}  // namespace
+
+// Speech text that is pasted back holds words, letters and digits only: a
+// character of the code page's upper half that is no letter or digit (®,
+// ©, ¥ ...) is said in words, which read back as that character, where it
+// was written bare and the paste then refused the whole text.
+TEST(QvtoolConvertTextIn, SpeechSaysTheCodePagesSignsInWordsThatReadBack) {
+  // Windows-1252's upper half as the editor writes it (by code point); its
+  // five unassigned bytes hold no character.
+  static const unsigned kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+  std::string items;
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    const unsigned cp = b < 0xA0 ? kHigh[b - 0x80] : b;
+    if (cp) items += "\\u(" + std::to_string(cp) + ")";
+  }
+  const std::string qvf = qvtest::WriteOut(
+      "code_page_signs.qvf", "\\INFORMATION{\\CREATOR(Quillvane Win v8.32)\\VERSION(5,7,0)}\\SETTING{\\SIZE(0,2,12)"
+                             "\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\B{" + items + "}}");
+  const std::string out = std::string(QV_TEST_OUT) + "/code_page_signs";
+  ASSERT_EQ(RunTool("convert --to speech " + qvf + " " + out + ".txt"), 0);
+  const std::string speech = qvtest::read_all(out + ".txt");
+  for (const char* words : {"registered sign", "copyright sign", "yen sign", "inverted question mark", "one half"})
+    EXPECT_NE(speech.find(words), std::string::npos) << words << ": " << speech;
+  // Read back as pasted text, every character comes back in its place.
+  const std::string err = out + ".err";
+  ASSERT_EQ(RunTool("convert --from speech --to mathml " + out + ".txt " + out + ".back.mml", err), 0)
+      << qvtest::read_all(err);
+  ASSERT_EQ(RunTool("convert --to mathml " + qvf + " " + out + ".mml"), 0);
+  const std::vector<std::string> written = CharacterReferences(qvtest::read_all(out + ".mml"));
+  EXPECT_EQ(written.size(), 123u);
+  EXPECT_EQ(CharacterReferences(qvtest::read_all(out + ".back.mml")), written);
+}
+
+// A letter of an alphabet of its own says which (double-struck, script,
+// fraktur, sans-serif, monospace), and reads back in it; a script l is not
+// taken for the sign whose words are "script l".
+TEST(QvtoolConvertTextIn, SpeechSaysTheAlphabetOfALetter) {
+  const std::string tex =
+      qvtest::WriteOut("alphabets.tex", "$\\mathbb{R}\\mathfrak{g}\\mathsf{z}\\mathcal{L}\\mathcal{l}\\mathtt{m}\\ell$");
+  const std::string out = std::string(QV_TEST_OUT) + "/alphabets";
+  ASSERT_EQ(RunTool("convert --from latex --to speech " + tex + " " + out + ".txt"), 0);
+  EXPECT_EQ(qvtest::read_all(out + ".txt"),
+            "double struck capital r german g sans serif z script capital l script small l monospace m script l\n");
+  // AMS LaTeX has a command for each alphabet.
+  ASSERT_EQ(RunTool("convert --from speech --to amslatex " + out + ".txt " + out + ".back.tex"), 0);
+  const std::string back = qvtest::read_all(out + ".back.tex");
+  size_t at = 0;
+  for (const char* letters : {"\\mathbb{R}", "\\mathfrak{g}", "\\mathsf{z}", "\\mathcal{Ll}", "\\mathtt{m}", "\\ell"}) {
+    at = back.find(letters, at);
+    ASSERT_NE(at, std::string::npos) << letters << " in " << back;
+  }
+}

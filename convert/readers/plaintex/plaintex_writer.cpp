@@ -151,6 +151,20 @@ bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 // the converters' warning, so that the loss is told.
 void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
 
+// What a node looks like beyond what the dialect has words for (an alphabet
+// of its own, a colour, a face) is left out, and told: the letters are
+// written plain.
+void note_lost_looks(const ceq* n) {
+  if (n->kind == kNodeChar && n->style >= kStyleDoubleStruck && n->style <= kStyleMono) {
+    static const char* const kAlphabets[] = {"double-struck letters", "script letters", "fraktur letters",
+                                             "sans-serif letters", "monospace letters"};
+    not_written(kAlphabets[n->style - kStyleDoubleStruck]);
+  }
+  if ((n->flags & kCeqColor) && n->color != 0) not_written("colour");
+  if ((n->flags & kCeqBkcolor) && n->bkcolor != 0) not_written("background colour");
+  if (n->flags & kCeqExplicitFace) not_written("face");
+}
+
 // An accent's word; an accent the dialect has no word for is told, as it
 // is lost (the fourth position, which nothing shows, goes silently).
 const char* accent_word_or_warn(const ceq* a, int32_t type) {
@@ -395,6 +409,7 @@ int write_opening_words(std::string& out, const ceq* b, bool group) {
 }
 
 void Writer::write_box(const ceq* box, bool top, bool braces) {
+  note_lost_looks(box);
   if (!(box->flags & kAttributeMask)) {
     if (braces) out_ += "{";
     const ceq* n = write_row(box->child, 0, box);
@@ -421,6 +436,7 @@ void Writer::write_box(const ceq* box, bool top, bool braces) {
 }
 
 void Writer::write_pile(const ceq* pile, bool top, bool /*braces: a pile is an alignment in its own braces*/) {
+  note_lost_looks(pile);
   new_line();
   bool group = false;
   int extra = 0;
@@ -802,7 +818,10 @@ void Writer::write_integral_word(const ceq* s) {
   for (int32_t i = 1; i < count; ++i) out_ += "\\!\\!\\!\\int";
 }
 
+
 void Writer::write_node(const ceq* n) {
+  // A box or pile says its own as it is written.
+  if (n->kind != kNodeBox && n->kind != kNodeMultibox) note_lost_looks(n);
   switch (n->kind) {
     case kNodeTemplate: write_template(n); break;
     case kNodeChar: write_char(n); break;

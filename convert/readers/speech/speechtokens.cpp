@@ -14,6 +14,7 @@
 #include "convert/readers/mlunicodechar.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "convert/readers/speech/speechwords.h"
+#include "core/styles.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
 #include "platform/textcase.h"
@@ -78,7 +79,9 @@ struct StyleWord {
   int style_id;    // -1: unchanged
 };
 const StyleWord kStyleWords[] = {
-    {"italic bold", 6, -1}, {"bold italic", 6, -1}, {"italic", 4, -1}, {"bold", 2, -1}, {"german", -1, 35}};
+    {"italic bold", 6, -1},     {"bold italic", 6, -1},   {"italic", 4, -1},
+    {"bold", 2, -1},            {"german", -1, kStyleFraktur}, {"double struck", -1, kStyleDoubleStruck},
+    {"script", -1, kStyleScript}, {"sans serif", -1, kStyleSans}, {"monospace", -1, kStyleMono}};
 
 
 }  // namespace
@@ -153,6 +156,12 @@ CMlMathSpeech::TokenResult CMlMathSpeech::GetNextElement(const std::string& text
   CMlAttribute styled = token->attribute;
   bool styled_read = ReadStyleWords(text, &p, &styled);
   SpeechSkipBlanks(text, p);
+  // "small" after an alphabet sets its letter apart from a symbol of the
+  // same words ("script small l" against the sign "script l").
+  if (styled_read && SpeechStartsWith(text, p, "small ")) {
+    p += 5;
+    SpeechSkipBlanks(text, p);
+  }
   bool capital = false;
   if (SpeechStartsWith(text, p, "capital")) {
     p += 7;
