@@ -88,7 +88,9 @@ TEST(MlCharacter, Outputs) {
   EXPECT_EQ(sinx->GenerateAsciiMath(&am), " sin ");
   EXPECT_EQ(sinx->GenerateCharacterSpeech(&sp, &cls), "sine");
   EXPECT_EQ(amp->GenerateAsciiMath(&am), " \"a+b\" ");
-  EXPECT_EQ(amp->GenerateCharacterSpeech(&sp, &cls), "a + b");
+  // A sign in a character's text is said in words, which pasted speech
+  // text holds (the bare sign it refuses).
+  EXPECT_EQ(amp->GenerateCharacterSpeech(&sp, &cls), "a plus b");
   EXPECT_EQ(cls, 0);
   EXPECT_EQ(f->GenerateQvf(&imp), "\\C(f\\(x\\))");
   CMlCharacter wide("\x82\xA0", true, 0);
@@ -350,11 +352,11 @@ TEST(MlMultiLine, Outputs) {
   am.delimiter = 1;
   EXPECT_EQ(g->GenerateAsciiMath(&am), " \"x\" =1`\n\n` \"y\" =2");
   CMlSpeechExportOptions sp;
-  EXPECT_EQ(g->GenerateSpeech(&sp), "x = 1 newline \ny = 2");
+  EXPECT_EQ(g->GenerateSpeech(&sp), "x equals 1 newline \ny equals 2");
   CMlBox nest;
   CMlMultiLine* inner = lines(0, false);
   nest.AddChild(inner);
-  EXPECT_EQ(inner->GenerateSpeech(&sp), "table 2 by 1 row 1 column 1 x = 1 row 2 column 1 y = 2,");
+  EXPECT_EQ(inner->GenerateSpeech(&sp), "table 2 by 1 row 1 column 1 x equals 1 row 2 column 1 y equals 2,");
   EXPECT_EQ(inner->GenerateAsciiMath(&am), "{:( \"x\" =1),( \"y\" =2):}");
 }
 

@@ -69,7 +69,7 @@ TEST(MlFraction, TextOutputs) {
   CMlSpeechExportOptions sp;
   CMlLatexExportOptions latex;
   EXPECT_EQ(f->GenerateLatex(&latex), "\\frac{x}{y+1}");
-  EXPECT_EQ(f->GenerateSpeech(&sp), "fraction x over y + 1,");
+  EXPECT_EQ(f->GenerateSpeech(&sp), "fraction x over y plus 1,");
 
   Root q;
   auto* g = q.Add(new CMlFraction(kTemplateVerticalFraction, -1));
