@@ -45,15 +45,23 @@ std::string GetMlErrorMessage(int code) {
 void CMlError::Clear() {
   code_ = 0;
   place_.clear();
+  reason_.clear();
   refused_ = false;
 }
 
 void CMlError::Set(int code, const std::string& place) {
   code_ = code;
   place_ = place;
+  reason_.clear();
 }
 
-std::string CMlError::GetMessage() const { return GetMlErrorMessage(code_); }
+void CMlError::SetWithReason(int code, const std::string& place, const std::string& reason) {
+  code_ = code;
+  place_ = place;
+  reason_ = reason;
+}
+
+std::string CMlError::GetMessage() const { return reason_.empty() ? GetMlErrorMessage(code_) : reason_; }
 
 void CMlWarning::Clear() {
   entries_.clear();
@@ -102,6 +110,13 @@ std::string CMlWarning::GetText() const {
 void SetError(int code, const std::string& place) { CMlError::GetInstance()->Set(code, place); }
 void SetRefusal(int code, const std::string& place) {
   CMlError::GetInstance()->Set(code, place);
+  CMlError::GetInstance()->MarkRefusal();
+}
+void SetErrorWithReason(int code, const std::string& place, const std::string& reason) {
+  CMlError::GetInstance()->SetWithReason(code, place, reason);
+}
+void SetRefusalWithReason(int code, const std::string& place, const std::string& reason) {
+  CMlError::GetInstance()->SetWithReason(code, place, reason);
   CMlError::GetInstance()->MarkRefusal();
 }
 void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }

@@ -51,8 +51,15 @@ class CMlError : public CMlSingleton<CMlError> {
  public:
   virtual ~CMlError() = default;
   void Clear();
+  // The code and the place in the program; the message is then the code's.
   void Set(int code, const std::string& place);
+  // The same with what is wrong and where in the text, in words a user
+  // reads: the message then (a limit the text passes, the parser's own
+  // complaint with its line), in place of the code's general one.
+  void SetWithReason(int code, const std::string& place, const std::string& reason);
+  // The reason when one was given, else the code's message.
   std::string GetMessage() const;
+  const std::string& GetReason() const { return reason_; }
   std::string GetWhere() const { return place_; }
   int GetCode() const { return code_; }
   // Whether the conversion refused its text as beyond what its reader
@@ -66,6 +73,7 @@ class CMlError : public CMlSingleton<CMlError> {
  private:
   int code_ = 0;
   std::string place_;
+  std::string reason_;
   bool refused_ = false;
 };
 
@@ -105,6 +113,9 @@ std::string GetMlErrorMessage(int code);
 void SetError(int code, const std::string& place);
 // SetError of a refusal (CMlError::IsRefusal).
 void SetRefusal(int code, const std::string& place);
+// The same with the reason the message gives (CMlError::SetWithReason).
+void SetErrorWithReason(int code, const std::string& place, const std::string& reason);
+void SetRefusalWithReason(int code, const std::string& place, const std::string& reason);
 void AddWarning(const std::string& message, const std::string& detail);
 void AddWarningNumber(const std::string& message, int number);
 

@@ -48,6 +48,10 @@ struct CMlXMLLimits {
   std::size_t max_nodes = 500000;   // elements, attributes, texts, comments, instructions
   int max_depth = 10000;            // elements nested in each other
   int max_attributes = 256;         // attributes of one element
+  // What a reader put in front of its user's text (a declaration of its
+  // own): the places in messages are counted without it.
+  std::size_t bytes_in_front = 0;
+  int lines_in_front = 0;
 };
 
 // Why a pre-scan refused a text.
@@ -82,6 +86,11 @@ struct CMlXMLPreScan {
 // The pre-scan alone, in time linear in the text and its entity
 // declarations; it neither allocates per node nor recurses per element.
 CMlXMLPreScan PreScanXML(std::string_view text, const CMlXMLLimits& limits);
+
+// Where a byte offset of the pre-scan (CMlXMLPreScan::offset) stands in the
+// text, for a message: "at line L, byte B" (the line counted where the text
+// has one byte for each character up to there).
+std::string XmlPlaceText(std::string_view text, std::size_t offset);
 
 // A MathML file's text as the MathML reader takes it (File Open and
 // qvtool's alike, after the byte-order mark is decoded). The reader puts its

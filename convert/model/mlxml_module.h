@@ -16,7 +16,7 @@
 extern "C" {
 
 // Raised with every change to the declarations below.
-#define QV_XML_MODULE_VERSION 1
+#define QV_XML_MODULE_VERSION 2
 
 // The module's file, in the program's module folder.
 #define QV_XML_MODULE_FILE "quillvane-xml.so"
@@ -55,6 +55,10 @@ struct QvXmlEvents {
   // it and goes on) or 1 with `answer` filled in.
   int (*resolve_entity)(void* context, const char16_t* public_id, const char16_t* system_id, int external_entity,
                         QvXmlEntityAnswer* answer);
+  // The first error that ends the parse, as the parser words it
+  // (terminated), with its line and column in the text (from 1; 0 when the
+  // parser gave none).
+  void (*fatal_error)(void* context, const char16_t* message, unsigned long line, unsigned long column);
 };
 
 struct QvXmlParseRequest {

@@ -70,6 +70,10 @@ class TreeBuilder {
 
   // Set when the text asked for an entity that is not served.
   bool refused = false;
+  // The parser's first complaint that ended the parse, and where.
+  bool failed = false;
+  std::u16string failure;
+  unsigned long failure_line = 0, failure_column = 0;
 
   QvXmlEvents Events() {
     QvXmlEvents e{};
@@ -96,6 +100,14 @@ class TreeBuilder {
     e.resolve_entity = [](void* c, const char16_t* public_id, const char16_t* system_id, int external_entity,
                           QvXmlEntityAnswer* answer) {
       return static_cast<TreeBuilder*>(c)->Resolve(public_id, system_id, external_entity != 0, answer);
+    };
+    e.fatal_error = [](void* c, const char16_t* message, unsigned long line, unsigned long column) {
+      auto* b = static_cast<TreeBuilder*>(c);
+      if (b->failed) return;
+      b->failed = true;
+      b->failure.assign(xview(message));
+      b->failure_line = line;
+      b->failure_column = column;
     };
     return e;
   }
@@ -221,28 +233,48 @@ ParseFn parser_entry(std::string* why) {
   return entry;
 }
 
-const char* RefusalText(CMlXMLRefusal r) {
+constexpr const char* kCreatePlace = "CMlXMLDocument::CreateByXML";
+
+// What a refusal of the pre-scan says, without its place in the text.
+std::string RefusalReason(CMlXMLRefusal r, const CMlXMLLimits& limits) {
   switch (r) {
-    case kMlXmlTooLarge: return "Text Too Large";
-    case kMlXmlTooManyNodes: return "Too Many Nodes";
-    case kMlXmlTooDeep: return "Nesting Too Deep";
-    case kMlXmlTooManyAttributes: return "Too Many Attributes";
-    case kMlXmlUnsupportedEncoding: return "Unsupported Encoding";
-    default: return "Parse Error";
+    case kMlXmlTooLarge:
+      return "The XML text expands to more than " + std::to_string(limits.max_expanded_bytes) +
+             " bytes, the most the program reads";
+    case kMlXmlTooManyNodes:
+      return "The XML text holds more than " + std::to_string(limits.max_nodes) +
+             " elements, attributes and texts, the most the program reads";
+    case kMlXmlTooDeep:
+      return "The XML elements nest deeper than " + std::to_string(limits.max_depth) +
+             " levels, the deepest the program reads";
+    case kMlXmlTooManyAttributes:
+      return "An XML element holds more than " + std::to_string(limits.max_attributes) +
+             " attributes, the most the program reads";
+    case kMlXmlUnsupportedEncoding: return "The XML text is in an encoding the program does not read";
+    default: return "The text is not well-formed XML";
   }
 }
 
-const char* FailureText(int result, bool refused) {
-  switch (result) {
-    case kQvXmlNoPlatform:
-    case kQvXmlXmlException: return "CMlXMLDocument::CreateByXML XML Exception";
-    case kQvXmlDomException: return "CMlXMLDocument::CreateByXML DOM Exception";
-    case kQvXmlOtherFailure: return "CMlXMLDocument::CreateByXML Parse Error";
-    default: return refused ? "CMlXMLDocument::CreateByXML External Entity" : "CMlXMLDocument::CreateByXML Parse Error";
+// What the parser said when it gave up: its complaint, with its line and
+// column, in the program's code page.
+std::string ParserFailureReason(const TreeBuilder& b, int result, int lines_in_front) {
+  if (!b.failed) {
+    switch (result) {
+      case kQvXmlNoPlatform: return "The XML parser could not be set up";
+      case kQvXmlFatalError: return "The text is not well-formed XML";
+      default: return "The XML parser failed on the text";
+    }
   }
+  std::string why = (result == kQvXmlFatalError ? "The text is not well-formed XML: " : "The XML parser failed: ") +
+                    qv::utf8_to_narrow(qv::utf16_to_utf8(b.failure));
+  const unsigned long in_front = static_cast<unsigned long>(std::max(lines_in_front, 0));
+  if (b.failure_line > in_front)
+    why += " (at line " + std::to_string(b.failure_line - in_front) + ", column " + std::to_string(b.failure_column) + ")";
+  return why;
 }
 
 }  // namespace
+
 
 CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits, CMlXMLRefusal* refusal,
                             std::size_t* refusal_offset) {
@@ -254,21 +286,23 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
   if (scan.refusal != kMlXmlAccepted) {
     // A construct the parser would refuse as well is no XML; beyond a
     // limit the text is XML that is not read.
-    const std::string place = std::string("CMlXMLDocument::CreateByXML ") + RefusalText(scan.refusal) + " at byte " +
-                              std::to_string(scan.offset);
-    if (scan.refusal == kMlXmlMalformed) SetError(kMlParseError, place);
-    else SetRefusal(kMlParseError, place);
+    const std::size_t front = scan.offset >= limits.bytes_in_front ? limits.bytes_in_front : 0;
+    const std::string why = RefusalReason(scan.refusal, limits) + " (" +
+                            XmlPlaceText(std::string_view(text).substr(front), scan.offset - front) + ")";
+    if (scan.refusal == kMlXmlMalformed) SetErrorWithReason(kMlParseError, kCreatePlace, why);
+    else SetRefusalWithReason(kMlParseError, kCreatePlace, why);
     return nullptr;
   }
   std::string why;
   const ParseFn parse = parser_entry(&why);
   if (!parse) {
-    SetError(kMlParseError, "CMlXMLDocument::CreateByXML XML Parser Not Available (" + why + ")");
+    SetErrorWithReason(kMlParseError, kCreatePlace, "The XML parser could not be loaded: " + why);
     return nullptr;
   }
   CMlXMLTree* t = nullptr;
   int result = kQvXmlOtherFailure;
   bool refused = false;
+  std::string failure = "The XML parser failed on the text";
   try {
     t = new CMlXMLTree();
     t->document = t->NewNode(kMlXmlDocumentNode);
@@ -294,18 +328,36 @@ CMlXMLTree* ParseOutsideXml(const std::string& text, const CMlXMLLimits& limits,
           AddWarning("The Entity is not defined. Ignored.", "&" + name + ";");
       if (!builder.HasRoot()) {
         delete t;
-        SetError(kMlParseError, "CMlXMLDocument::CreateByXML DOM Element Error or Could not get DTD from the path.");
+        SetErrorWithReason(kMlParseError, kCreatePlace, "The XML text holds no element");
         return nullptr;
       }
       return t;
     }
+    failure = ParserFailureReason(builder, result, limits.lines_in_front);
   } catch (...) {
     result = kQvXmlOtherFailure;
   }
   delete t;
-  if (refused) SetRefusal(kMlParseError, FailureText(result, refused));
-  else SetError(kMlParseError, FailureText(result, refused));
+  // An entity the text asks for outside itself is not fetched: the parse
+  // ends there, whatever the parser said after it.
+  if (refused && (result == kQvXmlParsed || result == kQvXmlFatalError))
+    SetRefusalWithReason(kMlParseError, kCreatePlace,
+                         "The XML text asks for a file or address outside itself, which the program does not read");
+  else if (refused) SetRefusalWithReason(kMlParseError, kCreatePlace, failure);
+  else SetErrorWithReason(kMlParseError, kCreatePlace, failure);
   return nullptr;
 }
 
 }  // namespace qv::mlxml
+
+std::string XmlPlaceText(std::string_view text, std::size_t offset) {
+  // A text of one byte a character up to there (no NUL, which UTF-16 and
+  // UTF-32 texts hold) has its lines counted; the offset of a wider text is
+  // one of its UTF-8 form.
+  const std::string_view before = text.substr(0, std::min(offset, text.size()));
+  if (offset > text.size() || before.find('\0') != std::string_view::npos)
+    return "at byte " + std::to_string(offset) + " of the text in UTF-8";
+  qv::CountWork(before.size());
+  return "at line " + std::to_string(1 + std::count(before.begin(), before.end(), '\n')) + ", byte " +
+         std::to_string(offset);
+}

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <list>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -503,7 +504,9 @@ bool CMlQvfReader::Fail(int code, const char* operation) {
 }
 
 bool CMlQvfReader::TooManyItems() {
-  SetError(kMlMemoryError, Place("ReadContent") + " too many nodes");
+  SetErrorWithReason(kMlMemoryError, Place("ReadContent"),
+                     "The equation holds more than " + std::to_string(qv::max_qvf_nodes()) +
+                         " elements, the most the program reads");
   return false;
 }
 
@@ -809,7 +812,9 @@ bool CMlQvfReader::HasVerticalLine(int cell, int group) const {
 bool CMlQvfReader::ReadQvf(const std::string& text) {
   // Refused before any copy: reading takes many times the text's size.
   if (text.size() > qv::max_qvf_bytes()) {
-    SetError(kMlMemoryError, Place("ReadQvf") + " text too large");
+    SetErrorWithReason(kMlMemoryError, Place("ReadQvf"),
+                       "The QVF text has " + std::to_string(text.size()) + " bytes, more than the " +
+                           std::to_string(qv::max_qvf_bytes()) + " the program reads");
     return false;
   }
   GroupEndsKept kept_ends;
@@ -1322,7 +1327,9 @@ bool CMlQvfReader::ReadContent(CMlTemplate* container, std::string_view content)
   // The root's content counts 0, a box in it 1, and so on: a content at
   // depth n belongs to a node at depth n of the tree.
   if (depth_ > kMaxDepth) {
-    SetError(kMlIllegalQvf, Place("ReadContent") + " (nesting deeper than " + std::to_string(kMaxDepth) + ")");
+    SetErrorWithReason(kMlIllegalQvf, Place("ReadContent"),
+                       "The equation nests deeper than " + std::to_string(kMaxDepth) +
+                           " levels, the deepest the program reads");
     too_deep_ = true;
     return false;
   }

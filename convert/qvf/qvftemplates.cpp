@@ -355,9 +355,9 @@ bool CMlQvfReader::ReadMatrix(std::string_view body, CMlTemplate* container, int
   }
   if (beyond) {
     auto counted = [](long long n, const char* what) { return qv::format("%lld %s%s", n, what, n == 1 ? "" : "s"); };
-    SetError(kMlIllegalQvf, Place("ReadMatrix") + " (the matrix holds " + counted(cells, "cell") + " in " +
-                                counted(held_columns, "column") + " where its header gives " + counted(rows, "row") +
-                                " and " + counted(columns, "column") + ")");
+    SetErrorWithReason(kMlIllegalQvf, Place("ReadMatrix"),
+                       "The matrix holds " + counted(cells, "cell") + " in " + counted(held_columns, "column") +
+                           " where its header gives " + counted(rows, "row") + " and " + counted(columns, "column"));
     return false;
   }
   auto* m = new CMlMatrix(rows, columns, row_align, column_align);

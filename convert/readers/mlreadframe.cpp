@@ -10,8 +10,7 @@
 
 namespace {
 void SetTooManyElementsError(int code, const char* place) {
-  SetRefusal(code, std::string(place) + " (the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
-                     " elements)");
+  SetRefusalWithReason(code, place, MlTooManyElementsReason());
 }
 }  // namespace
 
@@ -318,8 +317,17 @@ int CMlReadFrame::SymbolStyleIndex(int symbol_id) {
   return kMlDefaultStyle;
 }
 
+std::string MlNestingReason(int levels) {
+  return "The equation nests deeper than " + std::to_string(levels) + " levels, the deepest the program reads";
+}
+
+std::string MlTooManyElementsReason() {
+  return "The equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
+         " elements, the most the program reads";
+}
+
 void SetNestingError(int code, const std::string& place) {
-  SetRefusal(code, place + " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+  SetRefusalWithReason(code, place, MlNestingReason(kMlMaxReadDepth));
 }
 
 void CMlReadDepth::Scope::Refuse(int code, const char* place) { SetNestingError(code, place); }
@@ -335,7 +343,11 @@ bool MlElementsFit(int64_t more, int code, const char* place) {
 
 bool MlCheckMatrixSize(long rows, long columns, int code, const char* place) {
   if (rows <= kMlMaxMatrixRows && columns <= kMlMaxMatrixColumns) return true;
-  SetRefusal(code, std::string(place) + " (a matrix holds at most 32 rows and 32 columns)");
+  auto counted = [](long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  SetRefusalWithReason(code, place,
+                       "A matrix holds at most " + counted(kMlMaxMatrixRows, "row") + " and " +
+                           counted(kMlMaxMatrixColumns, "column") + ", and this one has " + counted(rows, "row") +
+                           " and " + counted(columns, "column"));
   return false;
 }
 

@@ -176,12 +176,18 @@ constexpr int kMlMaxReadDepth = qv::kMaxNestingDepth;
 constexpr int kMlMaxMatrixRows = cinfo_matrix::kMaxSize;
 constexpr int kMlMaxMatrixColumns = cinfo_matrix::kMaxSize;
 
-// Records `code` at "`place` (nesting deeper than N)", N the limit.
+// The messages of a text refused for its nesting (beyond `levels`) and for
+// its size (beyond the model's element limit), in words a user reads.
+std::string MlNestingReason(int levels);
+std::string MlTooManyElementsReason();
+
+// Records the refusal `code` at `place`, its message MlNestingReason of
+// the limit.
 void SetNestingError(int code, const std::string& place);
 
 // A nesting counter for one reader. Each recursive step opens a Scope; a
-// Scope that would pass the limit records `code` at "`place` (nesting deeper
-// than N)", N the limit, and reports it through ok().
+// Scope that would pass the limit records the refusal as SetNestingError
+// does, and reports it through ok().
 class CMlReadDepth {
  public:
   class Scope {
@@ -214,14 +220,14 @@ class CMlReadDepth {
 // node (CMlBase::MadeCount). Start resets the count.
 int64_t MlElementsLeft();
 // True when `more` further elements fit (MlElementsLeft); otherwise records
-// `code` at "`place` (the equation would hold more than N elements)" and
+// the refusal `code` at `place`, its message MlTooManyElementsReason, and
 // gives false. Readers check it between elements, and before they cut a
 // long text into tokens.
 bool MlElementsFit(int64_t more, int code, const char* place);
 
-// True when a rows-by-columns matrix fits the model; otherwise records
-// `code` at "`place` (a matrix holds at most 32 rows and 32 columns)" and
-// gives false. Call it before allocating anything for the matrix.
+// True when a rows-by-columns matrix fits the model; otherwise records the
+// refusal `code` at `place`, its message naming the most a matrix holds
+// and the size asked for, and gives false. Call it before allocating anything for the matrix.
 bool MlCheckMatrixSize(long rows, long columns, int code, const char* place);
 
 // The C-type locale name that the configured code page stands for

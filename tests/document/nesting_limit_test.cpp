@@ -233,20 +233,21 @@ TEST_F(NestingLimit, TextsNestedBeyondTheModelAreRefusedByTheirReaders) {
     };
     const int n = kDepth / 2;
     const std::string mathml = "<math>" + repeat("<msqrt>", n) + "<mi>x</mi>" + repeat("</msqrt>", n) + "</math>";
-    const std::string deeper = " (nesting deeper than " + std::to_string(kDepth) + ").";
+    // The window says what is wrong (the limit the text passes) and which
+    // reader found it.
+    const std::string deeper =
+        "The equation nests deeper than " + std::to_string(kDepth) + " levels, the deepest the program reads from ";
     struct Case {
       const char* name;
       std::string text;
-      const char* report;  // the start of the first message
+      const char* format;
+      const char* place;  // the start of the reader's place
     } cases[] = {
-        {"roots.mml", mathml, "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::OutputQvf"},
-        {"roots.html", "<html><body>" + mathml + "</body></html>",
-         "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::OutputQvf"},
-        {"roots.txt", repeat("sqrt ", n) + "x", "Error while Importing AsciiMath!!\nNot an ascii math data from CMlAsciiMath::OutputQvf"},
-        {"crossouts.mathtxt", repeat("crossout ", n) + "x",
-         "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::OutputQvf"},
-        {"subscripts.tex", "$" + repeat("x_{", n) + "y" + repeat("}", n) + "$",
-         "Error while Importing LaTeX!!\nIllegal Latex format from CMlLatex::"},
+        {"roots.mml", mathml, "MathML", "CMlMathML::OutputQvf."},
+        {"roots.html", "<html><body>" + mathml + "</body></html>", "MathML", "CMlMathML::OutputQvf."},
+        {"roots.txt", repeat("sqrt ", n) + "x", "AsciiMath", "CMlAsciiMath::OutputQvf."},
+        {"crossouts.mathtxt", repeat("crossout ", n) + "x", "Speech", "CMlMathSpeech::OutputQvf."},
+        {"subscripts.tex", "$" + repeat("x_{", n) + "y" + repeat("}", n) + "$", "LaTeX", "CMlLatex::"},
     };
     for (const Case& c : cases) {
       pt::write_all(path(c.name), c.text);
@@ -256,8 +257,7 @@ TEST_F(NestingLimit, TextsNestedBeyondTheModelAreRefusedByTheirReaders) {
       EXPECT_TRUE(opened.path_name.empty()) << c.name << " was read: " << qvf_of(opened).substr(0, 300);
       ASSERT_FALSE(host.messages.empty()) << c.name;
       const std::string& said = host.messages[0].text;
-      EXPECT_EQ(said.rfind(c.report, 0), 0u) << c.name << ": " << said;
-      EXPECT_EQ(said.size() >= deeper.size() ? said.substr(said.size() - deeper.size()) : said, deeper)
+      EXPECT_EQ(said.rfind(std::string("Error while Importing ") + c.format + "!!\n" + deeper + c.place, 0), 0u)
           << c.name << ": " << said;
     }
   });

@@ -595,13 +595,18 @@ TEST_F(TextFormats, APageItsReaderRefusesFailsWithTheReadersReason) {
     int format;  // under File Open
     const char* reason;  // in the one message
   } cases[] = {
-      {"bomb.mml", bomb, qv::kFormatMathml, "MathML!!\nParse error from CMlXMLDocument::CreateByXML Text Too Large"},
+      {"bomb.mml", bomb, qv::kFormatMathml,
+       "MathML!!\nThe XML text expands to more than 33554432 bytes, the most the program reads (at line "},
       {"entity.xml",
        "<?xml version=\"1.0\"?>\n<!DOCTYPE math [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">\n]>\n"
        "<math><mi>&x;</mi></math>",
-       qv::kFormatMathml, "MathML!!\nParse error from CMlXMLDocument::CreateByXML External Entity."},
-      {"cut.html", "<html><body><math><mi>x</mi></body>", qv::kFormatMathml, "MathML!!\nParse error from"},
-      {"roots.txt", roots + "x", qv::kFormatAsciimath, "AsciiMath!!\nNot an ascii math data from"},
+       qv::kFormatMathml,
+       "MathML!!\nThe XML text asks for a file or address outside itself, which the program does not read from "
+       "CMlXMLDocument::CreateByXML."},
+      {"cut.html", "<html><body><math><mi>x</mi></body>", qv::kFormatMathml,
+       "MathML!!\nThe text is not well-formed XML: expected end of tag 'math' (at line 1, column "},
+      {"roots.txt", roots + "x", qv::kFormatAsciimath,
+       "AsciiMath!!\nThe equation nests deeper than 400 levels, the deepest the program reads from"},
   };
   for (const Case& c : cases) {
     const std::string path = file(c.name);

@@ -59,7 +59,9 @@ bool ReadAsciiMath(const std::string& text) {
   return reader.ReadAsciiMath(text);
 }
 
-const std::string kDeeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+// A refusal's message names the limit; its place is the reader's.
+const std::string kDeeper =
+    "The equation nests deeper than " + std::to_string(kMlMaxReadDepth) + " levels, the deepest the program reads";
 
 }  // namespace
 
@@ -77,7 +79,8 @@ TEST(LatexReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
     bool ok = true;
     const long long peak = LatexPeak(text, &ok);
     EXPECT_FALSE(ok) << open;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression") << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), kDeeper) << open;
     EXPECT_LT(peak, 16 * static_cast<long long>(text.size())) << open;
   }
 }
@@ -117,7 +120,8 @@ TEST(AsciiMathReaderHeap, DeepTextsFailInMemoryInProportionToTheirLength) {
     bool ok = true;
     const long long peak = qvtest::PeakHeapBytes([&] { ok = ReadAsciiMath(text); });
     EXPECT_FALSE(ok) << open;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlAsciiMath::ReadExpression" + kDeeper) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlAsciiMath::ReadExpression") << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), kDeeper) << open;
     EXPECT_LT(peak, 16 * static_cast<long long>(text.size()) + (24 << 20)) << open;
   }
 }
@@ -154,7 +158,8 @@ TEST(LatexReaderTime, TextsNestedPastTheDepthAreRefusedInOnePass) {
     const auto deep = [&](size_t blanks) { return Nested(open, close, kMlMaxReadDepth + 50, padding(blanks)); };
     ASSERT_TRUE(ReadLatex(shallow(1 << 16))) << open;
     ASSERT_FALSE(ReadLatex(deep(1 << 16))) << open;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + kDeeper) << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression") << open;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), kDeeper) << open;
     const uint64_t at_shallow = qvtest::CostOfGrowth([&](size_t blanks) { ReadLatex(shallow(blanks)); }, 1 << 16);
     const uint64_t at_deep = qvtest::CostOfGrowth([&](size_t blanks) { ReadLatex(deep(blanks)); }, 1 << 16);
     qvtest::ReportCosts(std::string(open) + " past the depth against 3 deep", at_shallow, at_deep);
@@ -229,22 +234,22 @@ TEST(LatexReaderHeap, TextsBeyondTheLimitsAreRefusedWhileCut) {
     ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
   } restore;
   constexpr int64_t kLines = 20000;
-  const std::string matrix = " (a matrix holds at most 32 rows and 32 columns)";
-  const std::string lines = " (the equation would hold more than " + std::to_string(kLines) + " elements)";
+  const std::string matrix = "A matrix holds at most 32 rows and 32 columns, and this one has ";
+  const std::string lines = "The equation would hold more than " + std::to_string(kLines) + " elements";
   struct Case {
-    std::string open, unit, close, where;
+    std::string open, unit, close, where, said;  // the place, and the start of the message
     int64_t limit;
   } cases[] = {
-      {"\\begin{matrix}", "a\\\\", "a\\end{matrix}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
-      {"\\begin{pmatrix}", "&", "\\end{pmatrix}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
-      {"\\begin{array}{cc}", "a&", "a\\end{array}", "CMlLatex::ReadArray" + matrix, qv::kDefaultMaxQvfNodes},
-      {"\\begin{array}{cc}", "a&b\\\\", "a\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
-      {"\\begin{array}{c}", "\\\\", "\\end{array}", "CMlLatex::ReadArray" + lines, kLines},
-      {"\\begin{gathered}", "a\\\\", "\\end{gathered}", "CMlLatex::ReadArray" + lines, kLines},
+      {"\\begin{matrix}", "a\\\\", "a\\end{matrix}", "CMlLatex::ReadArray", matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{pmatrix}", "&", "\\end{pmatrix}", "CMlLatex::ReadArray", matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{array}{cc}", "a&", "a\\end{array}", "CMlLatex::ReadArray", matrix, qv::kDefaultMaxQvfNodes},
+      {"\\begin{array}{cc}", "a&b\\\\", "a\\end{array}", "CMlLatex::ReadArray", lines, kLines},
+      {"\\begin{array}{c}", "\\\\", "\\end{array}", "CMlLatex::ReadArray", lines, kLines},
+      {"\\begin{gathered}", "a\\\\", "\\end{gathered}", "CMlLatex::ReadArray", lines, kLines},
       // More tokens than nodes: ignored commands, and fractions whose
       // elements were built until the letters passed the limit.
-      {"", "a\\\\", "", "CMlLatex::ReadExpression" + lines, kLines},
-      {"", "\\frac{a}{b}", "", "CMlLatex::ReadExpression" + lines, kLines},
+      {"", "a\\\\", "", "CMlLatex::ReadExpression", lines, kLines},
+      {"", "\\frac{a}{b}", "", "CMlLatex::ReadExpression", lines, kLines},
   };
   for (const Case& c : cases) {
     qv::set_max_qvf_nodes(c.limit);
@@ -255,6 +260,7 @@ TEST(LatexReaderHeap, TextsBeyondTheLimitsAreRefusedWhileCut) {
     const long long peak = LatexPeak(text, &ok);
     EXPECT_FALSE(ok) << c.open << c.unit;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << c.open << c.unit;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind(c.said, 0), 0u) << c.open << c.unit;
     // The text and a few copies of it; every row kept as a string of its
     // own costs more than 10 times the text.
     EXPECT_LT(peak, 6 * static_cast<long long>(text.size()) + (4 << 20)) << c.open << c.unit;
@@ -301,7 +307,7 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
   constexpr int64_t kNodes = 20000;
   qv::set_max_qvf_nodes(kNodes);
   const std::string math = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\">";
-  const std::string beyond = " (the equation would hold more than " + std::to_string(kNodes) + " elements)";
+  const std::string beyond = "The equation would hold more than " + std::to_string(kNodes) + " elements";
   const auto repeat = [](const std::string& unit) {
     std::string text;
     while (text.size() < (2 << 20)) text += unit;
@@ -310,16 +316,16 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
   enum Reader { kMathML, kAsciiMath, kPlainTex };
   struct Case {
     Reader reader;
-    std::string text, where;
+    std::string text, where;  // the place ("": not asked)
     int copies;  // of the text the peak may hold
   } cases[] = {
-      {kMathML, math + "<mi>" + repeat("x") + "</mi></math>", "CMlMathML::ReadElement" + beyond, 12},
-      {kMathML, math + "<mn>" + repeat("&#x1D44E;") + "</mn></math>", "CMlMathML::ReadElement" + beyond, 12},
+      {kMathML, math + "<mi>" + repeat("x") + "</mi></math>", "CMlMathML::ReadElement", 12},
+      {kMathML, math + "<mn>" + repeat("&#x1D44E;") + "</mn></math>", "CMlMathML::ReadElement", 12},
       // The parser's tree of 200,000 elements costs more than their text.
-      {kMathML, math + repeat("<mfenced/>") + "</math>", "CMlMathML::ReadElement" + beyond, 24},
-      {kAsciiMath, repeat("()"), "CMlAsciiMath::ReadExpression" + beyond, 6},
-      {kAsciiMath, repeat("sqrt() "), "CMlAsciiMath::ReadExpression" + beyond, 6},
-      {kAsciiMath, repeat("()^() "), "CMlAsciiMath::ReadExpression" + beyond, 6},
+      {kMathML, math + repeat("<mfenced/>") + "</math>", "CMlMathML::ReadElement", 24},
+      {kAsciiMath, repeat("()"), "CMlAsciiMath::ReadExpression", 6},
+      {kAsciiMath, repeat("sqrt() "), "CMlAsciiMath::ReadExpression", 6},
+      {kAsciiMath, repeat("()^() "), "CMlAsciiMath::ReadExpression", 6},
       {kPlainTex, "$" + repeat("{}^{}") + "$", "", 6},
       {kPlainTex, "$" + repeat("\\sqrt{}") + "$", "", 6},
   };
@@ -339,6 +345,7 @@ TEST(TextReadersHeap, TextsBeyondTheLimitAreRefusedWhileRead) {
     EXPECT_FALSE(ok) << head;
     if (!c.where.empty()) {
       EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.where) << head;
+      EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind(beyond, 0), 0u) << head;
     }
     EXPECT_LT(peak, c.copies * static_cast<long long>(c.text.size()) + (4 << 20))
         << head << ": " << (peak >> 20) << " MiB for " << (c.text.size() >> 10) << " KiB";
@@ -368,8 +375,8 @@ TEST(MtefReadersHeap, LinesBeyondTheLimitAreRefusedWhileRead) {
   });
   EXPECT_FALSE(ok);
   EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError);
-  EXPECT_NE(CMlError::GetInstance()->GetWhere().find("(the equation would hold more than"), std::string::npos)
-      << CMlError::GetInstance()->GetWhere();
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind("The equation would hold more than", 0), 0u)
+      << CMlError::GetInstance()->GetMessage();
   EXPECT_LT(peak, 3 * static_cast<long long>(bytes.size()) + (16 << 20)) << (peak >> 20) << " MiB";
   const long long fallback_peak = qvtest::PeakHeapBytes(
       [&] { ok = convert_mtef_to_qvf(bytes.data(), static_cast<int>(bytes.size()), false, &qvf); });

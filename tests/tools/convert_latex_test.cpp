@@ -42,9 +42,11 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
 
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_latex.err";
   EXPECT_EQ(RunLatex("convert --from latex --segment 4 " + doc + " " + out, err), 1);
-  // The program's message, then the file it failed on.
-  EXPECT_EQ(qvtest::read_all(err), "Error while Importing LaTeX!!\nQvf data is not found from CMlLatex::FindMath.\n"
-                                   "qvtool convert: no equation could be read from " + doc + "\n");
+  // The program's message (how many formulas the text holds, and which
+  // was asked for), then the file it failed on.
+  EXPECT_EQ(qvtest::read_all(err),
+            "Error while Importing LaTeX!!\nThe text holds 3 formulas, and formula 4 was asked for from CMlLatex::FindMath.\n"
+            "qvtool convert: no equation could be read from " + doc + "\n");
   EXPECT_EQ(RunLatex("convert --from latex --segment x " + doc + " " + out), 2);
 }
 

@@ -351,7 +351,9 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"qvf " + deep + " OUT", "nesting deeper than 400"},
       {"render " + deep + " OUT", "nesting deeper than 400"},
       {"export --to png " + deep + " OUT", "nesting deeper than 400"},
-      {"convert --to mathml " + deep + " OUT", "Illegal Qvf format from CMlQvf::ReadContent (nesting deeper than 400)"},
+      // A refusal says what is wrong (the limit), then the reader's place.
+      {"convert --to mathml " + deep + " OUT",
+       "The equation nests deeper than 400 levels, the deepest the program reads from CMlQvf::ReadContent."},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
       {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
@@ -359,7 +361,8 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"qvf " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 2 columns"},
       {"render " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns"},
       {"convert --from plaintex " + pmatrix + " OUT",
-       "(a matrix holds at most 31 rows and 31 columns, and the one of 40 rows and 1 column at byte 1)"},
+       "A matrix holds at most 31 rows and 31 columns, and this one has 40 rows and 1 column (at byte 1) from the "
+       "plain-TeX reader."},
       {"convert --from mtef " + deep_mtef + " OUT", "Read_v5_line (records nested deeper than 100, at byte "},
       {"convert --from latex " + open_brace + " OUT",
        "CMlLatex::FindMath (the group opened by \"{\" at byte 3 is not closed before the math ends)"},

@@ -65,10 +65,19 @@ class Resolver : public XMLEntityResolver {
 
 class Errors : public ErrorHandler {
  public:
+  const QvXmlEvents* events = nullptr;
   bool fatal = false;
   void warning(const SAXParseException&) override {}
   void error(const SAXParseException&) override {}  // validity errors do not stop a read
-  void fatalError(const SAXParseException&) override { fatal = true; }
+  // The first one is what the user is told.
+  void fatalError(const SAXParseException& e) override {
+    if (!fatal && events->fatal_error) {
+      static const XMLCh kNone[] = {0};
+      events->fatal_error(events->context, u16(e.getMessage() ? e.getMessage() : kNone),
+                          static_cast<unsigned long>(e.getLineNumber()), static_cast<unsigned long>(e.getColumnNumber()));
+    }
+    fatal = true;
+  }
   void resetErrors() override { fatal = false; }
 };
 
@@ -148,6 +157,7 @@ extern "C" QV_MODULE_EXPORT int qv_xml_parse(const QvXmlParseRequest* request, c
     Resolver resolver;
     resolver.events = events;
     Errors errors;
+    errors.events = events;
     SecurityManager security;
     security.setEntityExpansionLimit(request->entity_expansion_limit);
     MemBufInputSource source(reinterpret_cast<const XMLByte*>(request->text), request->length, u"memory_buffer",
@@ -173,7 +183,8 @@ extern "C" QV_MODULE_EXPORT int qv_xml_parse(const QvXmlParseRequest* request, c
     parser.setErrorHandler(&errors);
     parser.parse(source);
     return errors.fatal ? kQvXmlFatalError : kQvXmlParsed;
-  } catch (const XMLException&) {
+  } catch (const XMLException& e) {
+    if (events->fatal_error && e.getMessage()) events->fatal_error(events->context, u16(e.getMessage()), 0, 0);
     return kQvXmlXmlException;
   } catch (const DOMException&) {
     return kQvXmlDomException;

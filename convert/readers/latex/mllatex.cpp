@@ -393,7 +393,14 @@ bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math
   int row = 0;
   for (int i = 1; i <= n; ++i) {
     if (int code = walker.Next(&begin, &end, &row)) {
-      SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(lead) + ")" : "CMlLatex::FindMath");
+      // A text with fewer formulas than the one asked for says how many it
+      // holds.
+      if (code == kMlQvfNotFound && i > 1)
+        SetErrorWithReason(code, "CMlLatex::FindMath",
+                           "The text holds " + std::to_string(i - 1) + (i == 2 ? " formula" : " formulas") +
+                               ", and formula " + std::to_string(n) + " was asked for");
+      else
+        SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(lead) + ")" : "CMlLatex::FindMath");
       return false;
     }
   }

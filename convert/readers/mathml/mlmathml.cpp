@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -84,8 +85,26 @@ bool CMlMathML::Parse(const std::string& text, CMlXMLDocument* doc, const char* 
   if (!PrepareText(&prepared)) return false;
   CMlXMLLimits limits;
   limits.max_depth = kMlMathMLMaxDepth;
+  // The declaration put in front of a text without one (a line of its own)
+  // is not the user's: messages count the text as given.
+  if (text.find("<!DOCTYPE") == std::string::npos) {
+    limits.bytes_in_front = prepared.find('\n') + 1;
+    limits.lines_in_front = 1;
+  }
   if (doc->CreateByXML(prepared, limits)) return true;
-  if (doc->GetRefusal() == kMlXmlTooDeep) SetError(kMlIllegalMathML, place);
+  // Too deep for the reader is the MathML's refusal, said with where it
+  // passes the limit.
+  if (doc->GetRefusal() == kMlXmlTooDeep) {
+    std::string_view parsed = prepared;
+    std::size_t offset = doc->GetRefusalOffset();
+    if (limits.bytes_in_front <= offset) {
+      parsed.remove_prefix(limits.bytes_in_front);
+      offset -= limits.bytes_in_front;
+    }
+    SetRefusalWithReason(kMlIllegalMathML, place,
+                         "The MathML elements nest deeper than " + std::to_string(kMlMathMLMaxDepth) +
+                             " levels, the deepest the program reads (" + XmlPlaceText(parsed, offset) + ")");
+  }
   return false;
 }
 
@@ -128,7 +147,14 @@ bool CMlMathML::ReadMathML(const std::string& text) {
   std::string name;
   int counter = 0;
   if (!FindMathElement(doc.GetRootElement(), &block, &name, frame_.Options().block_index, &counter)) {
-    SetError(kMlIllegalMathML, kReadPlace);
+    // The text says how many blocks it holds where another was asked for.
+    const int asked = frame_.Options().block_index;
+    if (counter == 0)
+      SetErrorWithReason(kMlIllegalMathML, kReadPlace, "The XML text holds no <math> element");
+    else
+      SetErrorWithReason(kMlIllegalMathML, kReadPlace,
+                         "The text holds " + std::to_string(counter) + (counter == 1 ? " <math> block" : " <math> blocks") +
+                             ", and block " + std::to_string(asked) + " was asked for");
     return false;
   }
   if (!frame_.Options().every_block_read) {
@@ -376,7 +402,7 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
     ~Depth() { --d; }
   } depth(depth_);
   if (depth_ > kMlMathMLMaxDepth) {
-    SetRefusal(kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)");
+    SetRefusalWithReason(kMlIllegalMathML, "CMlMathML::ReadElement", MlNestingReason(kMlMathMLMaxDepth));
     return false;
   }
   if (!MlElementsFit(0, kMlMemoryError, "CMlMathML::ReadElement")) return false;

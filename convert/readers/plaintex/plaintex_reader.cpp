@@ -8,7 +8,9 @@
 // so that the nodes of failed reads are freed when the read ends and only
 // the finished tree is handed over.
 #include <algorithm>
+#include <cctype>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -111,7 +113,9 @@ class Parser {
 
   struct Depth {
     explicit Depth(Parser& p) : p_(p) {
-      if (++p_.depth_ > kMaxDepth) throw Fatal{"groups nested deeper than the reader's limit"};
+      if (++p_.depth_ > kMaxDepth)
+        throw Fatal{"the groups, arguments and items nest deeper than the " + std::to_string(kMaxDepth) +
+                    " levels the reader takes"};
     }
     ~Depth() { --p_.depth_; }
     Parser& p_;
@@ -187,7 +191,8 @@ class Parser {
     if (counted_ + more > qv::max_qvf_nodes()) throw TooLarge();
   }
   static Fatal TooLarge(size_t at = std::string::npos) {
-    return Fatal{"the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) + " elements",
+    return Fatal{"the equation would hold more than " + std::to_string(qv::max_qvf_nodes()) +
+                     " elements, the most the program reads",
                  kMlMemoryError, at};
   }
   // At least how many nodes the read of the text makes, from its tokens
@@ -678,7 +683,8 @@ ceq* Parser::run() {
     // without the parser going deeper: the tree is measured whole, and one
     // deeper than the program holds is no equation.
     if (nesting_depth(root) > qv::kMaxNestingDepth)
-      throw Fatal{"nesting deeper than " + std::to_string(qv::kMaxNestingDepth)};
+      throw Fatal{"the equation nests deeper than " + std::to_string(qv::kMaxNestingDepth) +
+                  " levels, the deepest the program reads"};
     flag_function_letters(root);
   } catch (Fatal& f) {
     error_ = f.why;
@@ -1688,7 +1694,7 @@ ceq* Parser::build_matrix(ceq* group, size_t at) {
   if (rows.size() > static_cast<size_t>(kMaxMatrixSide) || columns > static_cast<size_t>(kMaxMatrixSide)) {
     auto count = [](size_t n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
     throw Fatal{"a matrix holds at most " + count(kMaxMatrixSide, "row") + " and " + count(kMaxMatrixSide, "column") +
-                    ", and the one of " + count(rows.size(), "row") + " and " + count(columns, "column"),
+                    ", and this one has " + count(rows.size(), "row") + " and " + count(columns, "column"),
                 kMlIllegalLatex, at};
   }
   ceq* m = reg(ctempl_matrix::create(static_cast<int32_t>(columns), static_cast<int32_t>(rows.size()), horizontal,
@@ -1744,9 +1750,12 @@ bool read_plain_tex() {
     const std::string text = plaintex::rewrite_bracket_roots(plain_tex_input);
     plaintex::Parser parser(text);
     plain_tex_root = parser.run();
-    if (!plain_tex_root && !parser.error_.empty())
-      SetError(parser.error_code_, "the plain-TeX reader (" + parser.error_ + " at byte " +
-                                       std::to_string(parser.error_at_) + ")");
+    if (!plain_tex_root && !parser.error_.empty()) {
+      // What is wrong, and at which byte of the text.
+      std::string why = parser.error_ + " (at byte " + std::to_string(parser.error_at_) + ")";
+      why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+      SetErrorWithReason(parser.error_code_, "the plain-TeX reader", why);
+    }
   } catch (...) {
     plain_tex_root = nullptr;
   }

@@ -53,40 +53,51 @@ TEST(MlXmlLimits, HostileDocumentsAreRefusedBeforeTheParserBuildsThem) {
       "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
       "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">"
       "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\">]><r>&h;</r>";
+  // The message says what the text passes and where in it; the place is
+  // the parse's.
+  const std::string large = "The XML text expands to more than 33554432 bytes";
+  const std::string nodes = "The XML text holds more than 500000 elements, attributes and texts";
+  const std::string attributes = "An XML element holds more than 256 attributes";
+  const std::string deep = "The XML elements nest deeper than 10000 levels";
   struct Case {
     const char* name;
     std::string xml;
     CMlXMLRefusal refusal;
-    std::string place;  // after "CMlXMLDocument::CreateByXML "
+    std::string what;
+    std::string where;  // "" where the byte is not fixed
   } cases[] = {
       // 40 KB expanding to 100 MB of text.
       {"large entity", "<!DOCTYPE r [<!ENTITY a \"" + std::string(10000, 'x') + "\">]><r>" + Repeat("&a;", 10000) + "</r>",
-       kMlXmlTooLarge, "Text Too Large at byte "},
-      {"billion laughs", laughs, kMlXmlTooLarge, "Text Too Large at byte 350"},
+       kMlXmlTooLarge, large, ""},
+      {"billion laughs", laughs, kMlXmlTooLarge, large, "at line 1, byte 350"},
       // Each of 3,000 elements gets 200 attributes from the DTD.
       {"default-attribute bomb", "<!DOCTYPE r [" + DefaultedAttributes(200) + "]><r>" + Repeat("<e/>", 3000) + "</r>",
-       kMlXmlTooManyNodes, "Too Many Nodes at byte "},
+       kMlXmlTooManyNodes, nodes, ""},
       {"defaults beyond the attribute limit", "<!DOCTYPE r [" + DefaultedAttributes(200) + "]><r><e" + Attributes(0, 100) + "/></r>",
-       kMlXmlTooManyAttributes, "Too Many Attributes at byte "},
-      {"100,000 nested elements", Repeat("<a>", 100000) + Repeat("</a>", 100000), kMlXmlTooDeep,
-       "Nesting Too Deep at byte 30000"},
-      {"200,000 attributes", "<r" + Attributes(0, 200000) + "/>", kMlXmlTooManyAttributes, "Too Many Attributes at byte 0"},
-      {"nesting inside nested entities", NestedEntities(), kMlXmlTooDeep, "Nesting Too Deep at byte "},
-      {"half a million empty elements", "<r>" + Repeat("<a/>", 500000) + "</r>", kMlXmlTooManyNodes, "Too Many Nodes at byte "},
-      {"deep UTF-16", Utf16Le(Repeat("<a>", 10001)), kMlXmlTooDeep, "Nesting Too Deep at byte 30000"},
+       kMlXmlTooManyAttributes, attributes, ""},
+      {"100,000 nested elements", Repeat("<a>", 100000) + Repeat("</a>", 100000), kMlXmlTooDeep, deep,
+       "at line 1, byte 30000"},
+      {"200,000 attributes", "<r" + Attributes(0, 200000) + "/>", kMlXmlTooManyAttributes, attributes, "at line 1, byte 0"},
+      {"nesting inside nested entities", NestedEntities(), kMlXmlTooDeep, deep, ""},
+      {"half a million empty elements", "<r>" + Repeat("<a/>", 500000) + "</r>", kMlXmlTooManyNodes, nodes, ""},
+      {"deep UTF-16", Utf16Le(Repeat("<a>", 10001)), kMlXmlTooDeep, deep, "at byte 30000 of the text in UTF-8"},
       // The declaration would switch the parser to bytes that the scan cannot read.
       {"EBCDIC declared", "<?xml version=\"1.0\" encoding=\"IBM037\"?>\x4c\x94\x6e", kMlXmlUnsupportedEncoding,
-       "Unsupported Encoding at byte 20"},
-      {"entity holding itself", "<!DOCTYPE r [<!ENTITY a \"x&a;\">]><r>&a;</r>", kMlXmlMalformed, "Parse Error at byte 36"},
+       "The XML text is in an encoding the program does not read", "at line 1, byte 20"},
+      {"entity holding itself", "<!DOCTYPE r [<!ENTITY a \"x&a;\">]><r>&a;</r>", kMlXmlMalformed,
+       "The text is not well-formed XML", "at line 1, byte 36"},
   };
   for (const Case& c : cases) {
     ClearMlCollectors();
     CMlXMLDocument d;
     EXPECT_FALSE(d.CreateByXML(c.xml)) << c.name;
     EXPECT_EQ(d.GetRefusal(), c.refusal) << c.name;
-    EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlParseError) << c.name;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere().rfind("CMlXMLDocument::CreateByXML " + c.place, 0), 0u)
-        << c.name << ": " << CMlError::GetInstance()->GetWhere();
+    const CMlError& e = *CMlError::GetInstance();
+    EXPECT_EQ(e.GetCode(), kMlParseError) << c.name;
+    EXPECT_EQ(e.GetWhere(), "CMlXMLDocument::CreateByXML") << c.name;
+    EXPECT_EQ(e.GetMessage().rfind(c.what, 0), 0u) << c.name << ": " << e.GetMessage();
+    const std::string where = c.where.empty() ? "byte " + std::to_string(d.GetRefusalOffset()) + ")" : c.where + ")";
+    EXPECT_NE(e.GetMessage().find(where), std::string::npos) << c.name << ": " << e.GetMessage();
   }
 }
 

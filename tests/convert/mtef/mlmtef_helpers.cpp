@@ -284,6 +284,7 @@ Read read(const mtef::Bytes& bytes, int dump_flags, short platform, short versio
   if (at != std::string::npos) r.content = r.qvf.substr(at);
   r.code = CMlError::GetInstance()->GetCode();
   r.place = CMlError::GetInstance()->GetWhere();
+  r.message = CMlError::GetInstance()->GetMessage();
   r.warnings = CMlWarning::GetInstance()->GetText();
   if (r.ok) {
     outputs().insert(r.qvf);

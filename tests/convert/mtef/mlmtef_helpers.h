@@ -13,6 +13,7 @@ struct Read {
   bool ok = false;
   int code = 0;
   std::string place;
+  std::string message;   // the error's message (its reason where one was given)
   std::string dump;      // the element tree, also after a failure
   std::string qvf;       // the whole QVF text ("" after a failure)
   std::string content;   // its content block

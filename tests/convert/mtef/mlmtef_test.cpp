@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "convert/mtef/mlmtefconvert.h"
@@ -215,7 +218,7 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
          for (int i = 0; i < 33; ++i) cells = cells + empty_line();
          return cells;
        }()))),
-       "CMlMtef::Read_v5_matrix (a matrix holds at most 32 rows and 32 columns)"},
+       "CMlMtef::Read_v5_matrix"},
   };
   for (const Case& c : cases) {
     Read r = read(c.bytes);
@@ -225,6 +228,9 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     if (place.back() == ' ') EXPECT_EQ(r.place.substr(0, place.size()), place) << c.name;
     else EXPECT_EQ(r.place, place) << c.name;
   }
+  // A matrix beyond the model's size names the most it holds and its own.
+  EXPECT_EQ(read(std::rbegin(cases)->bytes).message,
+            "A matrix holds at most 32 rows and 32 columns, and this one has 1 row and 33 columns");
   // Within the bound such lists still read: the outer character is kept.
   Bytes within = ch(kVariable, 'y', -1, embell(2));
   for (int i = 0; i < 50; ++i) within = ch(kVariable, 'x', -1, within);
@@ -253,7 +259,8 @@ TEST(MtefRecords, LinesBeyondTheModelsSizeEndWhereTheyPassIt) {
     Read r = read(bytes);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.code, kMlMemoryError);
-    EXPECT_NE(r.place.find("(the equation would hold more than 1000 elements)"), std::string::npos) << r.place;
+    // The code stays; the message names the limit, not a memory failure.
+    EXPECT_EQ(r.message, "The equation would hold more than 1000 elements, the most the program reads") << r.place;
     EXPECT_LE(CMlBase::MadeCount(), kLimit + 10) << "the read went on past the limit";
     EXPECT_EQ(mttest::fallback(bytes), "");
   }

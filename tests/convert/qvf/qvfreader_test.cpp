@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 
 #include <cstring>
 #include <functional>
@@ -173,8 +175,10 @@ TEST(QvfReader, TextsBeyondTheLimitsAreRefused) {
     qv::set_max_qvf_nodes(limit);
     EXPECT_EQ(reader.ReadQvf(MakeQvf(content)), limit == 200);
     if (limit == 100) {
+      // The code stays; the message names the limit, not a memory failure.
       EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError);
-      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent too many nodes");
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent");
+      EXPECT_EQ(CMlError::GetInstance()->GetMessage(), "The equation holds more than 100 elements, the most the program reads");
     }
   }
   qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
@@ -182,7 +186,10 @@ TEST(QvfReader, TextsBeyondTheLimitsAreRefused) {
   qv::set_max_qvf_megabytes(1);
   std::string out;
   EXPECT_FALSE(ConvertQvfToMathML(MakeQvf("\\B{\\C(" + std::string(1 << 20, 'x') + ")}"), &out, &options));
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadQvf text too large");
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadQvf");
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+            "The QVF text has " + std::to_string(MakeQvf("\\B{\\C(" + std::string(1 << 20, 'x') + ")}").size()) +
+                " bytes, more than the 1048576 the program reads");
   EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\C(" + std::string(1000, 'x') + ")}"), &out, &options));
   qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
 }
@@ -199,7 +206,8 @@ TEST(QvfReader, BodiesOfMoreItemsThanAReadTakesAreRefused) {
   for (const std::string& content : {"\\B{\\T(6){" + slots + "\\V(23)}}", "\\M(0,0){" + slots + "}",
                                      "\\B{\\C(x)\\T(6){\\B{\\C(1)}" + slots + "}}"}) {
     EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(content), &out, &options)) << content.substr(0, 40);
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent too many nodes") << content.substr(0, 40);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent") << content.substr(0, 40);
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), "The equation holds more than 100 elements, the most the program reads");
   }
   qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes);
   EXPECT_TRUE(ConvertQvfToMathML(MakeQvf("\\B{\\T(6){" + slots + "\\V(23)}}"), &out, &options));
@@ -246,14 +254,18 @@ TEST(QvfReader, DeepNestingIsRefused) {
     for (int i = 0; i < n; ++i) text += "\\B{";
     text += "\\C(x)" + std::string(n, '}');
     EXPECT_EQ(ConvertQvfToMathML(MakeQvf(text), &out, &o), reads) << n;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), reads ? "" : "CMlQvf::ReadContent (nesting deeper than 400)") << n;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), reads ? "" : "CMlQvf::ReadContent") << n;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+              reads ? "Empty file or No error" : "The equation nests deeper than 400 levels, the deepest the program reads")
+        << n;
   }
   // Fences in fences: the reads the refusal ends on the way out do not
   // replace its report.
   std::string fences = "\\C(x)";
   for (int i = 0; i < qv::kMaxNestingDepth; ++i) fences = "\\B{\\T(1){\\B{" + fences + "}\\V(33)}}";
   EXPECT_FALSE(ConvertQvfToMathML(MakeQvf(fences), &out, &o));
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent (nesting deeper than 400)");
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlQvf::ReadContent");
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(), "The equation nests deeper than 400 levels, the deepest the program reads");
 }
 
 TEST(QvfReader, CharacterRuns) {

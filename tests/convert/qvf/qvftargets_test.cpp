@@ -268,7 +268,7 @@ TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
     std::string qvf;
     const char* operation;  // the place after "Class::"; "" for the error-free reads
   } cases[] = {
-      {"nesting beyond the depth limit", MakeQvf(deep), "ReadContent (nesting deeper than 400)"},
+      {"nesting beyond the depth limit", MakeQvf(deep), "ReadContent"},
       {"a font name longer than its record", MakeQvf("\\C(x)", "Win v8.32", "\\FONT(1," + std::string(200, 'f') + ")\n"),
        "ReadQvf"},
       {"an accent with nothing to accent", MakeQvf("\\B{\\A(2,3){}}"), "ReadAccent"},

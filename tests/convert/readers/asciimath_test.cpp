@@ -429,7 +429,10 @@ TEST(AsciiMathReader, MatrixBoundIsTheModels) {
     ReaderRead r = ReadAm(t);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, kMlNotAsciiMath);
-    EXPECT_EQ(r.place, "CMlAsciiMath::ReadArray (a matrix holds at most 32 rows and 32 columns)");
+    EXPECT_EQ(r.place, "CMlAsciiMath::ReadArray");
+    // The message names the most a matrix holds and the size asked for.
+    EXPECT_EQ(r.message.rfind("A matrix holds at most 32 rows and 32 columns, and this one has ", 0), 0u) << r.message;
+    EXPECT_NE(r.message.find(" 33 "), std::string::npos) << r.message;
     // Nothing of the matrix was built.
     EXPECT_EQ(r.tree, "Fence 0 open=5 close=6\n  Box\n");
   }
@@ -438,18 +441,21 @@ TEST(AsciiMathReader, MatrixBoundIsTheModels) {
 TEST(AsciiMathReader, DeepNestingIsAnError) {
   // Groups within groups, and commands whose argument is a command.
   const int limit = kMlMaxReadDepth;
-  const std::string deeper = " (nesting deeper than " + std::to_string(limit) + ")";
+  // The refusal names the limit in its message; the place is the reader's.
+  const std::string deeper = "The equation nests deeper than " + std::to_string(limit) + " levels, the deepest the program reads";
   std::string groups(limit + 1, '{');
   groups += "x" + std::string(limit + 1, '}');
   ReaderRead r = ReadAm(groups);
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kMlNotAsciiMath);
-  EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper);
+  EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression");
+  EXPECT_EQ(r.message, deeper);
   std::string roots;
   for (int i = 0; i < 20000; ++i) roots += "sqrt ";
   r = ReadAm(roots + "x");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement" + deeper);
+  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement");
+  EXPECT_EQ(r.message, deeper);
   std::string within(limit - 1, '{');
   EXPECT_TRUE(ReadAm(within + "x" + std::string(limit - 1, '}')).ok);
 }
@@ -558,7 +564,7 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
 // error; one as deep as the limit allows reads (measure_tests holds what
 // such reads may cost in memory and time).
 TEST(AsciiMathReader, DeepTextsFailWithTheDepthError) {
-  const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+  const std::string deeper = "The equation nests deeper than " + std::to_string(kMlMaxReadDepth) + " levels, the deepest the program reads";
   for (const std::string open : {"(", "sqrt(", "(a/", "x^("}) {
     auto nested = [&](int levels) {
       return Repeat(open, levels) + "\"" + std::string(1024, 'x') + "\"" + std::string(levels, ')');
@@ -566,7 +572,8 @@ TEST(AsciiMathReader, DeepTextsFailWithTheDepthError) {
     EXPECT_TRUE(ReadAm(nested(300)).ok) << open;
     ReaderRead r = ReadAm(nested(kMlMaxReadDepth + 50));
     EXPECT_FALSE(r.ok) << open;
-    EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression" + deeper) << open;
+    EXPECT_EQ(r.place, "CMlAsciiMath::ReadExpression") << open;
+    EXPECT_EQ(r.message, deeper) << open;
   }
 }
 

@@ -807,19 +807,22 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   // Nesting beyond the limit's groups or arguments is refused, never a
   // stack overflow, however deep the text goes.
   const int limit = kMlMaxReadDepth;
-  const std::string deeper = " (nesting deeper than " + std::to_string(limit) + ")";
+  // The refusal names the limit in its message; the place is the reader's.
+  const std::string deeper = "The equation nests deeper than " + std::to_string(limit) + " levels, the deepest the program reads";
   for (const std::string& deep : {std::string(limit + 1, '{') + "x" + std::string(limit + 1, '}'),
                                   std::string(100000, '{') + "x" + std::string(100000, '}')}) {
     Read r = ReadLatex(deep);
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.error, kMlIllegalLatex);
-    EXPECT_EQ(r.place, "CMlLatex::ReadExpression" + deeper);
+    EXPECT_EQ(r.place, "CMlLatex::ReadExpression");
+    EXPECT_EQ(r.message, deeper);
   }
   std::string roots;
   for (int i = 0; i < 20000; ++i) roots += "\\sqrt";
   Read r = ReadLatex(roots + "x");
   EXPECT_FALSE(r.ok);
-  EXPECT_EQ(r.place, "CMlLatex::GetNextElement" + deeper);
+  EXPECT_EQ(r.place, "CMlLatex::GetNextElement");
+  EXPECT_EQ(r.message, deeper);
   EXPECT_TRUE(ReadLatex(std::string(limit - 1, '{') + "x" + std::string(limit - 1, '}')).ok);
   Read over = ReadLatex("a \\over " + std::string(limit + 1, '{') + "b" + std::string(limit + 1, '}'));
   EXPECT_FALSE(over.ok);
@@ -839,7 +842,10 @@ TEST(LatexReader, FailuresNameTheirPlace) {
     Read big = ReadLatex(matrix(rows, columns));
     EXPECT_FALSE(big.ok);
     EXPECT_EQ(big.error, kMlIllegalLatex);
-    EXPECT_EQ(big.place, "CMlLatex::ReadArray (a matrix holds at most 32 rows and 32 columns)");
+    EXPECT_EQ(big.place, "CMlLatex::ReadArray");
+    // The message names the most a matrix holds and the size asked for.
+    EXPECT_EQ(big.message.rfind("A matrix holds at most 32 rows and 32 columns, and this one has ", 0), 0u) << big.message;
+    EXPECT_NE(big.message.find(" 33 "), std::string::npos) << big.message;
     EXPECT_EQ(big.tree, "") << "nothing built";
   }
   Read full = ReadLatex(matrix(32, 32));
@@ -858,7 +864,7 @@ TEST(LatexReader, DeepTextsFailWithTheDepthError) {
     for (int i = 0; i < levels; ++i) text += close;
     return text;
   };
-  const std::string deeper = " (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")";
+  const std::string deeper = "The equation nests deeper than " + std::to_string(kMlMaxReadDepth) + " levels, the deepest the program reads";
   for (const std::string& text : {nest("\\frac{", "}{y}"), nest("{", "}"), nest("\\left(", "\\right)"),
                                   nest("\\sqrt{", "}"), nest("x^{", "}")}) {
     BeginMlConversion();
@@ -866,7 +872,8 @@ TEST(LatexReader, DeepTextsFailWithTheDepthError) {
     std::string qvf, handed;
     bool plain = false;
     EXPECT_FALSE(ConvertLatexToQvf(text, &qvf, &o, &plain, &handed)) << text.substr(0, 20);
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + deeper) << text.substr(0, 20);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression") << text.substr(0, 20);
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), deeper) << text.substr(0, 20);
   }
 
   // The depth is found in one pass before the text is cut, as the cutting
@@ -898,8 +905,10 @@ TEST(LatexReader, DeepTextsFailWithTheDepthError) {
     std::string qvf, handed;
     bool plain = false;
     EXPECT_EQ(ConvertLatexToQvf(c.text, &qvf, &o, &plain, &handed), c.read) << c.text.substr(0, 24);
-    if (!c.read)
-      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression" + deeper) << c.text.substr(0, 24);
+    if (!c.read) {
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlLatex::ReadExpression") << c.text.substr(0, 24);
+      EXPECT_EQ(CMlError::GetInstance()->GetMessage(), deeper) << c.text.substr(0, 24);
+    }
   }
 }
 

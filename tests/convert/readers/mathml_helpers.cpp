@@ -22,6 +22,7 @@ MathMLRead ReadMathMLText(const std::string& mathml, const CMlImportOptions& opt
   }
   r.error = CMlError::GetInstance()->GetCode();
   r.place = CMlError::GetInstance()->GetWhere();
+  r.message = CMlError::GetInstance()->GetMessage();
   for (const auto& w : CMlWarning::GetInstance()->Entries())
     r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
   std::string qvf;

@@ -11,6 +11,7 @@ struct MathMLRead {
   std::string tree;      // the root's children, one element a line, as DumpMlTree writes them
   int error = 0;
   std::string place;
+  std::string message;   // the error's message (its reason where one was given)
   std::string warnings;  // the warnings' details joined by ";"
   std::string content;   // the QVF content block of a successful read
 };

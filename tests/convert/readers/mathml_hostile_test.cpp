@@ -44,7 +44,9 @@ TEST(MathMLHostile, OutsideEntitiesAndDtdsAreNeverRead) {
     MathMLRead r = ReadMathMLText(c.text);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, kMlParseError) << c.name;
-    EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity") << c.name;
+    EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML") << c.name;
+    EXPECT_EQ(r.message, "The XML text asks for a file or address outside itself, which the program does not read")
+        << c.name;
     EXPECT_EQ(r.tree.find("SECRET"), std::string::npos) << c.name;
     // A refusal: the text is MathML no other reader may take.
     EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << c.name;
@@ -55,7 +57,7 @@ TEST(MathMLHostile, OutsideEntitiesAndDtdsAreNeverRead) {
   CMlImportOptions ignore;
   ignore.ignore_dtd_path = 1;
   MathMLRead r = ReadMathMLText(cases[0].text, ignore);
-  EXPECT_EQ(r.place, "CMlXMLDocument::CreateByXML External Entity");
+  EXPECT_EQ(r.message, "The XML text asks for a file or address outside itself, which the program does not read");
   r = ReadMathMLText("<!DOCTYPE math PUBLIC \"-//W3C//DTD MathML 2.0//EN\" \"x.dtd\" [<!ENTITY ex \"y\">]>"
                      "<math><mi>&ex;</mi></math>",
                      ignore);
@@ -69,28 +71,34 @@ TEST(MathMLHostile, BombsAndDepthEndInAClearError) {
   for (char c = 'b'; c <= 'j'; ++c)
     laughs += std::string("<!ENTITY ") + c + " \"" + Repeat(std::string("&") + static_cast<char>(c - 1) + ";", 10) + "\">";
   laughs += "]><math><mi>&j;</mi></math>";
+  // The message names the limit, and the place in the text where the
+  // XML layer knows it.
   struct Case {
     const char* name;
     std::string text;
     int error;
-    const char* place_start;
+    const char* place;
+    const char* message_start;
   } cases[] = {
-      {"billion laughs", laughs, kMlParseError, "CMlXMLDocument::CreateByXML Text Too Large"},
+      {"billion laughs", laughs, kMlParseError, "CMlXMLDocument::CreateByXML",
+       "The XML text expands to more than 33554432 bytes, the most the program reads (at line 1, byte "},
       // The parser's time grows with the square of the depth: 100,000
       // levels are refused before it sees them.
       {"100,000 nested rows", "<math>" + Repeat("<mrow>", 100000) + Repeat("</mrow>", 100000) + "</math>",
-       kMlIllegalMathML, "CMlMathML::ReadMathML"},
+       kMlIllegalMathML, "CMlMathML::ReadMathML",
+       "The MathML elements nest deeper than 1000 levels, the deepest the program reads (at line 1, byte 6000)"},
       // An operator reads the element after it as its operand, one reading
       // deeper than the text's nesting: the reader's own depth is bounded too.
       {"600 levels of sums over rows",
        "<math>" + Repeat("<mrow><mo>&#x2211;</mo>", 600) + "<mi>x</mi>" + Repeat("</mrow>", 600) + "</math>",
-       kMlIllegalMathML, "CMlMathML::ReadElement (nesting deeper than 1000)"},
+       kMlIllegalMathML, "CMlMathML::ReadElement", "The equation nests deeper than 1000 levels, the deepest the program reads"},
   };
   for (const Case& c : cases) {
     MathMLRead r = ReadMathMLText(c.text);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.error, c.error) << c.name;
-    EXPECT_EQ(r.place.rfind(c.place_start, 0), 0u) << c.name << ": " << r.place;
+    EXPECT_EQ(r.place, c.place) << c.name;
+    EXPECT_EQ(r.message.rfind(c.message_start, 0), 0u) << c.name << ": " << r.message;
     EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << c.name;
   }
   // A text that is no XML is no refusal: it may be another reader's.

@@ -657,7 +657,8 @@ TEST(MathMLReader, MatricesBeyondTheModelsSizeAreRefused) {
   MathMLRead r = ReadMathMLText(Math("<mtable>" + rows + "</mtable><mi>z</mi>"));
   EXPECT_FALSE(r.ok);
   EXPECT_EQ(r.error, kMlIllegalMathML);
-  EXPECT_EQ(r.place, "CMlMathML::ReadMTable (a matrix holds at most 32 rows and 32 columns)");
+  EXPECT_EQ(r.place, "CMlMathML::ReadMTable");
+  EXPECT_EQ(r.message, "A matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 2 columns");
   EXPECT_EQ(r.tree, "");
   std::string cells;
   for (int i = 0; i < 33; ++i) cells += "<cn>1</cn>";

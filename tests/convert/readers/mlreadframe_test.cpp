@@ -186,7 +186,10 @@ TEST(MlReadFrame, DepthAndMatrixLimitsNameThemselves) {
     CMlReadDepth::Scope one_more(depth, kMlIllegalLatex, "CMlTest::Read");
     EXPECT_FALSE(one_more.ok());
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalLatex);
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read (nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")");
+    // The message names the limit; the place is the reader's.
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::Read");
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+              "The equation nests deeper than " + std::to_string(qv::kMaxNestingDepth) + " levels, the deepest the program reads");
   }
   EXPECT_EQ(depth.Level(), 0);
 
@@ -194,7 +197,9 @@ TEST(MlReadFrame, DepthAndMatrixLimitsNameThemselves) {
   EXPECT_FALSE(MlCheckMatrixSize(33, 1, kMlIllegalLatex, "CMlTest::ReadMatrix"));
   EXPECT_FALSE(MlCheckMatrixSize(1, 33, kMlIllegalMathML, "CMlTest::ReadMatrix"));
   EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalMathML);
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::ReadMatrix (a matrix holds at most 32 rows and 32 columns)");
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlTest::ReadMatrix");
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+            "A matrix holds at most 32 rows and 32 columns, and this one has 1 row and 33 columns");
 }
 
 TEST(MlTreeDump, OneLinePerElementWithCellsRowByRow) {

@@ -212,9 +212,8 @@ TEST(PlainTexRead, SyntaxErrorsFailWithTheirPlace) {
     CMlError::GetInstance()->Clear();
     EXPECT_EQ(Read(c.text), nullptr) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalLatex) << c.text;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
-              "the plain-TeX reader (syntax error at byte " + std::to_string(c.at) + ")")
-        << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "the plain-TeX reader") << c.text;
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), "Syntax error (at byte " + std::to_string(c.at) + ")") << c.text;
   }
 }
 
@@ -232,8 +231,11 @@ TEST(PlainTexRead, Failures) {
                            "$$\\size x$$", "$$\\bordermatrix{a}$$",
                            "$$\\sqrt[3$$"})
     EXPECT_EQ(Read(text), nullptr) << text;
-  // Nesting beyond the reader's limit fails instead of exhausting the stack.
+  // Nesting beyond the reader's limit fails instead of exhausting the stack,
+  // with the limit and the byte where the text passes it.
   EXPECT_EQ(Read("$$" + std::string(5000, '{') + std::string(5000, '}') + "$$"), nullptr);
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+            "The groups, arguments and items nest deeper than the 1200 levels the reader takes (at byte 401)");
 }
 
 TEST(PlainTexRead, InputAndRootInterface) {

@@ -44,6 +44,7 @@ struct ReaderRead {
   std::string warnings;  // the warnings' details joined by ";"
   int error = 0;
   std::string place;
+  std::string message;   // the error's message (its reason where one was given)
   std::string content;   // the QVF content block
 };
 
@@ -57,6 +58,7 @@ void TakeRead(Reader& reader, int dump_flags, ReaderRead& r) {
     r.warnings += std::string(r.warnings.empty() ? "" : ";") + w.detail;
   r.error = CMlError::GetInstance()->GetCode();
   r.place = CMlError::GetInstance()->GetWhere();
+  r.message = CMlError::GetInstance()->GetMessage();
   std::string qvf;
   if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
 }

@@ -91,9 +91,9 @@ TEST(ReadingLimits, TextsBeyondTheModelsSizeEndWhereTheyPassIt) {
     std::string qvf;
     EXPECT_FALSE(c.convert(c.text, &qvf, &o)) << c.what;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError) << c.what;
-    EXPECT_NE(CMlError::GetInstance()->GetWhere().find("(the equation would hold more than 1000 elements)"),
-              std::string::npos)
-        << c.what << ": " << CMlError::GetInstance()->GetWhere();
+    // The code stays; the message names the limit, not a memory failure.
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind("The equation would hold more than 1000 elements", 0), 0u)
+        << c.what << ": " << CMlError::GetInstance()->GetMessage();
     EXPECT_LE(CMlBase::MadeCount(), kLimit + 10) << c.what << ": the read went on past the limit";
   }
   // A text within the limit reads.
@@ -124,7 +124,7 @@ TEST(ReadingLimits, ReadersRefuseNestingWhereTheModelDoes) {
       {"LaTeX subscripts", latex, "$", "x_{", "y", "}", "$"},
       {"LaTeX roots", latex, "$", "\\sqrt{", "x", "}", "$"},
   };
-  const std::string deeper = "(nesting deeper than " + std::to_string(qv::kMaxNestingDepth) + ")";
+  const std::string deeper = "The equation nests deeper than " + std::to_string(qv::kMaxNestingDepth) + " levels";
   for (const Shape& s : shapes) {
     int taken = 0, refused = 0;
     for (int n = qv::kMaxNestingDepth / 2 - 4; n <= qv::kMaxNestingDepth / 2 + 4; ++n) {
@@ -136,9 +136,8 @@ TEST(ReadingLimits, ReadersRefuseNestingWhereTheModelDoes) {
         EXPECT_FALSE(AsDocumentQvf(qvf).empty()) << s.what << " x" << n << ": the model refuses what the reader gave";
       } else {
         ++refused;
-        const std::string place = CMlError::GetInstance()->GetWhere();
-        EXPECT_EQ(place.size() >= deeper.size() ? place.substr(place.size() - deeper.size()) : place, deeper)
-            << s.what << " x" << n;
+        EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind(deeper, 0), 0u)
+            << s.what << " x" << n << ": " << CMlError::GetInstance()->GetMessage();
       }
     }
     EXPECT_GT(taken, 0) << s.what;
@@ -155,7 +154,7 @@ TEST(ReadingLimits, PlainTexStopsAtTheModelsSize) {
   struct Restore {
     ~Restore() { qv::set_max_qvf_nodes(qv::kDefaultMaxQvfNodes); }
   } restore;
-  const std::string more = "(the equation would hold more than 1000 elements";
+  const std::string more = "The equation would hold more than 1000 elements";
   struct Case {
     const char* what;
     std::string text;
@@ -174,8 +173,9 @@ TEST(ReadingLimits, PlainTexStopsAtTheModelsSize) {
     std::string qvf;
     EXPECT_FALSE(PlainTexToQvf(c.text, &qvf)) << c.what;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMemoryError) << c.what;
-    EXPECT_NE(CMlError::GetInstance()->GetWhere().find(more), std::string::npos)
-        << c.what << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind(more, 0), 0u) << c.what << ": " << CMlError::GetInstance()->GetMessage();
+    // The dialect's reader says where in the text.
+    EXPECT_NE(CMlError::GetInstance()->GetMessage().find("(at byte "), std::string::npos) << c.what;
   }
   // Within the limit the dialect reads, and the model takes what it gives.
   for (const std::string& text : {"$$" + Repeat("x", 900) + "$$", "$$" + Repeat("x'", 300) + "$$"}) {
@@ -188,7 +188,7 @@ TEST(ReadingLimits, PlainTexStopsAtTheModelsSize) {
   CMlImportOptions o;
   std::string qvf;
   EXPECT_FALSE(latex("$\\" + Repeat("a", 2000) + "$", &qvf, &o));
-  EXPECT_NE(CMlError::GetInstance()->GetWhere().find(more), std::string::npos) << CMlError::GetInstance()->GetWhere();
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage().rfind(more, 0), 0u) << CMlError::GetInstance()->GetMessage();
   ASSERT_TRUE(latex("$\\" + Repeat("a", 500) + "$", &qvf, &o));
   EXPECT_FALSE(AsDocumentQvf(qvf).empty());
 }

@@ -260,6 +260,7 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
   struct Case {
     const char* text;
     const char* place;
+    const char* message = "Not a math speech data";  // the code's own unless a reason is given
   };
   const Case cases[] = {
       {"", "CMlMathSpeech::ReadTop"},
@@ -270,13 +271,16 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
       {"table two by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable"},
       {"table 2 by 2 x", "CMlMathSpeech::ReadTable"},
       {"table 2 by 0 row 1 x", "CMlMathSpeech::ReadTable"},
-      {"table 33 by 1 row 1 column 1 a", "CMlMathSpeech::ReadTable (a matrix holds at most 32 rows and 32 columns)"},
-      {"table 1 by 33 row 1 column 1 a", "CMlMathSpeech::ReadTable (a matrix holds at most 32 rows and 32 columns)"},
+      {"table 33 by 1 row 1 column 1 a", "CMlMathSpeech::ReadTable",
+       "A matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 1 column"},
+      {"table 1 by 33 row 1 column 1 a", "CMlMathSpeech::ReadTable",
+       "A matrix holds at most 32 rows and 32 columns, and this one has 1 row and 33 columns"},
   };
   for (const Case& c : cases) {
     ReaderRead r = ReadSpeech(c.text);
     EXPECT_EQ(r.error, kMlNotMathSpeech) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
+    EXPECT_EQ(r.message, c.message) << c.text;
   }
   // Nothing of a table beyond the model's size is built.
   EXPECT_EQ(ReadSpeech("table 33 by 1 row 1 column 1 a").tree, "");
@@ -354,7 +358,9 @@ TEST(SpeechReader, DeepNestingIsAnError) {
     ReaderRead r = ReadSpeech(t);
     EXPECT_FALSE(r.ok) << t.substr(0, 40);
     EXPECT_EQ(r.error, kMlNotMathSpeech);
-    EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement (nesting deeper than " + std::to_string(kMlMaxReadDepth) + ")");
+    EXPECT_EQ(r.place, "CMlMathSpeech::ReadElement");
+    EXPECT_EQ(r.message,
+              "The equation nests deeper than " + std::to_string(kMlMaxReadDepth) + " levels, the deepest the program reads");
   }
   std::string ninety;
   for (int i = 0; i < kMlMaxReadDepth - 1; ++i) ninety += "fraction a over ";
