@@ -34,9 +34,12 @@
 #include "platform/sixbit.h"
 #include "platform/userdata.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -50,7 +53,8 @@ const char* const kWmfNotice =
 const char* const kWmfNoticeKey = "NoticeFontWMF";
 
 // The sizes the vector imports read: an EPS's PostScript section and any
-// other file given to the EPS route, and the smallest PDF and SVG files
+// other file given to the EPS route (a block of ours that begins there is
+// read on to its end), and the smallest PDF and SVG files
 // searched. A PDF is searched in its last part, where the writer appends the
 // block (a PDF of any size), an SVG first in its first part, where the
 // writer puts the comment (an SVG of any size).
@@ -81,6 +85,21 @@ bool read_file_part(const std::string& path, size_t max, bool from_end, std::str
   }
   std::fclose(f);
   return ok;
+}
+
+// The last part of a file that holds the last occurrence of `marker` and
+// all after it, read from the end in growing parts (the block stands at
+// the end): a page of any size costs a read about its block's size, one
+// without a block at most `most` bytes. `out` ends at the file's end; it
+// holds no marker when none stands in the last `most` bytes.
+bool read_tail_from_last(const std::string& path, std::string_view marker, size_t most, std::string& out,
+                         uint64_t& size) {
+  size_t take = std::min<size_t>(size_t{256} << 10, most);
+  for (;;) {
+    if (!read_file_part(path, take, true, out, size)) return false;
+    if (out.rfind(marker) != std::string::npos || out.size() >= size || take >= most) return true;
+    take = most / 4 < take ? most : take * 4;
+  }
 }
 
 // Whether the file holds `needle` at or after byte `from`, read a piece at
@@ -209,7 +228,8 @@ int CQuillvaneDoc::ImportPdf(const std::string& path) {
   // the part of the file that can hold it is read, from its last begin line.
   std::string tail;
   uint64_t size = 0;
-  if (!read_file_part(path, kEmbeddedEquationMaxText + 1024, true, tail, size) || size < kPdfMin) return 0;
+  const size_t most = EmbeddedEquationMaxText();
+  if (!read_tail_from_last(path, "%%QVFDataBegin", most, tail, size) || size < kPdfMin) return 0;
   std::string_view text = tail;
   const size_t begin = text.rfind("%%QVFDataBegin");
   if (begin == std::string_view::npos) {
@@ -217,7 +237,7 @@ int CQuillvaneDoc::ImportPdf(const std::string& path) {
     return 0;
   }
   text.remove_prefix(begin);
-  if (text.size() > kEmbeddedEquationMaxText) text = text.substr(0, kEmbeddedEquationMaxText);
+  if (text.size() > most) text = text.substr(0, most);
   std::string code;
   if (!ParseEmbeddedEquation(text, code)) {
     NoteReadReason(kNoHiddenEquationText);
@@ -267,20 +287,47 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
   uint8_t head[32] = {};
   const size_t got = std::fread(head, 1, sizeof head, f);
   size_t offset = 0, want = kEpsFileMax;
+  uint64_t section = UINT64_MAX;  // the bytes of the source in the file
   if (got >= 12 && le32(head) == kDosEpsKey) {
     offset = le32(head + 4);
+    section = le32(head + 8);
     want = std::min<size_t>(le32(head + 8), kEpsSectionMax);
   }
+  static constexpr std::string_view kBegin = "%%QVFDataBegin", kEnd = "%%QVFDataEnd";
+  size_t begin = std::string::npos;
   if (fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0) {
     source.resize(want);
     source.resize(std::fread(source.data(), 1, want, f));
+    // A block of ours that the part read begins but does not end goes on
+    // past it (an equation of many elements): the rest of it is read, up
+    // to its end line, and never more than a block may take.
+    begin = source.find(kBegin);
+    if (begin != std::string::npos && source.size() == want && source.find(kEnd, begin) == std::string::npos) {
+      const uint64_t most = std::min<uint64_t>(section, uint64_t{begin} + EmbeddedEquationMaxText());
+      std::vector<char> piece(size_t{1} << 20);
+      size_t looked = begin;
+      while (source.size() < most) {
+        const size_t got_more =
+            std::fread(piece.data(), 1, static_cast<size_t>(std::min<uint64_t>(piece.size(), most - source.size())), f);
+        if (got_more == 0) break;
+        source.append(piece.data(), got_more);
+        if (source.find(kEnd, looked) != std::string::npos) break;
+        looked = source.size() - kEnd.size();
+      }
+    }
   }
   std::fclose(f);
   if (source.empty()) return 0;
 
-  // The program's own block in the EPS comment lines.
+  // The program's own block in the EPS comment lines, read from the line
+  // that begins it.
   std::string code;
-  if (ParseEmbeddedEquation(source, code) && LoadHiddenBlock(code, path)) return 1;
+  std::string_view lines = source;
+  if (begin != std::string::npos) {
+    const size_t line = source.find_last_of("\r\n", begin);
+    lines.remove_prefix(line == std::string::npos ? 0 : line + 1);
+  }
+  if (ParseEmbeddedEquation(lines, code) && LoadHiddenBlock(code, path)) return 1;
   // The MTEF readers below say nothing of their own: a block of ours that
   // failed keeps its reason.
   if (LastReadReason().empty()) NoteReadReason(kNoHiddenEquationText);

@@ -9,13 +9,18 @@
 #include "platform/appsettings.h"
 #include "platform/emfcanvas.h"
 #include "platform/imagecanvas.h"
+#include "platform/metafile.h"
+#include "platform/numfmt.h"
 #include "platform/profile.h"
 #include "platform/safefile.h"
 #include "platform/sixbit.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,7 +150,16 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
   for (int i = 0; i < 4; ++i) comment[9 + i] = static_cast<uint8_t>(n >> (8 * i));
   std::memcpy(comment.data() + 13, blob.data(), blob.size());
   dc.Comment(comment.data(), comment.size());
-  std::unique_ptr<qv::EnhMetafile> emf = qv::EnhMetafile::FromBytes(dc.Finish());
+  std::vector<uint8_t> bytes = dc.Finish();
+  // A metafile larger than the program reads would be written and then not
+  // open: it is refused with its size.
+  if (bytes.size() > qv::kMaxMetafileBytes)
+    return fail(error, qv::format("The picture would be too large: its metafile would take %zu MiB, more than the "
+                                  "%zu MiB the program reads.",
+                                  (bytes.size() + (size_t{1} << 20) - 1) >> 20, qv::kMaxMetafileBytes >> 20)
+                           .c_str()),
+           nullptr;
+  std::unique_ptr<qv::EnhMetafile> emf = qv::EnhMetafile::FromBytes(std::move(bytes));
   if (!emf) return fail(error, "The picture could not be made."), nullptr;
   if (file) {
     std::string why;

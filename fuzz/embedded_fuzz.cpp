@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   if (DecodeQvfText(EncodeQvfText(text)) != text) std::abort();
   std::string eps = EncodeEpsDataLines(text);
-  if (eps.size() <= kEmbeddedEquationMaxText) {
+  if (eps.size() <= EmbeddedEquationMaxText()) {
     if (!ParseEmbeddedEquation(eps, code) || DecodeQvfText(code) != text) std::abort();
   }
   return 0;

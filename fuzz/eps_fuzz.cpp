@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   std::string code;
   if (!ParseEmbeddedEquation(eps, code)) {
-    if (eps.size() <= kEmbeddedEquationMaxText) std::abort();
+    if (eps.size() <= EmbeddedEquationMaxText()) std::abort();
     return 0;
   }
   const std::string blob = DecodeQvfText(code);

@@ -1,5 +1,7 @@
 #include "platform/sixbit.h"
 
+#include "platform/qvflimits.h"
+
 #include <cstdint>
 
 namespace {
@@ -146,9 +148,14 @@ void CopyLineData(std::string_view line, std::string& out) {
 
 // One pass over the lines instead of looking each line up from the start of
 // the text, which would make a text of many short lines quadratic.
+size_t EmbeddedEquationMaxText() {
+  const uint64_t most = 2 * qv::max_qvf_bytes() + 4096;
+  return most > SIZE_MAX ? SIZE_MAX : static_cast<size_t>(most);
+}
+
 bool ParseEmbeddedEquation(std::string_view text, std::string& out) {
   out.clear();
-  if (text.size() > kEmbeddedEquationMaxText) return false;
+  if (text.size() > EmbeddedEquationMaxText()) return false;
   bool begun = false;
   size_t pos = 0;
   while (pos < text.size()) {

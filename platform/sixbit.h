@@ -47,8 +47,13 @@ std::string DecodeQvfText(std::string_view text);
 // by "%% ", and the line "%%QVFDataEnd"; every line ends with one CR.
 std::string EncodeEpsDataLines(std::string_view bytes);
 
-// Texts larger than this are refused by ParseEmbeddedEquation unread.
-constexpr size_t kEmbeddedEquationMaxText = 204800;
+// Texts larger than this are refused by ParseEmbeddedEquation unread:
+// twice what the program reads of a QVF file (qv::max_qvf_bytes()), which
+// the lines of the code of any text the program reads stay within (a
+// blob holds little more than its text, the code is four characters for
+// three bytes, a line four more for 100), so that every block the program
+// writes of an equation it reads is read back.
+size_t EmbeddedEquationMaxText();
 
 // Collects the bare code between the "%%QVFDataBegin" and "%%QVFDataEnd"
 // lines of an EPS text into `out` (each data line without its first three
@@ -56,7 +61,7 @@ constexpr size_t kEmbeddedEquationMaxText = 204800;
 // empty line between them, which adds nothing. Returns true when a begin
 // line was found, also when nothing was collected or no end line follows
 // (collection then stops at the end of the text); false when there is no
-// begin line or the text is larger than kEmbeddedEquationMaxText.
+// begin line or the text is larger than EmbeddedEquationMaxText().
 bool ParseEmbeddedEquation(std::string_view text, std::string& out);
 
 // The steps of ParseEmbeddedEquation, usable on their own.

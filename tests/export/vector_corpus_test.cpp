@@ -166,7 +166,7 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
     if (c.pdf.empty()) continue;
     std::string code;
     std::string_view tail = c.pdf;
-    if (tail.size() > kEmbeddedEquationMaxText) tail.remove_prefix(tail.size() - kEmbeddedEquationMaxText);
+    if (tail.size() > EmbeddedEquationMaxText()) tail.remove_prefix(tail.size() - EmbeddedEquationMaxText());
     ASSERT_TRUE(ParseEmbeddedEquation(tail, code)) << c.name;
     code.resize(std::strlen(code.c_str()));
     EXPECT_TRUE(undated(unpack(code)) == undated(c.qvf)) << c.name;

@@ -1,3 +1,4 @@
+#include "platform/qvflimits.h"
 #include "platform/sixbit.h"
 
 #include <gtest/gtest.h>
@@ -102,11 +103,16 @@ TEST(EmbeddedEquation, EdgesOfTheCollector) {
   EXPECT_TRUE(ParseEmbeddedEquation(text, out));
   EXPECT_EQ(out, std::string(1021, '7'));
 
+  // The bound follows what the program reads of a QVF file: twice that
+  // holds the lines of any block of a text it reads.
+  qv::set_max_qvf_megabytes(1);
+  EXPECT_EQ(EmbeddedEquationMaxText(), size_t{2} * (1 << 20) + 4096);
   std::string big = "%%QVFDataBegin\n%% 0123\n%%QVFDataEnd\n";
-  big.resize(kEmbeddedEquationMaxText, ' ');
+  big.resize(EmbeddedEquationMaxText(), ' ');
   EXPECT_TRUE(ParseEmbeddedEquation(big, out));
   big += ' ';
   EXPECT_FALSE(ParseEmbeddedEquation(big, out));
+  qv::set_max_qvf_megabytes(qv::kDefaultMaxQvfMegabytes);
 }
 
 TEST(EmbeddedEquation, LineHelpers) {
