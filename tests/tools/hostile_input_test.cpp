@@ -398,6 +398,59 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
   }
 }
 
+// A conversion's error says what is wrong in the text and where (its line
+// and column, a byte, a formula's number), then which reader found it: the
+// XML parser's own complaint, a limit by its number (no "memory allocation
+// error" for a text that is only too large), the formulas a text holds.
+TEST(QvtoolMessages, ConversionErrorsSayWhatIsWrongAndWhere) {
+  const std::string dir = out_folder("conversion-messages");
+  auto file = [&](const std::string& name, const std::string& text) {
+    qvtest::write_all(dir + "/" + name, text);
+    return dir + "/" + name;
+  };
+  std::string deep_mathml = "<math>";
+  for (int i = 0; i < 1100; ++i) deep_mathml += "<mrow>";
+  deep_mathml += "<mi>x</mi>";
+  for (int i = 0; i < 1100; ++i) deep_mathml += "</mrow>";
+  std::string many = "$";
+  for (int i = 0; i < 200000; ++i) many += "x+";
+  const std::pair<std::string, std::string> cases[] = {
+      {"--from mathml " + file("unclosed.mml", "<math><mi>x</math>"),
+       "!!\nThe text is not well-formed XML: expected end of tag 'mi' (at line 1, column 14) from "
+       "CMlXMLDocument::CreateByXML.\n"},
+      {"--from mathml " + file("twice.mml", "<math><mi a=\"1\" a=\"2\">x</mi></math>"),
+       "!!\nThe text is not well-formed XML: attribute 'a' is already specified for element 'mi' (at line 1, column "
+       "23) from CMlXMLDocument::CreateByXML.\n"},
+      {"--from mathml " + file("reference.mml", "<math>\n<mi>&#x110000;</mi></math>"),
+       "!!\nThe text is not well-formed XML: invalid character reference (at line 2, column 13)"},
+      {"--from mathml " + file("deep.mml", deep_mathml),
+       "!!\nThe MathML elements nest deeper than 1000 levels, the deepest the program reads (at line 1, byte 6000) "
+       "from CMlMathML::ReadMathML.\n"},
+      {"--from latex --segment 3 " + file("two.tex", "$a$ and $b$"),
+       "!!\nThe text holds 2 formulas, and formula 3 was asked for from CMlLatex::FindMath.\n"},
+      {"--from mathml --block 2 " + file("one.mml", "<math><mi>a</mi></math>"),
+       "!!\nThe text holds 1 <math> block, and block 2 was asked for from CMlMathML::ReadMathML.\n"},
+      {"--from latex " + file("many.tex", many + "$"),
+       "!!\nThe equation would hold more than 300000 elements, the most the program reads from "
+       "CMlLatex::ReadExpression.\n"},
+      {"--from plaintex " + file("deep.ptex", "$$" + std::string(1000, '{') + "x" + std::string(1000, '}') + "$$"),
+       "!!\nThe groups, arguments and items nest deeper than the 1200 levels the reader takes (at byte 401) from the "
+       "plain-TeX reader.\n"},
+  };
+  std::vector<std::string> commands;
+  for (const auto& [args, said] : cases)
+    commands.push_back("convert " + args + " " + dir + "/out.qvf 2>" + dir + "/" + std::to_string(commands.size()) +
+                       ".err");
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "conversion-messages");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_NE(said.find(cases[i].second), std::string::npos) << commands[i] << ": " << said;
+    EXPECT_EQ(said.find("memory allocation error"), std::string::npos) << said;
+  }
+}
+
 struct BadPicture {
   const char* name;
   std::string bytes;
