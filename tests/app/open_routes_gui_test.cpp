@@ -151,6 +151,26 @@ TEST_F(OpenRoutes, EveryFormatOpensFromTheRecentFiles) {
   }
 }
 
+// A file of another version opens with what the program holds, and the
+// window says what was left out, in a message of its own after the open.
+TEST_F(OpenRoutes, PartsOfAnotherVersionAreNamedInTheWindow) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const std::string path = dir() + "/other-version.qvf";
+  std::ofstream(path, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\T(9999){\\B{\\C(x)}}\\C(b)}}";
+  theApp().AddRecentFile(path);
+  wxCommandEvent click(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(click);
+  ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == path; }));
+  EXPECT_NE(at::content_of(active_doc()).find("\\C(a)\\B{\\C(x)}\\C(b)"), std::string::npos)
+      << at::content_of(active_doc());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("template this version does not know (number 9999)"), std::string::npos)
+      << host.messages[0].text;
+  host.messages.clear();
+}
+
 // The pointer of the test display, moved and pressed through XTest on a
 // connection of the test's own, as a hand on the mouse would: the program
 // only sees what the X server makes of it.
