@@ -18,6 +18,9 @@ namespace {
 
 using namespace et;
 
+// The reason a refusing recording converter gives, as the readers word one.
+const std::string kDeeper = "The equation nests deeper than 400 levels, the deepest the program reads";
+
 // A document of one character the recording converters answer with.
 const std::string kAnswer = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(Q)}}";
 
@@ -34,7 +37,7 @@ class PasteTest : public EditorTest {
         // As every conversion does first.
         CMlError::GetInstance()->Clear();
         if (refuses == name) {
-          SetRefusal(kMlIllegalMathML, std::string(name) + " (nesting deeper than 400)");
+          SetRefusalWithReason(kMlIllegalMathML, name, kDeeper);
           return false;
         }
         if (accepts != name) {
@@ -62,7 +65,7 @@ class PasteTest : public EditorTest {
       CMlError::GetInstance()->Clear();
       *handed = false;
       if (refuses == "latex") {
-        SetRefusal(kMlIllegalLatex, "latex (nesting deeper than 400)");
+        SetRefusalWithReason(kMlIllegalLatex, "latex", kDeeper);
         return false;
       }
       if (accepts == "handover" && text.find("$$") != std::string::npos) {
@@ -337,6 +340,8 @@ TEST_F(PasteTest, ARefusalEndsThePasteWithItsReport) {
     EXPECT_EQ(tree(), "{}") << c.text;
     ASSERT_EQ(host.messages.size(), 1u) << c.text;
     EXPECT_EQ(host.messages[0].text.rfind("Error while Importing " + c.source + "!!\n", 0), 0u) << host.messages[0].text;
+    // The report says what is wrong, as the reader put it.
+    EXPECT_NE(host.messages[0].text.find("!!\n" + kDeeper + " from "), std::string::npos) << host.messages[0].text;
   }
 }
 

@@ -95,4 +95,11 @@ TEST(QvtoolConvertPlainTex, WhatTheDialectHasNoWordForIsNamed) {
         << c.latex << ": " << said;
     else EXPECT_EQ(said, "") << c.latex;
   }
+  // A point size and a nudge of a letter's own are named too.
+  const std::string qvf = qvtest::WriteOut(
+      "pt_looks.qvf", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C[,,,,,,20,,,,](x)\\C[50,-30](y)}}");
+  const std::string err = out + "/pt_looks.err";
+  ASSERT_EQ(RunTool("convert --to plaintex " + qvf + " " + out + "/pt_looks.out", err), 0);
+  EXPECT_EQ(qvtest::read_all(err),
+            "The Equation was not converted : point size\nThe Equation was not converted : nudge\n");
 }

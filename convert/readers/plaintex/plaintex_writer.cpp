@@ -152,8 +152,8 @@ bool ascii_letter(int32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <
 void not_written(const char* what) { AddWarning("The Equation was not converted", what); }
 
 // What a node looks like beyond what the dialect has words for (an alphabet
-// of its own, a colour, a face) is left out, and told: the letters are
-// written plain.
+// of its own, a colour, a face, a point size of its own, a nudge) is left
+// out, and told: the letters are written plain, where they stand.
 void note_lost_looks(const ceq* n) {
   if (n->kind == kNodeChar && n->style >= kStyleDoubleStruck && n->style <= kStyleMono) {
     static const char* const kAlphabets[] = {"double-struck letters", "script letters", "fraktur letters",
@@ -163,6 +163,8 @@ void note_lost_looks(const ceq* n) {
   if ((n->flags & kCeqColor) && n->color != 0) not_written("colour");
   if ((n->flags & kCeqBkcolor) && n->bkcolor != 0) not_written("background colour");
   if (n->flags & kCeqExplicitFace) not_written("face");
+  if (n->flags & kCeqExplicitSize) not_written("point size");
+  if (n->nudge.x != 0 || n->nudge.y != 0) not_written("nudge");
 }
 
 // An accent's word; an accent the dialect has no word for is told, as it
