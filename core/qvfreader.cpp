@@ -1588,10 +1588,15 @@ ceq* ceqn_import_mgr::read_template(int32_t level) {
   if (!e) {
     // A template of another version: it goes, but what its boxes hold stays
     // in its place.
-    warn(qv::format("The equation holds a template this version does not know (number %d): it was left out, "
-                    "and what its boxes held is kept in its place.",
-                    id));
-    return read_unknown_group(level);
+    bool whole = true;
+    ceq* kept = read_unknown_group(level, &whole);
+    warn(whole ? qv::format("The equation holds a template this version does not know (number %d): it was left out, "
+                            "and what its boxes held is kept in its place.",
+                            id)
+               : qv::format("The equation holds a template this version does not know (number %d): it was left out "
+                            "with what it held.",
+                            id));
+    return kept;
   }
   ceq* n = e->read_with_args(this, args, level);
   if (!n) return nullptr;
@@ -1677,51 +1682,76 @@ ceq* ceqn_import_mgr::read_accent(int32_t level) {
   return run;
 }
 
-ceq* ceqn_import_mgr::read_unknown_group(int32_t level) {
+ceq* ceqn_import_mgr::read_unknown_group(int32_t level, bool* whole) {
+  *whole = true;
   skip_blanks();
   if (peek_byte() != '{') return nullptr;
-  get_byte();
+  // The group ends where skipping it ends it (escaped braces are bytes), as
+  // the walks that size a text before it is read take it; its items are read
+  // from within those bounds alone.
+  mybufferinputstream* b = buffer();
+  if (!b || !b->data()) {
+    skip_group('{', '}');
+    *whole = false;
+    return nullptr;
+  }
+  const size_t open = b->position();
+  skip_group('{', '}');
+  const size_t close = b->position() - 1;
+  mybufferinputstream inner(b->data() + open + 1, close - open - 1);
+  struct Restore {
+    ceqn_import_mgr& r;
+    myinputstream* outer;
+    ~Restore() { r.stream = outer; }
+  } restore{*this, stream};
+  stream = &inner;
   ceq* first = nullptr;
   ceq* last = nullptr;
-  auto add = [&](ceq* run) {
-    if (!run) return;
-    if (last) append_run(last, run);
-    else first = run;
-    last = last_sibling(run);
+  auto drop_run = [&] {
+    while (first) {
+      ceq* next = first->next;
+      unlink_and_delete_node(first);
+      first = next;
+    }
   };
   try {
-    for (;;) {
-      skip_blanks();
+    while (inner.available() > 0) {
       const unsigned char c = peek_byte();
-      if (c == '}') {
-        get_byte();
-        break;
-      }
       if (c != '\\') {
         get_byte();
         continue;
       }
       std::optional<mystring> spare;
       const std::string_view k = read_keyword_view(spare);
+      ceq* run = nullptr;
       if (k == "\\B") {
-        add(read_box(0, level));
+        run = read_box(0, level);
       } else if (k == "\\M") {
         count_nodes(1);
-        add(kind_element(kNodeMultibox)->read(this, level));
+        run = kind_element(kNodeMultibox)->read(this, level);
       } else if (k == "\\R") {
         // A column keeps its cells, one box after another.
         ceq* column = kind_element(kNodeRowbox)->read(this, level);
-        add(column ? delete_node_keep_children(column) : nullptr);
+        run = column ? delete_node_keep_children(column) : nullptr;
       } else {
         skip_unknown();  // its signs and settings
+        continue;
       }
+      if (!run) continue;
+      if (last) append_run(last, run);
+      else first = run;
+      last = last_sibling(run);
     }
+  } catch (unsigned code) {
+    drop_run();
+    // Too large, too deep, or memory: the whole read fails. Anything else in
+    // a group of another version is left out as a whole, as it was before it
+    // was read.
+    if (code == kQvErrTooLarge || code == kQvErrAlloc || error_too_deep) throw;
+    *whole = false;
+    return nullptr;
   } catch (...) {
-    while (first) {
-      ceq* next = first->next;
-      unlink_and_delete_node(first);
-      first = next;
-    }
+    drop_run();
     throw;
   }
   return first;

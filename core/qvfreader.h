@@ -248,8 +248,9 @@ class ceqn_import_mgr {
   // Reads the group of a template this version cannot build (which must
   // follow): what its boxes, multi-line boxes and columns hold is kept as a
   // run of boxes at `level` (null when there is none); anything else in it
-  // is passed over.
-  ceq* read_unknown_group(int32_t level);
+  // is passed over. A group whose items do not read is passed over whole,
+  // with `whole` false.
+  ceq* read_unknown_group(int32_t level, bool* whole);
   // The next byte without consuming it, and the next byte consumed.
   unsigned char peek_byte() {
     if (mybufferinputstream* b = held_buffer()) return b->peek();

@@ -197,10 +197,15 @@ std::string counted(int64_t n, const char* what) {
 ceq* read_matrix(ceqn_import_mgr* r, const ceqn_fields& args, int32_t L) {
   if (args.count() <= 4) {
     // No size to build a matrix of: its cells stay, one after another.
-    r->warn(qv::format("A matrix whose header gives no size (%d values where 5 are needed) was read as its cells "
-                       "in a row.",
-                       args.count()));
-    return r->read_unknown_group(L);
+    bool whole = true;
+    ceq* cells = r->read_unknown_group(L, &whole);
+    r->warn(whole ? qv::format("A matrix whose header gives no size (%d values where 5 are needed) was read as its "
+                               "cells in a row.",
+                               args.count())
+                  : qv::format("A matrix whose header gives no size (%d values where 5 are needed) was left out "
+                               "with its cells.",
+                               args.count()));
+    return cells;
   }
   // A size below 1 becomes 1 and gains empty cells; a size above what the
   // layout holds is refused, since cutting it would drop cells unseen (and

@@ -409,6 +409,26 @@ TEST_F(Reader, SymbolsAndTemplatesOfOtherVersions) {
   EXPECT_NE(k.reader->warnings[1].find("(number 99999) is shown as \"?\""), std::string::npos) << k.reader->warnings[1];
   // A text of this version warns of nothing.
   EXPECT_TRUE(read(wrap("\\B{\\C(a)\\S(378)}")).reader->warnings.empty());
+  // The group of an unknown template ends where skipping it ends it (an
+  // escaped brace is a byte), as the walk that sizes a text before it is
+  // read takes it: what follows it is read after it, and the walk's count
+  // stays within the read's. A group whose items do not read is left out
+  // whole, and said so.
+  const std::string escaped = wrap("\\B{\\T(79,0){\\B{\\C(x)}\\{B\\C(a)}\\C(b)\\C(c)}");
+  qvftest::Read e = read(escaped);
+  ASSERT_NE(e.root, nullptr);
+  const size_t content = escaped.find("\\CONTENT");
+  EXPECT_LE(qvf_content_node_floor(reinterpret_cast<const unsigned char*>(escaped.data()) + content,
+                                    escaped.size() - content, INT64_MAX),
+            e.reader->nodes_read);
+  // (Its group holds a brace it never closes: it is left out whole.)
+  EXPECT_EQ(qvftest::content_round_trip("\\B{\\T(79,0){\\B{\\C(x)}\\{B\\C(a)}\\C(b)\\C(c)}"), "\\B{\\C(bc)}");
+  EXPECT_NE(e.reader->warnings.at(0).find("left out with what it held"), std::string::npos);
+  qvftest::Read broken = read(wrap("\\B{\\C(a)\\T(64){\\B{\\C(x}}\\C(b)}"));
+  ASSERT_NE(broken.root, nullptr);
+  ASSERT_EQ(broken.reader->warnings.size(), 1u);
+  EXPECT_NE(broken.reader->warnings[0].find("(number 64): it was left out with what it held"), std::string::npos)
+      << broken.reader->warnings[0];
 }
 
 // A matrix's header gives its rows and columns: cells beyond them are not
