@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <vector>
 
 namespace qv {
 
@@ -46,8 +48,11 @@ std::string FormatUserItemList(const std::vector<PaletteItemRef>& items) {
   return out;
 }
 
-std::vector<PaletteItemRef> ParseUserItemList(std::string_view text) {
-  // Lines: each ends at a line feed; the last one may end with the text.
+namespace {
+
+// The list's lines: each ends at a line feed (a carriage return before it
+// is dropped); the last one may end with the text.
+std::vector<std::string_view> ListLines(std::string_view text) {
   std::vector<std::string_view> lines;
   size_t pos = 0;
   while (pos < text.size()) {
@@ -58,6 +63,13 @@ std::vector<PaletteItemRef> ParseUserItemList(std::string_view text) {
     if (nl == std::string_view::npos) break;
     pos = nl + 1;
   }
+  return lines;
+}
+
+}  // namespace
+
+std::vector<PaletteItemRef> ParseUserItemList(std::string_view text) {
+  const std::vector<std::string_view> lines = ListLines(text);
   std::vector<PaletteItemRef> out;
   for (size_t i = 0; i + 3 <= lines.size(); i += 3) {
     bool too_long = false;
@@ -73,16 +85,7 @@ std::vector<PaletteItemRef> ParseUserItemList(std::string_view text) {
 
 bool IsWholeUserItemList(std::string_view text, std::vector<PaletteItemRef>* exact) {
   if (exact) exact->clear();
-  std::vector<std::string_view> lines;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t nl = text.find('\n', pos);
-    std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(line);
-    if (nl == std::string_view::npos) break;
-    pos = nl + 1;
-  }
+  const std::vector<std::string_view> lines = ListLines(text);
   auto number = [](std::string_view s) {
     return !s.empty() && s.size() <= kMaxLineChars &&
            std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });

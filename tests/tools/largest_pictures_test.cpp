@@ -16,20 +16,9 @@
 #include <vector>
 
 #include "platform/qvflimits.h"
+#include "tests/scaling.h"
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 const std::string kDir = std::string(QV_TEST_OUT) + "/largest-pictures";
 
@@ -68,7 +57,7 @@ std::string ContentOf(const std::string& qvf) {
 }  // namespace
 
 TEST(QvtoolLargestPictures, EveryCarrierOpensAgainOrIsRefusedWhenWritten) {
-  if (kSanitized) GTEST_SKIP() << "the pictures of the largest equation are drawn by the normal build";
+  if (qvtest::kSanitized) GTEST_SKIP() << "the pictures of the largest equation are drawn by the normal build";
   std::filesystem::create_directories(kDir);
   // 545 lines of 549: as many elements as the program holds, less the few
   // the lines take.
