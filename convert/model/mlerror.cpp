@@ -119,6 +119,10 @@ void SetRefusalWithReason(int code, const std::string& place, const std::string&
   CMlError::GetInstance()->SetWithReason(code, place, reason);
   CMlError::GetInstance()->MarkRefusal();
 }
+std::string MlSentence(std::string phrase) {
+  if (!phrase.empty() && phrase[0] >= 'a' && phrase[0] <= 'z') phrase[0] = static_cast<char>(phrase[0] - 'a' + 'A');
+  return phrase;
+}
 void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }
 void AddWarningNumber(const std::string& message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
 

@@ -116,6 +116,9 @@ void SetRefusal(int code, const std::string& place);
 // The same with the reason the message gives (CMlError::SetWithReason).
 void SetErrorWithReason(int code, const std::string& place, const std::string& reason);
 void SetRefusalWithReason(int code, const std::string& place, const std::string& reason);
+// A reason's phrase made a sentence's start ("the data ends ..." becomes
+// "The data ends ..."): a reason is what the message says first.
+std::string MlSentence(std::string phrase);
 void AddWarning(const std::string& message, const std::string& detail);
 void AddWarningNumber(const std::string& message, int number);
 

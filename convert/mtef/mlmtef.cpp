@@ -65,8 +65,8 @@ int CMlMtef::Fail(const char* place, const std::string& what, int at) {
   std::string why = what;
   if (why.empty()) why = in_.Overrun() ? "the data ends inside a record" : "a record that cannot stand here";
   const int byte = std::min(at >= 0 ? at : in_.GetPosition(), in_.GetSize());
-  SetError(kMlIllegalMtef,
-           std::string(place) + " (" + why + ", at byte " + std::to_string(byte) + " of the equation's data)");
+  SetErrorWithReason(kMlIllegalMtef, place,
+                     MlSentence(why) + " (at byte " + std::to_string(byte) + " of the equation's data)");
   return -1;
 }
 
@@ -110,7 +110,9 @@ bool CMlMtef::Read_mt(std::vector<uint8_t> mtef) {
   const int version = mtef_.empty() ? 0 : static_cast<int8_t>(mtef_[0]);
   if ((version >= kMtefVersion3First && version <= kMtefVersion3Last) || version == kMtefVersion3Alt) return Read_v3();
   if (version == kMtefVersion5 || version == kMtefVersion5Alt) return Read_v5();
-  SetError(kMlMtefVersion, "CMlMtef::Read_mt version : " + std::to_string(version));
+  SetErrorWithReason(kMlMtefVersion, "CMlMtef::Read_mt",
+                     "The equation's data is of MTEF version " + std::to_string(version) +
+                         ", which the program does not read (at byte 0 of the equation's data)");
   return false;
 }
 
@@ -142,7 +144,7 @@ bool CMlMtef::OutputQvf(std::string& out) {
   // frame without a body.
   std::string content = frame_.Root() ? frame_.Root()->GenerateQvf(&options_) : std::string();
   if (content.empty() || content == "\\CONTENT\n{\n\n}\n") {
-    SetError(kMlIllegalMtef, "CMlMtef::OutputQvf (the equation's data holds nothing that can be shown)");
+    SetErrorWithReason(kMlIllegalMtef, "CMlMtef::OutputQvf", "The equation's data holds nothing that can be shown");
     return false;
   }
   out = frame_.Information()->WriteQvf() + frame_.Preference()->WriteQvf() + content;
@@ -155,8 +157,10 @@ bool CMlMtef::EnterList(const char* place) {
   if (depth_ >= kMtefMaxDepth) {
     // A limit of the reader, not a fault of the data: said as such, with
     // the record where it was reached.
-    SetRefusal(kMlIllegalMtef, std::string(place) + " (records nested deeper than " + std::to_string(kMtefMaxDepth) +
-                                   ", at byte " + std::to_string(in_.GetPosition()) + " of the equation's data)");
+    SetRefusalWithReason(kMlIllegalMtef, place,
+                         "The equation's records nest deeper than " + std::to_string(kMtefMaxDepth) +
+                             " levels, the deepest the program reads (at byte " + std::to_string(in_.GetPosition()) +
+                             " of the equation's data)");
     return false;
   }
   ++depth_;

@@ -562,7 +562,8 @@ CMlTemplate* CMlMtef::EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* pare
   // Every embellishment nests the character one level deeper: together with
   // the lists around it they stay within the nesting bound.
   if (depth_ + static_cast<int>(records.size()) > kMtefMaxDepth) {
-    Fail(place, "embellishments and lists nested deeper than " + std::to_string(kMtefMaxDepth));
+    Fail(place, "the character's embellishments and the lists around it nest deeper than " +
+                    std::to_string(kMtefMaxDepth) + " levels, the deepest the program reads");
     return nullptr;
   }
   CMlTemplate* current = parent;

@@ -38,7 +38,7 @@ bool contains(std::string_view text, std::string_view what) { return text.find(w
 
 // A refusal for the user: the reader's place, then what is wrong and where.
 bool fail(int code, const char* place, const std::string& why) {
-  SetError(code, std::string(place) + " (" + why + ")");
+  SetErrorWithReason(code, place, MlSentence(why));
   return false;
 }
 

@@ -26,7 +26,7 @@ namespace {
 // were not converted) fails with the first such warning instead of giving
 // an empty text as if all went well. `words` are the writer's own
 // delimiters, which are no part of the equation.
-bool SomethingWritten(const std::string& text, std::initializer_list<const char*> words) {
+bool SomethingWritten(const std::string& text, std::initializer_list<const char*> words, const char* place) {
   std::string rest = text;
   for (const char* w : words)
     for (size_t at; (at = rest.find(w)) != std::string::npos;) rest.erase(at, std::strlen(w));
@@ -35,7 +35,8 @@ bool SomethingWritten(const std::string& text, std::initializer_list<const char*
   // alone does not make a failure.
   for (const CMlWarning::Entry& w : CMlWarning::GetInstance()->Entries()) {
     if (std::strcmp(w.detail, "\\V") == 0) continue;
-    SetError(kMlNothingWritten, std::string(w.message) + " : " + w.detail);
+    SetErrorWithReason(kMlNothingWritten, place,
+                       GetMlErrorMessage(kMlNothingWritten) + " (" + w.message + " : " + w.detail + ")");
     return false;
   }
   return true;
@@ -88,7 +89,7 @@ bool ConvertQvfToAsciiMath(const std::string& qvf, std::string* out, const CMlAs
     CMlQvfAsciiMath reader(options);
     if (!reader.ReadQvf(qvf) || !reader.OutputAsciiMath(out)) return false;
     CollapseBlankRuns(out, true);
-    return SomethingWritten(*out, {"endamath", "amath", "`"});
+    return SomethingWritten(*out, {"endamath", "amath", "`"}, "CMlQvfAsciiMath::OutputAsciiMath");
   });
 }
 
@@ -108,7 +109,8 @@ bool ConvertQvfToSpeech(const std::string& qvf, std::string* out, const CMlSpeec
   BeginMlConversion();
   return MlGuardAllocation("CMlQvfMathSpeech::ReadQvf", [&] {
     CMlQvfMathSpeech reader(options);
-    if (!reader.ReadQvf(qvf) || !reader.OutputSpeech(out) || !SomethingWritten(*out, {})) return false;
+    if (!reader.ReadQvf(qvf) || !reader.OutputSpeech(out) || !SomethingWritten(*out, {}, "CMlQvfMathSpeech::OutputSpeech"))
+      return false;
     *out = SpeechTextToUtf8(*out);
     return true;
   });

@@ -1076,7 +1076,9 @@ bool CMlQvfReader::ContentAt(size_t keyword_at, std::string_view* content) {
   // A content section without its closing brace is a file cut short: what
   // was read of it is not the equation, so nothing is written.
   if (content->data() + content->size() >= text_.data() + text_.size()) {
-    SetError(kMlIllegalQvf, Place("ReadQvf") + " content not closed");
+    SetErrorWithReason(kMlIllegalQvf, Place("ReadQvf"),
+                       "The QVF text ends inside its content, before the brace that closes it (at byte " +
+                           std::to_string(text_.size()) + ")");
     return false;
   }
   return true;

@@ -290,9 +290,11 @@ TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
     const std::string path = tmp + "/nothing.txt";
     EXPECT_FALSE(doc->SaveByType(type, path)) << type;
     ASSERT_EQ(host.messages.size(), 1u) << type;
+    // What is wrong, why, and the writer's place.
+    const char* writer = type == qv::kSaveAsciimath ? "CMlQvfAsciiMath::OutputAsciiMath" : "CMlQvfMathSpeech::OutputSpeech";
     EXPECT_EQ(host.messages[0].text,
-              "Error while Exporting!!\nNothing of the equation could be written in this format from The QVF command "
-              "is not supported. Ignored. : \\I.")
+              "Error while Exporting!!\nNothing of the equation could be written in this format (The QVF command "
+              "is not supported. Ignored. : \\I) from " + std::string(writer) + ".")
         << type;
     EXPECT_FALSE(fs::exists(path));
   }

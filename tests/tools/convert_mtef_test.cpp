@@ -53,8 +53,7 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   const std::string bad = Write("mtef_bad.bin", "abc");
   r = RunTool("convert --from mtef " + bad);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.out, "error 13: Illegal MTEF data at CMlMtef::ExtractMTData (the data holds only the bytes 61 62 63, "
-                   "too few for MTEF)\n"
+  EXPECT_EQ(r.out, "error 13: The data holds only the bytes 61 62 63, too few for MTEF from CMlMtef::ExtractMTData\n"
                    "qvtool convert: no equation could be read from " + bad + "\n");
 }
 
@@ -73,13 +72,11 @@ TEST(QvtoolConvertMtef, RefusalsSayWhatIsWrongAndWhere) {
     const char* says;
   } cases[] = {
       {"mtef_v4.bin", std::string(kVersion4, sizeof kVersion4 - 1),
-       "error 13: Illegal MTEF data at CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF "
-       "version 4; bare MTEF data is read only when it begins 05 00 00 or 05 01 00 and a product version 04 to 07 "
-       "(MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF 3); other MTEF is read inside MTEF text, a PICT or a "
-       "metafile)\n"},
+       "error 13: The data begins with the bytes 04 01 01 03, MTEF version 4; bare MTEF data is read only when it "
+       "begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF "
+       "3); other MTEF is read inside MTEF text, a PICT or a metafile from CMlMtef::ExtractMTData\n"},
       {"mtef_tag.bin", std::string(kUnknownTag, sizeof kUnknownTag - 1),
-       "error 15: Illegal MTEF format at CMlMtef::Read_v5_element (an unknown record tag 42, at byte 17 of the "
-       "equation's data)\n"},
+       "error 15: An unknown record tag 42 (at byte 17 of the equation's data) from CMlMtef::Read_v5_element\n"},
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.name, c.bytes);
@@ -153,8 +150,8 @@ TEST(QvtoolConvertMtef, AMatrixWithMoreCellsThanItsHeaderIsRefused) {
   Result r = RunTool("convert --from mtef --to latex-body " + path);
   EXPECT_EQ(r.rc, 1) << r.out;
   EXPECT_EQ(r.out,
-            "error 15: Illegal MTEF format at CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 "
-            "rows and 2 columns, at byte 53 of the equation's data)\n"
+            "error 15: The matrix holds 5 cells where its header gives 2 rows and 2 columns (at byte 53 of the "
+            "equation's data) from CMlMtef::Read_v5_matrix\n"
             "qvtool convert: no equation could be read from " + path + "\n");
   r = RunTool("convert --from mtef --fallback --to latex-body " + path);
   EXPECT_EQ(r.rc, 1) << r.out;

@@ -363,18 +363,18 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"convert --from plaintex " + pmatrix + " OUT",
        "A matrix holds at most 31 rows and 31 columns, and this one has 40 rows and 1 column (at byte 1) from the "
        "plain-TeX reader."},
-      {"convert --from mtef " + deep_mtef + " OUT", "Read_v5_line (records nested deeper than 100, at byte "},
+      {"convert --from mtef " + deep_mtef + " OUT",
+       "error 15: The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
       {"convert --from latex " + open_brace + " OUT",
-       "CMlLatex::FindMath (the group opened by \"{\" at byte 3 is not closed before the math ends)"},
-      {"convert --from latex " + stray_brace + " OUT", "CMlLatex::FindMath (the \"}\" at byte 1 closes no group)"},
+       "!!\nThe group opened by \"{\" at byte 3 is not closed before the math ends from CMlLatex::FindMath."},
+      {"convert --from latex " + stray_brace + " OUT", "!!\nThe \"}\" at byte 1 closes no group from CMlLatex::FindMath."},
       {"convert --from mathml " + fraction + " OUT",
-       "CMlMathML::ReadChildNode (<mfrac> holds too few child elements: 1)"},
+       "!!\nThe element <mfrac> holds too few child elements: 1 from CMlMathML::ReadChildNode."},
       {"convert --from mathml " + fence + " OUT",
-       "CMlMathML::CreateFence (\"q\" of <mfenced> is no fence sign the program draws)"},
+       "!!\nThe sign \"q\" of <mfenced> is no fence sign the program draws from CMlMathML::CreateFence."},
       {"open " + tall + " OUT", "This file has incorrect Quillvane Format.\n\nA matrix holds at most 32 rows and 32 columns"},
       {"convert --from latex " + cut_tex + " OUT",
-       "!!\nIllegal Latex format from CMlLatex::FindMath (the group opened by \"{\" at byte 5 is not closed before "
-       "the math ends).\n"
+       "!!\nThe group opened by \"{\" at byte 5 is not closed before the math ends from CMlLatex::FindMath.\n"
                                                   "qvtool convert: no equation could be read from " + cut_tex + "\n"},
       {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from CMlQvfLtx::ReadQvf.\n"
                                                  "qvtool convert: the equation of " + cut_qvf + " could not be written"},

@@ -66,7 +66,7 @@ std::string Details(const std::string& stderr_text) {
 struct Expect {
   std::string warnings;  // exact
   bool any_of = false;   // warnings: each detail one of `allowed`
-  std::string fails_at;  // the start of the error's place, for a block that does not convert
+  std::string fails_at;  // the end of the error's message, for a block that does not convert
 };
 
 // The hand-written samples name each block's warnings in a comment before it.
@@ -89,9 +89,9 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
   // forms the reader takes.
   const std::set<std::string> latexml_content_skips = {"sum", "int", "limit", "log", "eq", "max", "min", "share"};
   const std::map<int, std::string> latexml_content_failures = {
-      {12, "CMlMathML::ReadChildNode (<apply> holds too few child elements"},
-      {56, "CMlMathML::ReadForall."},
-      {60, "CMlMathML::ReadChildNode (<apply> holds too few child elements"}};
+      {12, "The element <apply> holds too few child elements: 2 from CMlMathML::ReadChildNode."},
+      {56, "from CMlMathML::ReadForall."},
+      {60, "The element <apply> holds too few child elements: 2 from CMlMathML::ReadChildNode."}};
   const std::vector<std::string> files = {"presentation.xhtml", "content.xml", "prefixed.xhtml", "pandoc.xhtml",
                                           "latexml-presentation.xml", "latexml-content.xml"};
   const std::string dir = std::string(QV_TEST_OUT) + "/mathml-corpus";
@@ -145,7 +145,7 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
     const std::string messages = read_all(name + ".err");
     if (!e.fails_at.empty()) {
       EXPECT_EQ(rc, 1) << file << " block " << n;
-      EXPECT_NE(messages.find("from " + e.fails_at), std::string::npos) << file << " block " << n << ": " << messages;
+      EXPECT_NE(messages.find(e.fails_at), std::string::npos) << file << " block " << n << ": " << messages;
       continue;
     }
     ASSERT_EQ(rc, 0) << file << " block " << n << ": " << messages;

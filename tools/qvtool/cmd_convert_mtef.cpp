@@ -52,9 +52,11 @@ bool metafile_block(const std::string& input, std::string* block) {
   return true;
 }
 
+// What is wrong and where first (or the code's message), then the reader's
+// place, as the window says it.
 int print_error() {
   CMlError* e = CMlError::GetInstance();
-  std::fprintf(stderr, "error %d: %s at %s\n", e->GetCode(), e->GetMessage().c_str(), e->GetWhere().c_str());
+  std::fprintf(stderr, "error %d: %s from %s\n", e->GetCode(), e->GetMessage().c_str(), e->GetWhere().c_str());
   return 1;
 }
 

@@ -518,10 +518,13 @@ namespace {
 // to count.
 class ErrorKept {
  public:
-  ErrorKept() : code_(CMlError::GetInstance()->GetCode()), place_(CMlError::GetInstance()->GetWhere()) {}
+  ErrorKept()
+      : code_(CMlError::GetInstance()->GetCode()),
+        place_(CMlError::GetInstance()->GetWhere()),
+        reason_(CMlError::GetInstance()->GetReason()) {}
   void Restore() const {
     if (code_) {
-      CMlError::GetInstance()->Set(code_, place_);
+      CMlError::GetInstance()->SetWithReason(code_, place_, reason_);
     } else {
       CMlError::GetInstance()->Clear();
     }
@@ -530,6 +533,7 @@ class ErrorKept {
  private:
   int code_;
   std::string place_;
+  std::string reason_;
 };
 
 }  // namespace

@@ -164,14 +164,16 @@ bool ConvertAsciiMathToQvf(const std::string& text, std::string* qvf, const CMlI
   for (size_t at = 0; at < utf8.size();) {
     const char32_t c = qv::next_utf8(utf8, at);
     ++column;
-    const char* why = nullptr;
-    if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') why = "a control character";
-    else if (c >= 0x80 && c <= 0x9F) why = "a control character";
-    else if (!HasReading(c)) why = "no symbol";
-    if (why) {
+    const bool control = (c < 0x20 && c != '\t' && c != '\n' && c != '\r') || (c >= 0x80 && c <= 0x9F);
+    if (control || !HasReading(c)) {
       BeginMlConversion();
-      SetError(kMlNotAsciiMath, qv::format("the AsciiMath reader (U+%04X at line %d, column %d: %s)",
-                                           static_cast<unsigned>(c), line, column, why));
+      const unsigned code = static_cast<unsigned>(c);
+      SetErrorWithReason(kMlNotAsciiMath, "ConvertAsciiMathToQvf",
+                         (control ? qv::format("The text holds a control character, U+%04X", code)
+                                  : qv::format("The text holds U+%04X, which no symbol or character of the program "
+                                               "stands for",
+                                               code)) +
+                             qv::format(" (at line %d, column %d)", line, column));
       return false;
     }
     if (c == '\n') {

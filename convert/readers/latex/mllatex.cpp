@@ -399,8 +399,10 @@ bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math
         SetErrorWithReason(code, "CMlLatex::FindMath",
                            "The text holds " + std::to_string(i - 1) + (i == 2 ? " formula" : " formulas") +
                                ", and formula " + std::to_string(n) + " was asked for");
+      else if (code == kMlIllegalLatex)
+        SetErrorWithReason(code, "CMlLatex::FindMath", MlSentence(walker.Why(lead)));
       else
-        SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(lead) + ")" : "CMlLatex::FindMath");
+        SetError(code, "CMlLatex::FindMath");
       return false;
     }
   }
@@ -420,7 +422,8 @@ bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
   int n = 0;
   int code;
   while ((code = walker.Next(&begin, &end, &row)) == 0 && n < 32767) ++n;
-  if (code) SetError(code, code == kMlIllegalLatex ? "CMlLatex::FindMath (" + walker.Why(0) + ")" : "CMlLatex::FindMath");
+  if (code == kMlIllegalLatex) SetErrorWithReason(code, "CMlLatex::FindMath", MlSentence(walker.Why(0)));
+  else if (code) SetError(code, "CMlLatex::FindMath");
   // A formula holding its segments is one equation.
   if (n > 0 && formula_around_its_segments(text)) {
     std::string segment;

@@ -132,6 +132,21 @@ bool CMlMathML::FindMathElement(const CMlXMLNode& node, CMlXMLNode* found, std::
   return false;
 }
 
+void CMlMathML::WarnOfOtherBlocks(CMlXMLDocument& doc) const {
+  if (frame_.Options().every_block_read) return;
+  // The other blocks are no part of this equation: the caller reads one
+  // block, and says so of the others rather than leave them out unsaid.
+  CMlXMLNode any;
+  std::string visited;
+  int blocks = 0;
+  FindMathElement(doc.GetRootElement(), &any, &visited, -1, &blocks);
+  if (blocks <= 1) return;
+  const int index = frame_.Options().block_index;
+  AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", blocks)
+                        : qv::format("The text holds %d formulas; only formula %d was read.", blocks, index),
+             blocks == 2 ? std::string("1 formula left out") : qv::format("%d formulas left out", blocks - 1));
+}
+
 void CMlMathML::SetPrefixOf(const std::string& block_name) {
   if (block_name == "math" || block_name == "mathml") CMlXMLNode::SetNamePrefix("");
   else if (block_name == "mml:math") CMlXMLNode::SetNamePrefix("mml:");
@@ -157,21 +172,7 @@ bool CMlMathML::ReadMathML(const std::string& text) {
                              ", and block " + std::to_string(asked) + " was asked for");
     return false;
   }
-  if (!frame_.Options().every_block_read) {
-    // The other blocks are no part of this equation: the caller reads one
-    // block, and says so of the others rather than leave them out unsaid.
-    CMlXMLNode any;
-    std::string visited;
-    int blocks = 0;
-    FindMathElement(doc.GetRootElement(), &any, &visited, -1, &blocks);
-    if (blocks > 1) {
-      const int index = frame_.Options().block_index;
-      AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", blocks)
-                            : qv::format("The text holds %d formulas; only formula %d was read.", blocks, index),
-                 blocks == 2 ? std::string("1 formula left out")
-                             : qv::format("%d formulas left out", blocks - 1));
-    }
-  }
+  WarnOfOtherBlocks(doc);
   SetPrefixOf(block.GetNodeName());
   CMlAttribute start = frame_.Style(kMlVariableStyle);
   start.style_bits = -1;
@@ -228,6 +229,11 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string* comment, std::s
     SetError(kMlIllegalMathML, "CMlMathML::GetQvfData");
     return false;
   }
+  // The annotations are taken as they stand: what the parse said of the
+  // markup (an entity it does not know) is for a reader of the markup, and
+  // the equation the own data carries comes back whole.
+  CMlWarning::GetInstance()->Clear();
+  WarnOfOtherBlocks(doc);
   SetPrefixOf(block.GetNodeName());
   CMlXMLNode before = block.GetPreviousSibling();
   if (before.GetNodeType() == kMlXmlCommentNode) *comment = before.GetNodeValue();
@@ -421,8 +427,9 @@ bool CMlMathML::ReadElement(const CMlXMLNode& node, const CMlAttribute& a, CMlTe
   if (const int most = ArgumentsOf(it->second); most > 0) {
     const int held = MlCountElementNodes(node.GetFirstChild());
     if (held > most) {
-      SetError(kMlIllegalMathML, "CMlMathML::ReadElement (<" + tag + "> holds too many child elements: " +
-                                     std::to_string(held) + ", it takes " + std::to_string(most) + ")");
+      SetErrorWithReason(kMlIllegalMathML, "CMlMathML::ReadElement",
+                         "The element <" + tag + "> holds too many child elements: " + std::to_string(held) +
+                             ", and it takes " + std::to_string(most));
       return false;
     }
   }

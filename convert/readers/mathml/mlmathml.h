@@ -49,7 +49,9 @@ class CMlMathML {
   // The QVF text of the last successful read.
   bool OutputQvf(std::string* qvf);
   // The comment just before the block and the texts of its "Quillvane" and
-  // "TeX" annotations ("" when absent). True when the block was found.
+  // "TeX" annotations ("" when absent). True when the block was found. It
+  // reads no markup: its only warning is that of ReadMathML for the other
+  // blocks of the text.
   bool GetQvfData(const std::string& text, std::string* comment, std::string* own_data, std::string* tex);
   // The number of math blocks (math elements not inside another one).
   bool CountMathBlocks(const std::string& text, short* count);
@@ -70,6 +72,9 @@ class CMlMathML {
  private:
   bool Parse(const std::string& text, CMlXMLDocument* doc, const char* place) const;
   static void SetPrefixOf(const std::string& block_name);
+  // Unless every block of the text is read, warns of the blocks besides
+  // the one read.
+  void WarnOfOtherBlocks(CMlXMLDocument& doc) const;
   static void DropInheritedStyles(CMlTemplate* root);
 
   // ---- dispatch ----

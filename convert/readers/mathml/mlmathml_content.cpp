@@ -153,11 +153,11 @@ bool TakesItsArguments(const std::string& name, CMlXMLNode first) {
   for (CMlXMLNode c = first; !c.IsNull(); c = c.GetNextSibling())
     if (c.GetNodeType() == kMlXmlElementNode && !(arity->qualifier && c.GetNodeName() == arity->qualifier)) ++given;
   if (given <= arity->most) return true;
-  std::string why = std::string(arity->place) + " (" + name + " takes " + std::to_string(arity->most) +
+  std::string why = "The operator <" + name + "/> takes " + std::to_string(arity->most) +
                     (arity->most == 1 ? " argument" : " arguments");
-  if (arity->qualifier) why += std::string(" besides its ") + arity->qualifier;
-  why += ", " + std::to_string(given) + " given)";
-  SetError(kMlIllegalMathML, why);
+  if (arity->qualifier) why += std::string(" besides its <") + arity->qualifier + ">";
+  why += ", and " + std::to_string(given) + (given == 1 ? " is given" : " are given");
+  SetErrorWithReason(kMlIllegalMathML, arity->place, why);
   return false;
 }
 

@@ -214,10 +214,10 @@ bool CMlMathML::ReadChildNode(CMlXMLNode first, const CMlAttribute& a, CMlTempla
 }
 
 void CMlMathML::MissingChild() {
-  const std::string element = element_ ? "<" + element_->GetNodeName() + ">" : "an element";
+  const std::string element = element_ ? "The element <" + element_->GetNodeName() + ">" : "An element";
   const int held = element_ ? MlCountElementNodes(element_->GetFirstChild()) : 0;
-  SetError(kMlIllegalMathML, "CMlMathML::ReadChildNode (" + element + " holds too few child elements: " +
-                                 std::to_string(held) + ")");
+  SetErrorWithReason(kMlIllegalMathML, "CMlMathML::ReadChildNode",
+                     element + " holds too few child elements: " + std::to_string(held));
 }
 
 bool CMlMathML::ReadMSpace(const CMlXMLNode& node, CMlTemplate* t) {
@@ -336,7 +336,9 @@ bool CMlMathML::CreateSymbol(int id, const CMlAttribute& a, CMlTemplate* t) {
 CMlFence* CMlMathML::CreateFence(const std::string& open, const std::string& close, unsigned short open_code,
                                  unsigned short close_code, const CMlAttribute& a, CMlTemplate* t) {
   if (open.empty() && close.empty()) {
-    SetError(kMlIllegalMathML, "CMlMathML::CreateFence (a fence without an opening or a closing)");
+    const std::string element = element_ ? " of <" + element_->GetNodeName() + ">" : "";
+    SetErrorWithReason(kMlIllegalMathML, "CMlMathML::CreateFence",
+                       "The fence" + element + " has neither an opening nor a closing sign");
     return nullptr;
   }
   int open_id = open.empty() ? -1 : MlGetFenceType(open, open_code);
@@ -344,7 +346,8 @@ CMlFence* CMlMathML::CreateFence(const std::string& open, const std::string& clo
   if ((!open.empty() && open_id == -1) || (!close.empty() && close_id == -1)) {
     const std::string& sign = !open.empty() && open_id == -1 ? open : close;
     const std::string element = element_ ? " of <" + element_->GetNodeName() + ">" : "";
-    SetError(kMlIllegalMathML, "CMlMathML::CreateFence (\"" + sign + "\"" + element + " is no fence sign the program draws)");
+    SetErrorWithReason(kMlIllegalMathML, "CMlMathML::CreateFence",
+                       "The sign \"" + sign + "\"" + element + " is no fence sign the program draws");
     return nullptr;
   }
   int kind = open.empty() ? 2 : close.empty() ? 1 : 0;

@@ -55,19 +55,21 @@ TEST(MtefRun, VersionDispatchAndRunFailures) {
     CMlImportOptions options;
     int code;
     const char* place;
+    const char* message = "";  // the reason, where one is given
   } cases[] = {
       {"MTEF 3 announced as 101", v101, {}, kMlNoError, ""},
-      {"MTEF 7", v7, {}, kMlMtefVersion, "CMlMtef::Read_mt version : 7"},
+      {"MTEF 7", v7, {}, kMlMtefVersion, "CMlMtef::Read_mt",
+       "The equation's data is of MTEF version 7, which the program does not read (at byte 0 of the equation's data)"},
       {"unknown target version", v5(line(ch(kVariable, 'x'))), old, kMlQvfVersion,
        "CMlMtef::Read_mt SetVersionNumber"},
       {"nothing but the header", v5({}), {}, kMlIllegalMtef,
-       "CMlMtef::OutputQvf (the equation's data holds nothing that can be shown)"},
+       "CMlMtef::OutputQvf", "The equation's data holds nothing that can be shown"},
       {"an unknown tag", v5(line(Bytes{42})), {}, kMlIllegalMtef,
-       "CMlMtef::Read_v5_element (an unknown record tag 42, at byte 12 of the equation's data)"},
+       "CMlMtef::Read_v5_element", "An unknown record tag 42 (at byte 12 of the equation's data)"},
       {"MTEF 3 type 15", v3(line3(Bytes{0x0F})), {}, kMlIllegalMtef,
-       "CMlMtef::Read_v3_element (a record of type 15, which MTEF 3 does not have, at byte 6 of the equation's data)"},
+       "CMlMtef::Read_v3_element", "A record of type 15, which MTEF 3 does not have (at byte 6 of the equation's data)"},
       {"a header cut short", Bytes{5, 1, 0, 6, 9, 'K'}, {}, kMlIllegalMtef,
-       "CMlMtef::Read_v5_header (the data ends inside its header, at byte 6 of the equation's data)"},
+       "CMlMtef::Read_v5_header", "The data ends inside its header (at byte 6 of the equation's data)"},
   };
   for (const Case& c : cases) {
     std::string qvf;
@@ -75,6 +77,7 @@ TEST(MtefRun, VersionDispatchAndRunFailures) {
     EXPECT_EQ(ok, c.code == kMlNoError) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
+    if (*c.message) EXPECT_EQ(CMlError::GetInstance()->GetMessage(), c.message) << c.name;
     if (!ok) {
       EXPECT_EQ(qvf, "") << c.name;
     }
@@ -187,32 +190,34 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     const char* name;
     Bytes bytes;
     const char* place;
+    const char* message = "";  // the reason's start, where it is checked
   } cases[] = {
       // The depth limit is named as the reason, with the record's place.
-      {"nested lines", deep, "CMlMtef::Read_v5_line (records nested deeper than 100, at byte 212 "},
-      {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line (records nested deeper than 100, at byte "},
-      {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl (records nested deeper than 100, at byte "},
-      {"nested embellished characters", embellished, "CMlMtef::Read_v5_char (records nested deeper than 100, at byte "},
+      {"nested lines", deep, "CMlMtef::Read_v5_line", "The equation's records nest deeper than 100 levels, the deepest the program reads (at byte 212 "},
+      {"nested MTEF 3 lines", deep3, "CMlMtef::Read_v3_line", "The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
+      {"nested templates", deep_tmpl, "CMlMtef::Read_v5_tmpl", "The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
+      {"nested embellished characters", embellished, "CMlMtef::Read_v5_char", "The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
       {"nested MTEF 3 embellished characters", embellished3,
-       "CMlMtef::Read_v3_char (records nested deeper than 100, at byte "},
+       "CMlMtef::Read_v3_char", "The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
       {"a character cut inside its code", v5_header() + Bytes{1, 0, 2, 0, 0x83, 'x'},
-       "CMlMtef::Read_v5_char (the data ends inside a record, at byte 16 of the equation's data)"},
+       "CMlMtef::Read_v5_char", "The data ends inside a record (at byte 16 of the equation's data)"},
       {"a name without its NUL", v5_header() + Bytes{17, 1, 'T', 'i', 'm'},
-       "CMlMtef::Read_v5_font_def (the data ends inside a record, at byte 15 of the equation's data)"},
+       "CMlMtef::Read_v5_font_def", "The data ends inside a record (at byte 15 of the equation's data)"},
       {"a future record longer than the data", v5_header() + Bytes{100, 200, 1, 2},
-       "CMlMtef::Read_v5_element (the data ends inside a record, at byte 14 of the equation's data)"},
+       "CMlMtef::Read_v5_element", "The data ends inside a record (at byte 14 of the equation's data)"},
       {"preferences whose dimension never ends", v5_header() + Bytes{18, 0, 1, 0x21, 0x22},
-       "CMlMtef::Read_v5_attribute (the data ends inside a record, at byte 15 of the equation's data)"},
+       "CMlMtef::Read_v5_attribute", "The data ends inside a record (at byte 15 of the equation's data)"},
       {"matrix partitions cut off", v5_header() + Bytes{5, 0, 0, 2, 0, 3, 3, 0},
-       "CMlMtef::Read_v5_matrix (the data ends inside a record, at byte 18 of the equation's data)"},
+       "CMlMtef::Read_v5_matrix", "The data ends inside a record (at byte 18 of the equation's data)"},
       {"a character under 150 embellishments", v5(line(ch(kVariable, 'x', -1, [] {
          Bytes e;
          for (int i = 0; i < 150; ++i) e = e + embell(10);
          return e;
        }()))),
-       "CMlMtef::Read_v5_EmbellFromCharOption (embellishments and lists nested deeper than 100, at byte "},
+       "CMlMtef::Read_v5_EmbellFromCharOption", "The character's embellishments and the lists around it nest deeper than 100 levels, "
+       "the deepest the program reads (at byte "},
       {"a matrix claiming more cells than bytes", v5(line(matrix(200, 200, 2, 0, empty_line()))),
-       "CMlMtef::Read_v5_matrix (a matrix of 200 rows and 200 columns in fewer bytes than it has cells, at byte "},
+       "CMlMtef::Read_v5_matrix", "A matrix of 200 rows and 200 columns in fewer bytes than it has cells (at byte "},
       {"a matrix beyond 32 columns", v5(line(matrix(1, 33, 2, 0, [] {
          Bytes cells;
          for (int i = 0; i < 33; ++i) cells = cells + empty_line();
@@ -224,9 +229,10 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     Read r = read(c.bytes);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
-    const std::string place = c.place;
-    if (place.back() == ' ') EXPECT_EQ(r.place.substr(0, place.size()), place) << c.name;
-    else EXPECT_EQ(r.place, place) << c.name;
+    EXPECT_EQ(r.place, c.place) << c.name;
+    const std::string message = c.message;
+    if (!message.empty() && message.back() == ' ') EXPECT_EQ(r.message.substr(0, message.size()), message) << c.name;
+    else if (!message.empty()) EXPECT_EQ(r.message, message) << c.name;
   }
   // A matrix beyond the model's size names the most it holds and its own.
   EXPECT_EQ(read(std::rbegin(cases)->bytes).message,
@@ -371,7 +377,8 @@ TEST(MtefLines, PilesAndMatrices) {
   // A pile at the top is the whole equation: nothing may follow it there.
   Read more = read(v5(pile(1, 0, digit('1')) + ch(kNumber, '2')));
   EXPECT_FALSE(more.ok);
-  EXPECT_EQ(more.place, "CMlMtef::Read_v5 (a pile that stands for the whole equation has more after it, at byte 29 of the equation's data)");
+  EXPECT_EQ(more.place, "CMlMtef::Read_v5");
+  EXPECT_EQ(more.message, "A pile that stands for the whole equation has more after it (at byte 29 of the equation's data)");
 }
 
 TEST(MtefCharacters, TypefacesAndEmbellishments) {
@@ -424,7 +431,8 @@ TEST(MtefCharacters, TypefacesAndEmbellishments) {
   }
   Read zero = read(v5(line(ch(0, 'x'))));
   EXPECT_EQ(zero.code, kMlIllegalMtef);
-  EXPECT_EQ(zero.place, "CMlMtef::Read_v5_char (a character of typeface 0, which MTEF 5 does not have, at byte 17 of the equation's data)");
+  EXPECT_EQ(zero.place, "CMlMtef::Read_v5_char");
+  EXPECT_EQ(zero.message, "A character of typeface 0, which MTEF 5 does not have (at byte 17 of the equation's data)");
 }
 
 TEST(MtefCharacters, Mtef3Typefaces) {
@@ -547,26 +555,24 @@ TEST(MtefLines, AMatrixHoldingMoreCellsThanItsHeaderIsRefused) {
     const char* name;
     Bytes equation;
     const char* place;
+    const char* message;
   } cases[] = {
       {"MTEF 5, 5 cells of 2 x 2", v5(line(matrix(2, 2, 2, 0, cells("abcde", true)))),
-       "CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 rows and 2 columns, at byte 53 "
-       "of the equation's data)"},
+       "CMlMtef::Read_v5_matrix", "The matrix holds 5 cells where its header gives 2 rows and 2 columns (at byte 53 of the equation's data)"},
       {"MTEF 5, 3 cells of 1 x 1", v5(line(matrix(1, 1, 2, 0, cells("abc", true)))),
-       "CMlMtef::Read_v5_matrix (the matrix holds 3 cells where its header gives 1 row and 1 column, at byte 29 of "
-       "the equation's data)"},
+       "CMlMtef::Read_v5_matrix", "The matrix holds 3 cells where its header gives 1 row and 1 column (at byte 29 of the equation's data)"},
       {"MTEF 3, 7 cells of 2 x 3", v3(line3(matrix3(2, 3, 2, 0, cells("abcdefg", false)))),
-       "CMlMtef::Read_v3_matrix (the matrix holds 7 cells where its header gives 2 rows and 3 columns, at byte 50 "
-       "of the equation's data)"},
+       "CMlMtef::Read_v3_matrix", "The matrix holds 7 cells where its header gives 2 rows and 3 columns (at byte 50 of the equation's data)"},
       // Fewer cells fail too, where the missing cell would begin.
       {"MTEF 5, 3 cells of 2 x 2", v5(line(matrix(2, 2, 2, 0, cells("abc", true)))),
-       "CMlMtef::Read_v5_matrix (the matrix holds 3 cells where its header gives 2 rows and 2 columns, at byte 46 "
-       "of the equation's data)"},
+       "CMlMtef::Read_v5_matrix", "The matrix holds 3 cells where its header gives 2 rows and 2 columns (at byte 46 of the equation's data)"},
   };
   for (const Case& c : cases) {
     const Read r = read(c.equation);
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
     EXPECT_EQ(r.place, c.place) << c.name;
+    EXPECT_EQ(r.message, c.message) << c.name;
     EXPECT_EQ(mttest::fallback(c.equation), "") << c.name;
   }
 }

@@ -34,10 +34,11 @@ void check(const Case& c, bool v5_data, short version = 832) {
   if (!detail.empty() && detail[0] == '@') {
     EXPECT_FALSE(r.ok) << c.name;
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
-    // The reader's place, then what the variation or selector was and where.
-    EXPECT_EQ(r.place.substr(0, r.place.find(" (")), detail.substr(1)) << c.name;
-    EXPECT_NE(r.place.find("template "), std::string::npos) << c.name << ": " << r.place;
-    EXPECT_NE(r.place.find(" of the equation's data)"), std::string::npos) << c.name << ": " << r.place;
+    // The reader's place, and what the variation or selector was and where.
+    EXPECT_EQ(r.place, detail.substr(1)) << c.name;
+    EXPECT_NE(r.message.find("emplate "), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_NE(r.message.find(" (at byte "), std::string::npos) << c.name << ": " << r.message;
+    EXPECT_NE(r.message.find(" of the equation's data)"), std::string::npos) << c.name << ": " << r.message;
     return;
   }
   ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;

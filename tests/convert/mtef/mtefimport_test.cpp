@@ -58,9 +58,9 @@ TEST(MtefImport, MainReaderFirstThenTheFallback) {
     if (c.path != CMlMtefPath::kMainReader) {
       // The main reader's refusal is what sent the data on.
       EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlIllegalMtef) << c.name;
-      EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
-                "CMlMtef::Read_v5_templ_lim (template selector 23 with variation 0, which it does not define, at "
-                "byte 17 of the equation's data)")
+      EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlMtef::Read_v5_templ_lim") << c.name;
+      EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+                "Template selector 23 with variation 0, which it does not define (at byte 17 of the equation's data)")
           << c.name;
       EXPECT_EQ(mttest::fallback_content(out.qvf), "\\CONTENT{\\B[,,0,,,,,,]{\\C[,,0,2,,,,,](z)}}") << c.name;
     }
@@ -86,7 +86,10 @@ TEST(MtefImport, WhenBothFailTheMainReadersErrorStays) {
   CMlMtefImport out;
   ImportMtefEquation(eps_of(seven), CMlMtefSource::kEps, &out);
   EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlMtefVersion);
-  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlMtef::Read_mt version : 7");
+  EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlMtef::Read_mt");
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+            "The equation's data is of MTEF version 7, which the program does not read (at byte 0 of the equation's "
+            "data)");
 }
 
 TEST(MtefImport, FallbackTextLoadsWithoutTheOlderFormatQuestion) {
@@ -151,8 +154,9 @@ TEST(MtefImport, PicturesKeepCharactersTheCodePageLacksAndRefuseExtraCells) {
     }
     CMlMtefImport out;
     EXPECT_FALSE(ImportMtefEquation(carried(extra_cells), source, &out));
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(),
-              "CMlMtef::Read_v5_matrix (the matrix holds 5 cells where its header gives 2 rows and 2 columns, at byte "
-              "53 of the equation's data)");
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlMtef::Read_v5_matrix");
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+              "The matrix holds 5 cells where its header gives 2 rows and 2 columns (at byte 53 of the equation's "
+              "data)");
   }
 }

@@ -21,6 +21,7 @@ struct Extracted {
   Bytes mtef;
   int code;
   std::string place;
+  std::string message;
 };
 
 Extracted extract(const Bytes& data) {
@@ -29,6 +30,7 @@ Extracted extract(const Bytes& data) {
   e.ok = ExtractMtef(data.data(), static_cast<int>(data.size()), &e.mtef, &e.kind);
   e.code = CMlError::GetInstance()->GetCode();
   e.place = CMlError::GetInstance()->GetWhere();
+  e.message = CMlError::GetInstance()->GetMessage();
   return e;
 }
 Extracted extract(const std::string& text) { return extract(Bytes(text.begin(), text.end())); }
@@ -103,39 +105,41 @@ TEST(MtefSource, BrokenCarriersFailWithTheirCodes) {
     Bytes data;
     int code;
     std::string place;
+    std::string message;
   } cases[] = {
-      // Each refusal says what is wrong, and where, after the reader's place.
+      // Each refusal says what is wrong, and where, and the reader's place.
       {"fewer than 4 bytes", {5, 1, 0}, kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data holds only the bytes 05 01 00, too few for MTEF)"},
+       "CMlMtef::ExtractMTData", "The data holds only the bytes 05 01 00, too few for MTEF"},
       {"nothing known", text("just some text"), kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data begins with the bytes 6A 75 73 74: neither MTEF text, a MathML annotation, "
-       "a PICT, a metafile nor bare MTEF)"},
+       "CMlMtef::ExtractMTData", "The data begins with the bytes 6A 75 73 74: neither MTEF text, a MathML annotation, "
+       "a PICT, a metafile nor bare MTEF"},
       {"bare MTEF 4", {4, 1, 1, 3, 0, 0x11, 0x82, 'x', 0, 0, 0}, kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data begins with the bytes 04 01 01 03, MTEF version 4; " + bare + ")"},
+       "CMlMtef::ExtractMTData", "The data begins with the bytes 04 01 01 03, MTEF version 4; " + bare},
       {"bare MTEF 5 of product version 3", {5, 1, 0, 3, 9, 0, 0, 0}, kMlIllegalMtefData,
-       "CMlMtef::ExtractMTData (the data begins with the bytes 05 01 00 03, MTEF version 5; " + bare + ")"},
+       "CMlMtef::ExtractMTData", "The data begins with the bytes 05 01 00 03, MTEF version 5; " + bare},
       {"text without a terminator", text(text_header("2!1!+-") + "\r\n% abcdefgh\r\n"), kMlCannotExtractMtef,
-       "CMlMtef::ReadEncoded (the MTEF text ends without its closing \"!\")"},
+       "CMlMtef::ReadEncoded", "The MTEF text ends without its closing \"!\""},
       {"terminator before any data", text(text_header("2!1!+-") + "\r\n% !\r\n"), kMlCannotExtractMtef,
-       "CMlMtef::ReadEncoded (the MTEF text holds no data before its closing \"!\")"},
+       "CMlMtef::ReadEncoded", "The MTEF text holds no data before its closing \"!\""},
       {"PICT with a wrong checksum", pict(kEquation, true, 1, true), kMlCannotExtractMtef,
-       "CMlMtef::ReadPICT (the MTEF block at byte 532 does not match its checksum)"},
+       "CMlMtef::ReadPICT", "The MTEF block at byte 532 does not match its checksum"},
       {"PICT length -1", pict_negative, kMlCannotExtractMtef,
-       "CMlMtef::ReadPICT (the MTEF block at byte 532 gives a length of -1 bytes where the picture has 32 after it)"},
+       "CMlMtef::ReadPICT", "The MTEF block at byte 532 gives a length of -1 bytes where the picture has 32 after it"},
       {"metafile without an equation", metafile({}, true), kMlCannotExtractMtef,
-       "CMlMtef::ReadWMF (the metafile holds no MTEF block in its comment records)"},
+       "CMlMtef::ReadWMF", "The metafile holds no MTEF block in its comment records"},
       {"metafile length beyond its record", metafile({too_long}, true), kMlCannotExtractMtef,
-       "CMlMtef::ReadWMF (the metafile record at byte 50 gives its MTEF block a length of 31 bytes where it has 30)"},
+       "CMlMtef::ReadWMF", "The metafile record at byte 50 gives its MTEF block a length of 31 bytes where it has 30"},
       {"metafile record claiming 4 GB", metafile_with_record(0x7FFFFFFF, 0x0626, Bytes(8, 0), true),
-       kMlCannotExtractMtef, "CMlMtef::ReadWMF (the metafile record at byte 40 runs past the end of the file)"},
+       kMlCannotExtractMtef, "CMlMtef::ReadWMF", "The metafile record at byte 40 runs past the end of the file"},
       {"metafile record below 3 words", metafile_with_record(2, 0x0626, Bytes(8, 0), false), kMlCannotExtractMtef,
-       "CMlMtef::ReadWMF (the metafile record at byte 18 gives a size of 2 words, less than its own header)"},
+       "CMlMtef::ReadWMF", "The metafile record at byte 18 gives a size of 2 words, less than its own header"},
   };
   for (const Case& c : cases) {
     Extracted e = extract(c.data);
     EXPECT_FALSE(e.ok) << c.name;
     EXPECT_EQ(e.code, c.code) << c.name;
     EXPECT_EQ(e.place, c.place) << c.name;
+    EXPECT_EQ(e.message, c.message) << c.name;
     EXPECT_TRUE(e.mtef.empty()) << c.name;
   }
 }

@@ -68,7 +68,7 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
       // A text that ends inside its content (here after a backslash) was cut
       // short.
       {"\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\",
-       kMlIllegalQvf, "CMlQvf::ReadQvf content not closed"},
+       kMlIllegalQvf, "CMlQvf::ReadQvf"},
       // Numbers the model's reader refuses (not finite, exponents, units).
       {MakeQvf("\\C(x)", "Win v8.32", "\\SIZE(0,2,inf)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
       {MakeQvf("\\C(x)", "Win v8.32", "\\COLOR(5,Blue,0,0,nan,1)\n"), kMlIllegalQvf, "CMlQvf::ReadQvf"},
@@ -95,6 +95,14 @@ TEST(QvfReader, MalformedTextGivesExactErrors) {
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.text;
   }
+  // A text cut short says so first, with where it ends.
+  const std::string cut = "\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)}\\CONTENT{\\C(ab\\\\\\";
+  CMlMathMLExportOptions o;
+  std::string out;
+  EXPECT_FALSE(ConvertQvfToMathML(cut, &out, &o));
+  EXPECT_EQ(CMlError::GetInstance()->GetMessage(),
+            "The QVF text ends inside its content, before the brace that closes it (at byte " +
+                std::to_string(cut.size()) + ")");
 }
 
 TEST(QvfReader, WhatTheSettingsLeaveOutIsTheEditorsDefault) {

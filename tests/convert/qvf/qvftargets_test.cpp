@@ -274,7 +274,7 @@ TEST(QvfTargets, SafeFormsHoldForEveryTarget) {
       {"an accent with nothing to accent", MakeQvf("\\B{\\A(2,3){}}"), "ReadAccent"},
       {"a text cut short after a backslash",
        "\\CREATOR(a Win v8.32)\\SETTING{\\SIZE(0,2,12)\\SIZE(1,1,50)\\SIZE(2,1,35)}\\CONTENT{\\C(ab\\\\\\",
-       "ReadQvf content not closed"},
+       "ReadQvf"},
       {"a style id outside the table", MakeQvf("\\B{\\C[,,,12](x)}"), "ReadCharacter"},
       {"a matrix of negative height", MakeQvf("\\B{\\T(47,-2,1,0,0){\\R(0,0){\\B{}}}}"), "ReadMatrix"},
       {"a matrix beyond the cell limit", MakeQvf("\\B{\\T(47,20000,1,0,0){\\R(0,0){\\B{}}}}"), "ReadMatrix"},

@@ -324,23 +324,25 @@ TEST(AsciiMathReader, EntryPointRefusesForeignBytes) {
   SetError(kMlLogicError, "before");
   EXPECT_FALSE(ConvertAsciiMathToQvf("", &qvf, &o));
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "before");
-  // Any other refusal names the character and its place.
+  // Any other refusal says first what the character is, then where it is.
+  const std::string none = ", which no symbol or character of the program stands for";
   const struct {
     const char* text;
-    const char* place;
+    std::string message;
   } kRefused[] = {
-      {"x\fy", "the AsciiMath reader (U+000C at line 1, column 2: a control character)"},
-      {"a\r\nb\x01", "the AsciiMath reader (U+0001 at line 2, column 2: a control character)"},
+      {"x\fy", "The text holds a control character, U+000C (at line 1, column 2)"},
+      {"a\r\nb\x01", "The text holds a control character, U+0001 (at line 2, column 2)"},
       // A noncharacter, of any plane, is no character.
-      {"x+\xF0\x9F\xBF\xBE", "the AsciiMath reader (U+1FFFE at line 1, column 3: no symbol)"},
-      {"\xCE\xB1\n\xF4\x8F\xBF\xBF", "the AsciiMath reader (U+10FFFF at line 2, column 1: no symbol)"},
-      {"x\xEF\xBF\xBE", "the AsciiMath reader (U+FFFE at line 1, column 2: no symbol)"},
-      {"x\xC2\x85", "the AsciiMath reader (U+0085 at line 1, column 2: a control character)"},
+      {"x+\xF0\x9F\xBF\xBE", "The text holds U+1FFFE" + none + " (at line 1, column 3)"},
+      {"\xCE\xB1\n\xF4\x8F\xBF\xBF", "The text holds U+10FFFF" + none + " (at line 2, column 1)"},
+      {"x\xEF\xBF\xBE", "The text holds U+FFFE" + none + " (at line 1, column 2)"},
+      {"x\xC2\x85", "The text holds a control character, U+0085 (at line 1, column 2)"},
   };
   for (const auto& c : kRefused) {
     EXPECT_FALSE(ConvertAsciiMathToQvf(c.text, &qvf, &o)) << c.text;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), kMlNotAsciiMath) << c.text;
-    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place);
+    EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "ConvertAsciiMathToQvf");
+    EXPECT_EQ(CMlError::GetInstance()->GetMessage(), c.message);
   }
   // Tabs and line ends pass; DEL is a control character the reader skips.
   ASSERT_TRUE(ConvertAsciiMathToQvf("x\t+\r\n1\x7F", &qvf, &o));

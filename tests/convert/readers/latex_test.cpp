@@ -786,22 +786,24 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   Read unclosed = ReadLatex("$a$ and \\[ b", 832, 0, 2);
   EXPECT_FALSE(unclosed.ok);
   EXPECT_EQ(unclosed.error, kMlIllegalLatex);
-  EXPECT_EQ(unclosed.place, "CMlLatex::FindMath (the math opened by \"\\[\" at byte 8 is not closed by \"\\]\")");
+  EXPECT_EQ(unclosed.place, "CMlLatex::FindMath");
+  EXPECT_EQ(unclosed.message, "The math opened by \"\\[\" at byte 8 is not closed by \"\\]\"");
   // A brace that leaves the math unclosed is named, at its place in the
   // text the user gave (also when the reader put "$" around it).
   const struct {
     const char* text;
-    const char* place;
+    const char* message;
   } braces[] = {
-      {"\\frac{a", "CMlLatex::FindMath (the group opened by \"{\" at byte 5 is not closed before the math ends)"},
-      {"$x^{2$ and $y$", "CMlLatex::FindMath (the group opened by \"{\" at byte 3 is not closed before the math ends)"},
-      {"a}", "CMlLatex::FindMath (the \"}\" at byte 1 closes no group)"},
+      {"\\frac{a", "The group opened by \"{\" at byte 5 is not closed before the math ends"},
+      {"$x^{2$ and $y$", "The group opened by \"{\" at byte 3 is not closed before the math ends"},
+      {"a}", "The \"}\" at byte 1 closes no group"},
   };
   for (const auto& b : braces) {
     Read r = ReadLatex(b.text);
     EXPECT_FALSE(r.ok) << b.text;
     EXPECT_EQ(r.error, kMlIllegalLatex) << b.text;
-    EXPECT_EQ(r.place, b.place) << b.text;
+    EXPECT_EQ(r.place, "CMlLatex::FindMath") << b.text;
+    EXPECT_EQ(r.message, b.message) << b.text;
   }
 
   // Nesting beyond the limit's groups or arguments is refused, never a

@@ -19,6 +19,7 @@ struct TreeCase {
   const char* warnings;
   int error;
   const char* place;
+  const char* message = nullptr;  // the refusal's reason, where it gives one
 };
 
 void Check(const TreeCase& c) {
@@ -28,6 +29,7 @@ void Check(const TreeCase& c) {
   EXPECT_EQ(r.warnings, c.warnings) << c.mathml;
   EXPECT_EQ(r.error, c.error) << c.mathml;
   EXPECT_EQ(r.place, c.place) << c.mathml;
+  if (c.message) EXPECT_EQ(r.message, c.message) << c.mathml;
 }
 
 const TreeCase kPresentation[] = {
@@ -220,24 +222,24 @@ const TreeCase kPresentation[] = {
     // An element of a fixed number of arguments given more is refused with
     // the counts, as one given fewer is: the extra ones would be lost.
     {"<mfrac><mi>a</mi><mi>b</mi><mi>c</mi></mfrac>",
-     "", "", 5, "CMlMathML::ReadElement (<mfrac> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <mfrac> holds too many child elements: 3, and it takes 2"},
     {"<mroot><mi>a</mi><mi>b</mi><mi>c</mi></mroot>",
-     "", "", 5, "CMlMathML::ReadElement (<mroot> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <mroot> holds too many child elements: 3, and it takes 2"},
     {"<msub><mi>a</mi><mi>b</mi><mi>c</mi></msub>",
-     "", "", 5, "CMlMathML::ReadElement (<msub> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <msub> holds too many child elements: 3, and it takes 2"},
     {"<msup><mi>a</mi><mi>b</mi><mi>c</mi></msup>",
-     "", "", 5, "CMlMathML::ReadElement (<msup> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <msup> holds too many child elements: 3, and it takes 2"},
     {"<msubsup><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></msubsup>",
-     "", "", 5, "CMlMathML::ReadElement (<msubsup> holds too many child elements: 4, it takes 3)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <msubsup> holds too many child elements: 4, and it takes 3"},
     {"<munder><mo>&#x2211;</mo><mi>b</mi><mi>c</mi></munder><mi>x</mi>",
-     "", "", 5, "CMlMathML::ReadElement (<munder> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <munder> holds too many child elements: 3, and it takes 2"},
     {"<mover><mi>a</mi><mo>&#xAF;</mo><mi>c</mi></mover>",
-     "", "", 5, "CMlMathML::ReadElement (<mover> holds too many child elements: 3, it takes 2)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <mover> holds too many child elements: 3, and it takes 2"},
     {"<munderover><mi>a</mi><mi>b</mi><mi>c</mi><mi>d</mi></munderover>",
-     "", "", 5, "CMlMathML::ReadElement (<munderover> holds too many child elements: 4, it takes 3)"},
+     "", "", 5, "CMlMathML::ReadElement", "The element <munderover> holds too many child elements: 4, and it takes 3"},
     {"<mfrac><mi>a</mi></mfrac>",
      "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n",
-     "", 5, "CMlMathML::ReadChildNode (<mfrac> holds too few child elements: 1)"},
+     "", 5, "CMlMathML::ReadChildNode", "The element <mfrac> holds too few child elements: 1"},
     {"<mlabeledtr><mtd><mi>x</mi></mtd></mlabeledtr>",
      "Box\n",
      "mlabeledtr", 0, ""},
@@ -380,40 +382,40 @@ const TreeCase kContent[] = {
     // An operator of a fixed count given more arguments is refused with
     // the count: the extra ones would otherwise vanish.
     {"<apply><sin/><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadFunction (sin takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadFunction", "The operator <sin/> takes 1 argument, and 2 are given"},
     {"<apply><divide/><ci>a</ci><ci>b</ci><ci>c</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivide (divide takes 2 arguments, 3 given)"},
+     "", "", 5, "CMlMathML::ReadDivide", "The operator <divide/> takes 2 arguments, and 3 are given"},
     {"<apply><divide/><ci>a</ci><ci>b</ci><ci>c</ci><ci>d</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivide (divide takes 2 arguments, 4 given)"},
+     "", "", 5, "CMlMathML::ReadDivide", "The operator <divide/> takes 2 arguments, and 4 are given"},
     {"<apply><power/><ci>x</ci><ci>y</ci><ci>z</ci></apply>",
-     "", "", 5, "CMlMathML::ReadPower (power takes 2 arguments, 3 given)"},
+     "", "", 5, "CMlMathML::ReadPower", "The operator <power/> takes 2 arguments, and 3 are given"},
     {"<apply><ln/><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadLn (ln takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadLn", "The operator <ln/> takes 1 argument, and 2 are given"},
     {"<apply><exp/><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadExp (exp takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadExp", "The operator <exp/> takes 1 argument, and 2 are given"},
     {"<apply><root/><degree><cn>3</cn></degree><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadRoot (root takes 1 argument besides its degree, 2 given)"},
+     "", "", 5, "CMlMathML::ReadRoot", "The operator <root/> takes 1 argument besides its <degree>, and 2 are given"},
     {"<apply><root/><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadRoot (root takes 1 argument besides its degree, 2 given)"},
+     "", "", 5, "CMlMathML::ReadRoot", "The operator <root/> takes 1 argument besides its <degree>, and 2 are given"},
     {"<apply><log/><ci>x</ci><ci>y</ci></apply>",
-     "", "", 5, "CMlMathML::ReadLog (log takes 1 argument besides its logbase, 2 given)"},
+     "", "", 5, "CMlMathML::ReadLog", "The operator <log/> takes 1 argument besides its <logbase>, and 2 are given"},
     {"<apply><conjugate/><ci>z</ci><ci>w</ci></apply>",
-     "", "", 5, "CMlMathML::ReadConjugate (conjugate takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadConjugate", "The operator <conjugate/> takes 1 argument, and 2 are given"},
     {"<apply><determinant/><ci>A</ci><ci>B</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDeterminant (determinant takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadDeterminant", "The operator <determinant/> takes 1 argument, and 2 are given"},
     {"<apply><factorof/><ci>a</ci><ci>b</ci><ci>c</ci></apply>",
-     "", "", 5, "CMlMathML::ReadFactorof (factorof takes 2 arguments, 3 given)"},
+     "", "", 5, "CMlMathML::ReadFactorof", "The operator <factorof/> takes 2 arguments, and 3 are given"},
     {"<apply><floor/><ci>a</ci><ci>b</ci></apply>",
-     "", "", 5, "CMlMathML::ReadFloorCeiling (floor takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadFloorCeiling", "The operator <floor/> takes 1 argument, and 2 are given"},
     // The vector operators take one field: two ran together as one (FG).
     {"<apply><divergence/><ci>F</ci><ci>G</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivergence (divergence takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadDivergence", "The operator <divergence/> takes 1 argument, and 2 are given"},
     {"<apply><grad/><ci>f</ci><ci>g</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivergence (grad takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadDivergence", "The operator <grad/> takes 1 argument, and 2 are given"},
     {"<apply><curl/><ci>F</ci><ci>G</ci><ci>H</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivergence (curl takes 1 argument, 3 given)"},
+     "", "", 5, "CMlMathML::ReadDivergence", "The operator <curl/> takes 1 argument, and 3 are given"},
     {"<apply><laplacian/><ci>f</ci><ci>g</ci></apply>",
-     "", "", 5, "CMlMathML::ReadDivergence (laplacian takes 1 argument, 2 given)"},
+     "", "", 5, "CMlMathML::ReadDivergence", "The operator <laplacian/> takes 1 argument, and 2 are given"},
     // What they take still reads: a root with its degree, a divide.
     {"<apply><root/><degree><cn>3</cn></degree><ci>x</ci></apply>",
      "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n",
@@ -426,7 +428,7 @@ const TreeCase kContent[] = {
      "", 0, ""},
     {"<apply><sin/></apply>",
      "Character \"sin\"\n",
-     "", 5, "CMlMathML::ReadChildNode (<apply> holds too few child elements: 1)"},
+     "", 5, "CMlMathML::ReadChildNode", "The element <apply> holds too few child elements: 1"},
     {"<apply><gcd/></apply>",
      "Character \"gcd\"\nFence 0 open=3 close=4\n  Box\n",
      "", 0, ""},
@@ -637,7 +639,7 @@ const TreeCase kContent[] = {
     // A missing argument of divide.
     {"<apply><divide/><ci>a</ci></apply>",
      "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n",
-     "", 5, "CMlMathML::ReadChildNode (<apply> holds too few child elements: 2)"},
+     "", 5, "CMlMathML::ReadChildNode", "The element <apply> holds too few child elements: 2"},
 };
 
 }  // namespace
