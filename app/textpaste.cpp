@@ -455,7 +455,17 @@ void finish(const std::shared_ptr<Job>& job) {
 size_t text_paste_limit() { return g_limit; }
 void set_text_paste_limit(size_t bytes) { g_limit = bytes ? bytes : kDefaultLimit; }
 
-void install_text_paste() { set_clipboard_text_paste(start); }
+void install_text_paste() {
+  set_clipboard_text_paste(start);
+  // What a paste could not keep is told once the event that pasted has run
+  // to its end: the equation is in place and shown, and the step is on the
+  // undo list, before the message holds the window.
+  set_paste_notice([](const std::string& text) {
+    auto tell = [text] { qv::host().message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING); };
+    if (wxApp* app = wxTheApp) app->CallAfter(tell);
+    else tell();
+  });
+}
 
 bool text_paste_running() { return current() != nullptr; }
 

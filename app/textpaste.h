@@ -27,7 +27,8 @@ size_t text_paste_limit();
 // Tests set a smaller one; 0 restores the default.
 void set_text_paste_limit(size_t bytes);
 
-// Installs the paste into the editor's Paste (once, at start).
+// Installs the paste into the editor's Paste (once, at start), and has
+// what any paste could not keep told after the event that pasted.
 void install_text_paste();
 
 // Whether a paste is being read, and what the status bar says of it.

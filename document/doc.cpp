@@ -24,6 +24,8 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 
 using namespace qv;
 
@@ -320,6 +322,16 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
 }
 
 std::string CQuillvaneDoc::LastReadWarnings() { return g_last_read_warnings; }
+
+void CQuillvaneDoc::NoteReadWarnings(const std::string& lines) {
+  size_t end = lines.size();
+  while (end > 0 && lines[end - 1] == '\n') --end;
+  if (end == 0) return;
+  if (!g_last_read_warnings.empty()) g_last_read_warnings += '\n';
+  g_last_read_warnings.append(lines, 0, end);
+}
+
+std::string CQuillvaneDoc::TakeReadWarnings() { return std::exchange(g_last_read_warnings, std::string()); }
 
 void CQuillvaneDoc::ShowReadWarnings(const std::string& path) {
   if (g_last_read_warnings.empty()) return;

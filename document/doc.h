@@ -93,8 +93,14 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // "error N at byte M".
   static std::string LastQvfErrorText();
   // What the last text LoadQvfStream read left out or showed otherwise
-  // (parts this version does not know), as lines; empty when nothing was.
+  // (parts this version does not know), and what the readers of an open's
+  // text said they left out (a command ignored, the formulas of a page
+  // after the one read), as lines; empty when nothing was.
   static std::string LastReadWarnings();
+  // Adds lines to it (a trailing line end is dropped; nothing for none).
+  static void NoteReadWarnings(const std::string& lines);
+  // It, emptied.
+  static std::string TakeReadWarnings();
   // File Open's report of a file that none of its format's readers read:
   // the path, the message, the reason when a reader gave one, and the types
   // it was read as (their filter texts).
@@ -151,7 +157,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Imports of text files (1 when the document now holds the equation, else
   // 0 with the document unchanged). A MathML block or LaTeX segment n > 1
   // names the document by TextBlockName. Conversion errors are reported;
-  // warnings are not.
+  // what the reader left out is kept for LastReadWarnings (each import
+  // starts it anew), which an open then shows. The equation a text carries
+  // as the program's own data comes back as it was: its markup's warnings
+  // are not kept, only what the text holds besides it (the other blocks).
   int ImportMathML(const std::string& path, int block);
   int ImportLatex(const std::string& path, int segment);
   int ImportAsciiMath(const std::string& path);
@@ -160,9 +169,12 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // document loads; false after a report when it cannot be written.
   bool WriteDefaultSettingsFile();
   // Installs a converter's QVF text, or the plain-TeX dialect's text, as the
-  // equation; the document takes `name`. False leaves it unchanged.
-  bool LoadConvertedQvf(const std::string& qvf, const std::string& name);
-  bool InstallPlainTex(const std::string& text, const std::string& name);
+  // equation; the document takes `name`. False leaves it unchanged. Once
+  // installed, `read_notes` (what the converter warned of, taken from its
+  // collector before anything else converts) and what the QVF reader left
+  // out are added to LastReadWarnings.
+  bool LoadConvertedQvf(const std::string& qvf, const std::string& name, const std::string& read_notes = {});
+  bool InstallPlainTex(const std::string& text, const std::string& name, const std::string& read_notes = {});
   // The equation drawn at the export rate with the export margins.
   bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
   // The writer of a save type (Save, Save As, Save Copy As codes).

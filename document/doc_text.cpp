@@ -34,6 +34,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <utility>
 
 using namespace qv;
@@ -160,6 +161,11 @@ struct TextImports {
   // Reports a conversion that failed; a refusal sets `refused`.
   static void report(const char* format_name, const std::string& path);
 };
+
+// What the reader that has just run warned of (a command it ignored, the
+// formulas it left out), taken at once: every conversion, a writer's too,
+// starts by clearing the collector.
+std::string reader_notes() { return CMlWarning::GetInstance()->GetText(); }
 
 bool TextImports::refused = false;
 bool TextImports::every_block = false;
@@ -291,8 +297,9 @@ bool CQuillvaneDoc::ExportMathML(const std::string& path) {
 // ---------------------------------------------------------------------------
 // Imports
 
-bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& name) {
+bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& name, const std::string& read_notes) {
   bool out_of_memory = false;
+  std::string left_out;
   const bool ok = run_while_memory_lasts(
       [&] {
         ceqn_import_mgr reader;
@@ -302,21 +309,24 @@ bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& 
           return false;
         }
         InstallReadTree(tree, reader);
+        left_out = reader.warnings_text();
         return true;
       },
       &out_of_memory);
   // The import's failure report gives the converters' error.
   if (out_of_memory) SetError(kMlMemoryError, "CQuillvaneDoc::LoadConvertedQvf");
   if (!ok) return false;
+  NoteReadWarnings(read_notes);
+  NoteReadWarnings(left_out);
   UpdateAfterChange(&name, true, true, true, false);
   return true;
 }
 
-bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& name) {
+bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& name, const std::string& read_notes) {
   // The dialect's reader builds the tree with its size levels; a syntax
   // error fails the step.
   std::string qvf;
-  return PlainTexToQvf(text, &qvf) && LoadConvertedQvf(qvf, name);
+  return PlainTexToQvf(text, &qvf) && LoadConvertedQvf(qvf, name, read_notes);
 }
 
 int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block) {
@@ -329,23 +339,30 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
   // A text that does not parse fails without a word here: the open route
   // decides whether it is MathML (ReadMathmlBlocks).
   if (!ConvertMathMLAnnotatedToQvf(text, &options, &comment, &own, &tex)) return 0;
-  if (values.MathMLImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
+  // What the page holds besides the block (its other blocks, when they do
+  // not open each in a document of its own), whichever way the block reads.
+  const std::string page_notes = reader_notes();
+  if (values.MathMLImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) {
+    CQuillvaneDoc::NoteReadWarnings(page_notes);
+    return 1;
+  }
   if (values.MathMLImpTexAnno == 1 && !tex.empty() && block == 1) {
     SingleDollars(tex);
     std::string qvf, plain_text;
     bool plain = false;
     if (ConvertLatexToQvf(tex, &qvf, &options, &plain, &plain_text)) {
-      if (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)) return 1;
+      const std::string notes = page_notes + reader_notes();
+      if (plain ? doc.InstallPlainTex(plain_text, name, notes) : doc.LoadConvertedQvf(qvf, name, notes)) return 1;
     }
   }
   if (values.MtefImpMTEF == 1 && block == 1 && text.find(mtef_marks::kAnnotationFormHeader) != std::string::npos) {
     std::string qvf;
     if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
-        doc.LoadConvertedQvf(qvf, path))
+        doc.LoadConvertedQvf(qvf, path, page_notes + reader_notes()))
       return 1;
   }
   std::string qvf;
-  if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name)) return 1;
+  if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name, reader_notes())) return 1;
   report("MathML", path);
   refused = true;
   return 0;
@@ -364,7 +381,7 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   if (values.MtefImpMTEF == 1 && segment == 1 && text.find(mtef_marks::kTextFormHeader) != std::string::npos) {
     std::string qvf;
     if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
-        doc.LoadConvertedQvf(qvf, path))
+        doc.LoadConvertedQvf(qvf, path, reader_notes()))
       return 1;
   }
   std::string copy = text;
@@ -372,9 +389,12 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   std::string qvf;
   plain = false;
   plain_text.clear();
-  if (ConvertLatexToQvf(copy, &qvf, &options, &plain, &plain_text) &&
-      (plain ? doc.InstallPlainTex(plain_text, name) : doc.LoadConvertedQvf(qvf, name)))
-    return 1;
+  if (ConvertLatexToQvf(copy, &qvf, &options, &plain, &plain_text)) {
+    // Handed over to the plain-TeX dialect, the LaTeX reader has read no
+    // segment: what it says is what the text holds besides it.
+    const std::string notes = reader_notes();
+    if (plain ? doc.InstallPlainTex(plain_text, name, notes) : doc.LoadConvertedQvf(qvf, name, notes)) return 1;
+  }
   report("LaTeX", path);
   return 0;
 }
@@ -387,7 +407,7 @@ int TextImports::asciimath(CQuillvaneDoc& doc, const std::string& path, const st
   // earlier conversion's error must not be reported for this file.
   CMlError::GetInstance()->Clear();
   std::string qvf;
-  if (ConvertAsciiMathToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
+  if (ConvertAsciiMathToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path, reader_notes())) return 1;
   report("AsciiMath", path);
   return 0;
 }
@@ -397,18 +417,20 @@ int TextImports::speech(CQuillvaneDoc& doc, const std::string& path, const std::
   CMlImportOptions options = import_options(values, 1, false);
   options.speech_flag = 1;
   std::string qvf;
-  if (ConvertSpeechToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path)) return 1;
+  if (ConvertSpeechToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path, reader_notes())) return 1;
   report("Speech", path);
   return 0;
 }
 
 int CQuillvaneDoc::ImportMathML(const std::string& path, int block) {
+  TakeReadWarnings();
   std::string text;
   return read_for_import("MathML", path, &text) ? TextImports::mathml(*this, path, XmlFileTextInUtf8(text), block)
                                                 : 0;
 }
 
 int CQuillvaneDoc::ImportLatex(const std::string& path, int segment) {
+  TakeReadWarnings();
   std::string text;
   return read_for_import("LaTeX", path, &text)
              ? TextImports::latex(*this, path, LatexTextInCodePage(text), segment)
@@ -416,11 +438,13 @@ int CQuillvaneDoc::ImportLatex(const std::string& path, int segment) {
 }
 
 int CQuillvaneDoc::ImportAsciiMath(const std::string& path) {
+  TakeReadWarnings();
   std::string text;
   return read_for_import("AsciiMath", path, &text) ? TextImports::asciimath(*this, path, text) : 0;
 }
 
 int CQuillvaneDoc::ImportSpeechText(const std::string& path) {
+  TakeReadWarnings();
   std::string text;
   return read_for_import("Speech", path, &text) ? TextImports::speech(*this, path, SpeechTextInCodePage(text))
                                                 : 0;
@@ -440,12 +464,33 @@ enum class BlocksResult { kFailed, kDone, kNone };
 BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int count,
                          BlockImport import) {
   if (count <= 0) return BlocksResult::kNone;
+  // What the blocks read left out, told once for the file: under each
+  // block's document name when the file opens in several.
+  std::string told = CQuillvaneDoc::TakeReadWarnings();
+  struct Tell {
+    std::string& told;
+    ~Tell() { CQuillvaneDoc::NoteReadWarnings(told); }
+  } tell{told};
+  // A document that cannot be made, or a later block that does not read
+  // (its reader has said why), ends the open with the documents already
+  // filled, and says how many blocks were left.
+  auto left_from = [&](int n) {
+    if (!told.empty()) told += '\n';
+    told += n == 2 ? format("The text holds %d formulas; only the first was read.", count)
+                   : format("The text holds %d formulas; only the first %d were read.", count, n - 1);
+    told += count - n + 1 == 1 ? " : 1 formula left out" : format(" : %d formulas left out", count - n + 1);
+    return BlocksResult::kDone;
+  };
   for (int n = 1; n <= count; ++n) {
     CQuillvaneDoc* target = n == 1 ? &doc : doc.frame ? doc.frame->open_further_document() : nullptr;
-    // A document that cannot be made, or a later block that does not read,
-    // ends the open quietly with the documents already filled.
-    if (!target) return BlocksResult::kDone;
-    if (!import(*target, path, text, n)) return n == 1 ? BlocksResult::kFailed : BlocksResult::kDone;
+    if (!target) return left_from(n);
+    const bool read = import(*target, path, text, n);
+    const std::string notes = CQuillvaneDoc::TakeReadWarnings();
+    if (!read) return n == 1 ? BlocksResult::kFailed : left_from(n);
+    if (notes.empty()) continue;
+    if (!told.empty()) told += '\n';
+    if (count > 1) told += utf8_to_narrow(file_name_of(TextBlockName(path, n))) + ":\n";
+    told += notes;
   }
   return BlocksResult::kDone;
 }

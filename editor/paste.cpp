@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -205,6 +206,30 @@ paste_converters& paste_converter_table() {
 
 void reset_paste_converters() { paste_converter_table() = default_converters(); }
 
+namespace {
+paste_notice& notice_teller() {
+  static paste_notice tell;
+  return tell;
+}
+
+void tell_notes(const std::string& text) {
+  if (text.empty()) return;
+  if (const paste_notice& tell = notice_teller()) tell(text);
+  else qv::host().message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
+}
+
+// Lines joined, the last without a line end.
+void add_lines(std::string& to, const std::string& lines) {
+  size_t end = lines.size();
+  while (end > 0 && lines[end - 1] == '\n') --end;
+  if (end == 0) return;
+  if (!to.empty()) to += '\n';
+  to.append(lines, 0, end);
+}
+}  // namespace
+
+void set_paste_notice(paste_notice tell) { notice_teller() = std::move(tell); }
+
 void caction_paste::report(const char* source) {
   const CMlError* error = CMlError::GetInstance();
   ShowMessageF("Error while Importing %s!!\n%s from %s.", source, error->GetMessage().c_str(),
@@ -242,7 +267,7 @@ bool caction_paste::type_text(const std::string& text) {
   return true;
 }
 
-bool caction_paste::insert(const std::string& qvf, bool native) {
+bool caction_paste::insert(const std::string& qvf, bool native, const std::string& read_notes) {
   ceqn_editor& e = *editor;
   if (qvf.size() < kPasteMinQvf) {
     qv::host().beep();
@@ -287,9 +312,11 @@ bool caction_paste::insert(const std::string& qvf, bool native) {
   e.update_caret_rect();
   e.remember_caret_x();
   state = kActionDone;
-  // What the read left out (parts of another version) is said once the
-  // paste is in place.
-  if (!reader.warnings.empty()) qv::host().message_box(reader.warnings_text(), "", qv::MB_OK | qv::MB_ICONWARNING);
+  // What the converter and the read left out (parts of another version)
+  // is said once the paste is in place, in one message.
+  notes_.clear();
+  add_lines(notes_, read_notes);
+  add_lines(notes_, reader.warnings_text());
   return true;
 }
 
@@ -334,7 +361,8 @@ bool caction_paste::convert_typed_tex() {
   const paste_converters& c = paste_converter_table();
   std::string qvf;
   bool failed = false;
-  if (latex_with_retry(c, text, &qvf, &failed, true, &e.keys)) return insert(qvf, false);
+  if (latex_with_retry(c, text, &qvf, &failed, true, &e.keys))
+    return insert(qvf, false, CMlWarning::GetInstance()->GetText());
   if (failed) report("TeX");
   if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
   qv::host().beep();
@@ -368,6 +396,10 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   } plan_options(v);
   pasted_text_plan plan;
   using step = pasted_text_plan::step;
+  // What a reader warned of is taken from the collector right after it
+  // read: nothing an earlier conversion of this thread left there (a
+  // Copy's writer, told already) is taken for it.
+  CMlWarning::GetInstance()->Clear();
   separate_at_nuls(text);
   if (text.empty()) return plan;
   // What the LaTeX reader is given: the text with the characters the code
@@ -396,6 +428,11 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     plan.native = native;
     return std::move(plan);
   };
+  // A converter's text, with what its reader warned of.
+  auto converted = [&plan, &insert] {
+    plan.warnings = CMlWarning::GetInstance()->GetText();
+    return insert(false);
+  };
   // A block that holds more than a read takes ends the paste as its read
   // would; one that does not unpack is no block.
   auto block = [&](qvf_blob_read r, bool native) {
@@ -415,7 +452,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
 
   // MTEF equation data written as text.
   if (c.is_mtef && c.mtef && c.is_mtef(text)) {
-    if (c.mtef(text, &qvf)) return insert(false);
+    if (c.mtef(text, &qvf)) return converted();
     report("MTEF");
     if (refused("MTEF", true)) return plan;
   }
@@ -426,7 +463,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     bool handed = false;
     std::string handed_text;
     const bool ok = c.latex && c.latex(for_latex(), &qvf, &handed, &handed_text);
-    if (ok && !handed) return insert(false);
+    if (ok && !handed) return converted();
     if (!ok) report("Wiki equation");
     if (!ok && refused("Wiki equation", true)) return plan;
     skip_edmodo = true;
@@ -441,7 +478,7 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     bool handed = false;
     std::string handed_text;
     const bool ok = c.latex && c.latex(inner, &qvf, &handed, &handed_text);
-    if (ok && !handed) return insert(false);
+    if (ok && !handed) return converted();
     if (!ok) report("Edmodo equation");
     if (!ok && refused("Edmodo equation", true)) return plan;
   }
@@ -460,12 +497,12 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
       const size_t close = gt == std::string::npos ? gt : text.find("</annotation", gt);
       if (close != std::string::npos) {
         bool failed = false;
-        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return insert(false);
+        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return converted();
       }
     }
     // The page as it came where it came as UTF-8: its characters the code
     // page lacks are kept by the reader.
-    if (c.mathml && c.mathml(asciimath_text.empty() ? AnsiToUtf8(text) : asciimath_text, &qvf)) return insert(false);
+    if (c.mathml && c.mathml(asciimath_text.empty() ? AnsiToUtf8(text) : asciimath_text, &qvf)) return converted();
     report("MathML");
     if (refused("MathML", true)) return plan;
   }
@@ -510,13 +547,13 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     const char* const second_name = speech_first ? "AsciiMath" : "Speech";
     const std::string& for_asciimath = asciimath_text.empty() ? text : asciimath_text;
     const std::string& for_speech = speech_text.empty() ? text : speech_text;
-    if (first && first(speech_first ? for_speech : for_asciimath, &qvf)) return insert(false);
+    if (first && first(speech_first ? for_speech : for_asciimath, &qvf)) return converted();
     if (refused(first_name, false)) return plan;
-    if (second && second(speech_first ? for_asciimath : for_speech, &qvf)) return insert(false);
+    if (second && second(speech_first ? for_asciimath : for_speech, &qvf)) return converted();
     if (refused(second_name, false)) return plan;
   }
   bool failed = false;
-  if (latex_with_retry(c, for_latex(), &qvf, &failed)) return insert(false);
+  if (latex_with_retry(c, for_latex(), &qvf, &failed)) return converted();
   if (failed) report("LaTeX");
   if (failed && refused("LaTeX", true)) return plan;
   // What no reader took is read as plain TeX, then typed, by the editor.
@@ -531,7 +568,7 @@ bool caction_paste::apply_plan(pasted_text_plan plan) {
   switch (plan.what) {
     case step::nothing:
     case step::refused: return false;
-    case step::insert: return insert(plan.qvf, plan.native);
+    case step::insert: return insert(plan.qvf, plan.native, plan.warnings);
     case step::type: return type_text(plan.text);
     case step::plain_tex_or_type: break;
   }
@@ -599,7 +636,10 @@ bool caction_paste::execute() {
   if (c.object && cb.has(qv::kClipObjectDescriptor) &&
       (cb.has(qv::kClipEmbeddedObject) || cb.has(qv::kClipEmbedSource))) {
     std::string qvf;
-    if (c.object(cb, &qvf)) return insert(qvf, false);
+    // The translator may convert the object's data: what its reader warned
+    // of is told with the paste (and nothing an earlier conversion left).
+    CMlWarning::GetInstance()->Clear();
+    if (c.object(cb, &qvf)) return insert(qvf, false, CMlWarning::GetInstance()->GetText());
   }
   if (cb.get(qv::kClipMetafilePict, data) && data.size() > kMetafileMinBytes) {
     const size_t at = data.find("\\INFORMATION");
@@ -650,9 +690,11 @@ bool ceqn_editor::paste() {
     return ok;
   }
   if (refuse_too_deep(action, start)) return false;
+  const std::string notes = std::move(action->notes_);
   action_mgr.clear_redo();
   action_mgr.merge = 0;
   if (!action_mgr.push_undo(action)) delete action;
+  tell_notes(notes);
   return true;
 }
 

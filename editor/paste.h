@@ -71,6 +71,10 @@ struct pasted_text_plan {
   bool native = false;  // `qvf` is the program's own equation
   std::string text;
   std::vector<std::string> reports;  // the import errors to show, in order
+  // What the reader that made `qvf` said it left out or changed, as lines
+  // (taken on the thread that read it, before anything else converted);
+  // told once the paste is in place. Empty for the program's own data.
+  std::string warnings;
 };
 // `utf8`: the text as it came, where it came as UTF-8 (the clipboard's), of
 // which `text` is the code page's form: the LaTeX reader is given the
@@ -91,6 +95,14 @@ ImpExpOptionValues paste_options();
 using clipboard_text_paste = std::function<bool(ceqn_editor& editor, bool as_text)>;
 void set_clipboard_text_paste(clipboard_text_paste start);
 
+// What a paste read but could not keep as it was (a reader's warnings,
+// parts of another version) is told once the paste is in place, in one
+// message. A window installs this to tell it once the event that pasted
+// has run to its end (the equation laid out and shown, the step on the undo
+// list); without one it is told at once through the host.
+using paste_notice = std::function<void(const std::string& text)>;
+void set_paste_notice(paste_notice tell);
+
 class caction_paste : public caction_fragment {
  public:
   explicit caction_paste(ceqn_editor* ed) : caction_fragment(ed, kActionPasteId) {}
@@ -101,10 +113,14 @@ class caction_paste : public caction_fragment {
   static constexpr int32_t kActionPasteId = 26;
 
  private:
-  bool insert(const std::string& qvf, bool native);
+  // `read_notes`: what the converter that made `qvf` warned of.
+  bool insert(const std::string& qvf, bool native, const std::string& read_notes = {});
   bool apply_plan(pasted_text_plan plan);
   bool type_text(const std::string& text);
   bool convert_typed_tex();
+  // What to tell once the paste is in place (see set_paste_notice).
+  std::string notes_;
+  friend class ceqn_editor;
   // `utf8`: the text as it came, where it came as UTF-8 (see plan_pasted_text).
   bool paste_text(std::string text, const std::string* utf8 = nullptr);
   void report(const char* source);

@@ -469,28 +469,37 @@ TEST_F(TextFormats, FourMathBlocksOpenFourDocuments) {
   const char* names[] = {"set-2.html", "set-3.html", "set-4.html"};
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(further.docs[i]->path_name, file(names[i]));
   EXPECT_NE(qvf_of(*further.docs[1]).find("3"), std::string::npos);
-  // Each block has its document: the reader of one tells of no other.
+  // Each block has its document: the reader of one tells of no other, and
+  // the open says nothing.
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 
   // One block only when the option is off, or when running embedded; the
-  // reader says how many it left out.
+  // open says how many it left out, once, naming the file.
+  const std::string left_out = path + "\n\nThe text holds 4 formulas; only the first was read. : 3 formulas left out";
   further.docs.clear();
   set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 0; });
   reopen(path);
   EXPECT_TRUE(further.docs.empty());
-  EXPECT_EQ(CMlWarning::GetInstance()->GetText(),
-            "The text holds 4 formulas; only the first was read. : 3 formulas left out\n");
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, left_out);
   set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 1; });
   SetSilentMode(true);
   reopen(path);
   SetSilentMode(false);
   EXPECT_TRUE(further.docs.empty());
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[1].text, left_out);
 
-  // No further document: the open keeps the first.
+  // No further document past the second: the open keeps the two it
+  // filled, and says what it left.
+  host.messages.clear();
   further.limit = 1;
   auto again = reopen(path);
   EXPECT_EQ(further.docs.size(), 1u);
-  EXPECT_TRUE(host.messages.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out");
 }
 
 TEST_F(TextFormats, LatexSegmentsOpenInTheirOwnDocuments) {
@@ -539,6 +548,77 @@ TEST_F(TextFormats, AnnotationsAreUsedInTheOptionsOrder) {
   }
 }
 
+// What a text's reader left out or changed is said once, after the open,
+// in one message naming the file, by both ways of opening; a clean file
+// says nothing.
+TEST_F(TextFormats, WhatTheReaderLeftOutIsSaidOnceAfterTheOpen) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int format;  // File Open's type, 0: the open handler
+    const char* said;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"foo.tex", "$\\foo{a}+b$", 0, "The Command was ignored : \\foo"},
+      {"foo.tex", "$\\foo{a}+b$", qv::kFormatLatex, "The Command was ignored : \\foo"},
+      {"tag.mml", math_block("<mfoo>x</mfoo><mi>y</mi>"), 0, "The Tag is not supported. Ignored. : mfoo"},
+      {"tag.mml", math_block("<mfoo>x</mfoo><mi>y</mi>"), qv::kFormatMathml,
+       "The Tag is not supported. Ignored. : mfoo"},
+      {"clean.tex", "$a+b$", 0, nullptr},
+      {"clean.mml", math_block("<mi>a</mi>"), qv::kFormatMathml, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = file(c.name);
+    write_all(path, c.text);
+    host.messages.clear();
+    auto d = std::make_unique<CQuillvaneDoc>();
+    d->frame = &further;
+    d->OnNewDocument();
+    ASSERT_TRUE(c.format ? d->OpenWithFormat(path, c.format) : d->OnOpenDocument(path)) << c.name;
+    if (!c.said) {
+      EXPECT_TRUE(host.messages.empty()) << c.name << ": " << host.messages.front().text;
+      continue;
+    }
+    ASSERT_EQ(host.messages.size(), 1u) << c.name << " " << c.format;
+    EXPECT_EQ(host.messages[0].text, path + "\n\n" + c.said) << c.format;
+  }
+}
+
+// Segments that open each in a document of their own are told under each
+// document's name, in the one message of the open.
+TEST_F(TextFormats, WhatEachSegmentLeftOutIsToldUnderItsDocumentsName) {
+  set([](ImpExpOptionValues& v) { v.LaTeXImpAllBlocks = 1; });
+  const std::string path = file("notes.tex");
+  write_all(path, std::string("$\\foo{a}$, then $b$ and $\\baz c$"));
+  host.messages.clear();
+  auto first = reopen(path);
+  ASSERT_EQ(further.docs.size(), 2u);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, path +
+                                       "\n\nnotes.tex:\nThe Command was ignored : \\foo"
+                                       "\nnotes-3.tex:\nThe Command was ignored : \\baz");
+}
+
+// The program's own data in a page gives the equation back as it was: what
+// the markup around it holds is not told; the page's other blocks are.
+TEST_F(TextFormats, OwnDataInAPageTellsOnlyOfTheOtherBlocks) {
+  std::string block;
+  ASSERT_TRUE(MakeEmbeddedBlock(doc.get(), block));
+  const std::string own = "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mi>&nosuchthing;</mi>"
+                          "<annotation encoding=\"Quillvane\">" + block + "</annotation></semantics></math>";
+  const std::string path = file("own.html");
+  set([](ImpExpOptionValues& v) { v.MathMLImpAllMathtags = 0; });
+  write_all(path, "<html><body>" + own + "</body></html>");
+  host.messages.clear();
+  auto back = reopen(path);
+  EXPECT_EQ(qvf_of(*back).substr(qvf_of(*back).find("\\CONTENT")), qvf_of(*doc).substr(qvf_of(*doc).find("\\CONTENT")));
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  write_all(path, "<html><body>" + own + own + "</body></html>");
+  reopen(path);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, path + "\n\nThe text holds 2 formulas; only the first was read. : 1 formula left out");
+}
+
 TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   const std::string path = file("broken.mathtxt");
   write_all(path, std::string("fraction a over"));
@@ -563,8 +643,8 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   EXPECT_EQ(doc->ImportAsciiMath(bad), 0);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+FFFE at line 2, "
-            "column 2: no symbol).");
+            "Error while Importing AsciiMath!!\nThe text holds U+FFFE, which no symbol or character of the program "
+            "stands for (at line 2, column 2) from ConvertAsciiMathToQvf.");
   // A file of Unicode symbols in UTF-8, as other tools write it, opens.
   const std::string unicode = file("unicode.amath");
   write_all(unicode, std::string("A\xE2\x89\xA0" "B\n"));

@@ -48,8 +48,8 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);
   EXPECT_EQ(qvtest::read_all(err),
-            "Error while Importing AsciiMath!!\nNot an ascii math data from the AsciiMath reader (U+000C at line 1, "
-            "column 2: a control character).\nqvtool convert: no equation could be read from " + bad + "\n");
+            "Error while Importing AsciiMath!!\nThe text holds a control character, U+000C (at line 1, column 2) from "
+            "ConvertAsciiMathToQvf.\nqvtool convert: no equation could be read from " + bad + "\n");
   // Unicode symbols in UTF-8, as other tools write AsciiMath.
   std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
   ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);
@@ -197,7 +197,9 @@ TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
 // A page of several formulas converts the one asked for (the first by
 // default) and says how many it left out; --block picks another and
 // --count-blocks counts them. A formula whose element holds more children
-// than it takes is refused with the counts.
+// than it takes is refused with the counts. The LaTeX reader's --segment
+// would pick nothing here and is refused, naming --block (and --block of a
+// LaTeX text, naming --segment).
 TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
   const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_mathml_blocks/";
   std::filesystem::create_directories(dir);
@@ -206,14 +208,17 @@ TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
                     "<p><math><mi>c</mi></math></p></body></html>");
   qvtest::write_all(dir + "one.mml", "<math><mi>a</mi></math>");
   qvtest::write_all(dir + "frac.mml", "<math><mfrac><mi>a</mi><mi>b</mi><mi>c</mi></mfrac></math>");
+  qvtest::write_all(dir + "two.tex", "$a$ and $b$");
   const std::vector<std::string> commands = {
       "convert --from mathml " + dir + "page.html " + dir + "first.qvf 2>" + dir + "first.err",
       "convert --from mathml --block 3 " + dir + "page.html " + dir + "third.qvf 2>" + dir + "third.err",
       "convert --from mathml --count-blocks " + dir + "page.html " + dir + "count.txt",
       "convert --from mathml " + dir + "one.mml " + dir + "one.qvf 2>" + dir + "one.err",
-      "convert --from mathml " + dir + "frac.mml " + dir + "frac.qvf 2>" + dir + "frac.err"};
+      "convert --from mathml " + dir + "frac.mml " + dir + "frac.qvf 2>" + dir + "frac.err",
+      "convert --from mathml --segment 2 " + dir + "page.html " + dir + "segment.qvf 2>" + dir + "segment.err",
+      "convert --from latex --block 2 " + dir + "two.tex " + dir + "block.qvf 2>" + dir + "block.err"};
   const std::vector<int> rc = qvtest::RunQvtoolBatch(commands, "qvtool_mathml_blocks");
-  ASSERT_EQ(rc, (std::vector<int>{0, 0, 0, 0, 1}));
+  ASSERT_EQ(rc, (std::vector<int>{0, 0, 0, 0, 1, 2, 2}));
   EXPECT_NE(qvtest::read_all(dir + "first.qvf").find("\\B{\\C(a)}"), std::string::npos);
   EXPECT_EQ(qvtest::read_all(dir + "first.err"),
             "The text holds 3 formulas; only the first was read. : 2 formulas left out\n");
@@ -223,8 +228,14 @@ TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
   EXPECT_EQ(qvtest::read_all(dir + "count.txt"), "3\n");
   EXPECT_EQ(qvtest::read_all(dir + "one.err"), "");
   EXPECT_EQ(qvtest::read_all(dir + "frac.err"),
-            "Error while Importing MathML!!\nIllegal MathML format from CMlMathML::ReadElement (<mfrac> holds too "
-            "many child elements: 3, it takes 2).\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
+            "Error while Importing MathML!!\nThe element <mfrac> holds too many child elements: 3, and it takes 2 from "
+            "CMlMathML::ReadElement.\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
+  EXPECT_EQ(qvtest::read_all(dir + "segment.err"),
+            "qvtool convert: --segment picks a formula of a LaTeX text; a math block of a MathML text is picked with "
+            "--block N\n");
+  EXPECT_EQ(qvtest::read_all(dir + "block.err"),
+            "qvtool convert: --block is for a MathML text; a formula of a LaTeX text is picked with --segment N\n");
+  for (const char* none : {"segment.qvf", "block.qvf"}) EXPECT_FALSE(std::filesystem::exists(dir + none)) << none;
 }
 
 namespace {

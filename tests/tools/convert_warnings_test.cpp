@@ -68,4 +68,45 @@ TEST(QvtoolConvertWarnings, EveryTargetGivesTheReadersWarningsOnce) {
     }
 }
 
+// qvtool open of another program's text says what its reader left out, as
+// File Open does (the file, then the warnings), by the open handler's way
+// and by File Open's filters; the equation is written all the same, and a
+// clean file says nothing.
+TEST(QvtoolOpenWarnings, TextFilesSayWhatTheirReaderLeftOut) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool-open-warnings";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const std::string math = "<math><mi>x</mi></math>";
+  struct Case {
+    std::string file, text, filter;  // filter: "" for the open handler's way
+    std::string said;                // the warning lines; "" for none
+  };
+  const std::vector<Case> cases = {
+      {"unknown.tex", "$\\nosuchcommand{a}+b$", "", "The Command was ignored : \\nosuchcommand"},
+      {"unknown.tex", "$\\nosuchcommand{a}+b$", "--filter 10 ", "The Command was ignored : \\nosuchcommand"},
+      {"tag.mml", "<math><mi>a</mi><mnosuchtag>x</mnosuchtag></math>", "",
+       "The Tag is not supported. Ignored. : mnosuchtag"},
+      {"two.html", "<html><body><p>" + math + "</p><p>" + math + "</p></body></html>", "--filter 9 ",
+       "The text holds 2 formulas; only the first was read. : 1 formula left out"},
+      {"clean.tex", "$a+b$", "", ""},
+  };
+  std::vector<std::string> commands;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    qvtest::write_all(dir + "/" + c.file, c.text);
+    const std::string stem = dir + "/" + std::to_string(i);
+    commands.push_back("open " + c.filter + dir + "/" + c.file + " " + stem + ".qvf 2>" + stem + ".err");
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "qvtool-open-warnings");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string stem = dir + "/" + std::to_string(i);
+    EXPECT_EQ(status[i], 0) << commands[i];
+    EXPECT_NE(qvtest::read_all(stem + ".qvf").find("\\CONTENT"), std::string::npos) << commands[i];
+    EXPECT_EQ(qvtest::read_all(stem + ".err"), c.said.empty() ? "" : dir + "/" + c.file + "\n\n" + c.said + "\n")
+        << commands[i];
+  }
+}
+
 }  // namespace

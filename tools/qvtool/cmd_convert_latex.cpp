@@ -9,6 +9,13 @@
 namespace {
 
 int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
+  // The MathML reader's switches would be taken and do nothing here.
+  if (opts.has("block") || opts.has("count-blocks")) {
+    std::fprintf(stderr,
+                 "qvtool convert: --%s is for a MathML text; a formula of a LaTeX text is picked with --segment N\n",
+                 opts.has("block") ? "block" : "count-blocks");
+    return 2;
+  }
   bool ok = true;
   long segment = opts.get_int("segment", 1, &ok);
   if (!ok || segment < 1 || segment > 32767) {

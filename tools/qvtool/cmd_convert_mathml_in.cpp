@@ -15,6 +15,14 @@ namespace {
 
 int read_mathml(const std::string& file, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlImportOptions options;  // Windows, QVF version 832, as the editor imports
+  // The LaTeX reader's switch would be taken and do nothing here: the
+  // formula asked for would silently be the first.
+  if (opts.has("segment")) {
+    std::fprintf(stderr,
+                 "qvtool convert: --segment picks a formula of a LaTeX text; a math block of a MathML text is picked "
+                 "with --block N\n");
+    return 2;
+  }
   const std::string input = XmlFileTextInUtf8(file);
   if (opts.has("count-blocks")) {
     short count = 0;

@@ -1,0 +1,144 @@
+// What a text's reader leaves out or changes (a command it does not know,
+// the formulas of a page after the one it read) reaches the user in the
+// window: File Open names the file in one message after the open, and a
+// paste of another program's text tells it once the equation is in place.
+// A clean file or text says nothing.
+#include "app_helpers.h"
+
+#include "app/textpaste.h"
+#include "platform/host.h"
+#include "platform/impexp.h"
+
+#include <gtest/gtest.h>
+#include <wx/uiaction.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <string>
+
+namespace {
+
+using namespace at;
+
+// Records messages as the fixture's host does, and lets a test look at the
+// window at the moment each message comes.
+class WatchingHost : public qv::RecordingHost {
+ public:
+  std::function<void()> on_message;
+  int message_box(const std::string& text, const std::string& caption, unsigned style) override {
+    if (on_message) on_message();
+    return RecordingHost::message_box(text, caption, style);
+  }
+};
+
+class ReadWarnings : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    qv::set_host(&watch);
+  }
+  void TearDown() override {
+    theApp().open_dialog_override = nullptr;
+    Skeleton::TearDown();
+  }
+  void start() {
+    ASSERT_TRUE(theApp().Start({}));
+    ASSERT_TRUE(window_painted());
+  }
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::string path = dir() + "/" + name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  // File Open (Ctrl+O) of `path`, chosen under the dialog's `filter`; waits
+  // until a document holds the file.
+  void file_open(const std::string& path, int filter) {
+    theApp().open_dialog_override = [path, filter](std::string& chosen, int& index) {
+      chosen = path;
+      index = filter;
+      return true;
+    };
+    wxUIActionSimulator sim;
+    aim_at_view(sim);
+    sim.Char('o', wxMOD_CONTROL);
+    ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == path; })) << path;
+    drain_events();
+  }
+  WatchingHost watch;
+};
+
+TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // The page's blocks are not each opened in a document of their own.
+  ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+  v.MathMLImpAllMathtags = 0;
+  qv::impexp_options().SetOptionValues(v);
+  const std::string math = "<math><mi>x</mi></math>";
+  struct Case {
+    std::string name, text;
+    int filter;
+    const char* said;  // nullptr: nothing
+  };
+  const Case cases[] = {
+      {"unknown.tex", "$\\foo{a}+b$", 10, "The Command was ignored : \\foo"},
+      {"two.html", "<html><body><p>" + math + "</p><p>" + math + "</p></body></html>", 9,
+       "The text holds 2 formulas; only the first was read. : 1 formula left out"},
+      {"clean.tex", "$a+b$", 10, nullptr},
+  };
+  for (const Case& c : cases) {
+    const std::string path = write(c.name, c.text);
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(file_open(path, c.filter));
+    EXPECT_NE(content_of(active_doc()).find("\\C("), std::string::npos) << c.name << ": " << content_of(active_doc());
+    if (!c.said) {
+      EXPECT_TRUE(watch.messages.empty()) << c.name << ": " << watch.messages.front().text;
+      continue;
+    }
+    ASSERT_EQ(watch.messages.size(), 1u) << c.name;
+    EXPECT_EQ(watch.messages[0].text, path + "\n\n" + c.said);
+  }
+}
+
+// Another program's text, pasted with Ctrl+V: the message comes once the
+// paste is in place (the equation holds it and the paste is a step to
+// undo), once; a clean text says nothing.
+TEST_F(ReadWarnings, APastedTextSaysWhatItsReaderLeftOutOnceThePasteIsIn) {
+  if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  ASSERT_NO_FATAL_FAILURE(start());
+  CMyDocument* doc = active_doc();
+  std::string content_then;
+  bool undo_then = false;
+  watch.on_message = [&] {
+    content_then = content_of(doc);
+    undo_then = doc->core->action_mgr.can_undo();
+  };
+  wxUIActionSimulator sim;
+  const std::string path = write("unknown.tex", "$\\foo{a}+b$");
+  ASSERT_EQ(serve_clipboard("xclip -selection clipboard -i '" + path + "'"), 0);
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty() && !qvapp::text_paste_running(); }));
+  drain_events();
+  ASSERT_EQ(watch.messages.size(), 1u);
+  EXPECT_EQ(watch.messages[0].text, "The Command was ignored : \\foo");
+  EXPECT_NE(content_then.find("\\C(b)"), std::string::npos) << content_then;
+  EXPECT_TRUE(undo_then);
+
+  // A clean text: the paste ends with nothing said.
+  end_clipboard_servers();
+  watch.messages.clear();
+  const std::string clean = write("clean.tex", "$c+d$");
+  ASSERT_EQ(serve_clipboard("xclip -selection clipboard -i '" + clean + "'"), 0);
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !qvapp::text_paste_running() && content_of(doc).find("\\C(d)") != std::string::npos; }))
+      << content_of(doc);
+  drain_events();
+  EXPECT_TRUE(watch.messages.empty()) << watch.messages.front().text;
+}
+
+}  // namespace
