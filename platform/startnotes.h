@@ -1,9 +1,9 @@
 // The program's own files that it could not read while it started (the
 // settings file, the user colour file, the user item list, clip files and
-// their list, style sets, the default settings file) and what it did with
-// each. They are gathered while the program starts and told in one message
-// once its window is up: a file of the user's is never passed over, moved
-// aside or left unwritten without a word.
+// their list, style sets, the default settings file, the tips file) and
+// what it did with each. They are gathered while the program starts and
+// told in one message once its window is up: a file of the user's is never
+// passed over, moved aside or left unwritten without a word.
 #pragma once
 
 #include "platform/safefile.h"

@@ -6,12 +6,17 @@
 #include "platform/profile.h"
 #include "platform/resourcedir.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
+#include <vector>
 
 namespace qv {
 namespace {
@@ -48,7 +53,19 @@ bool InstallTipsFile(const std::string& bundled) {
   const std::string target = TipOfTheDay::DefaultPath();
   if (target.empty()) return false;
   struct stat st;
-  if (lstat(target.c_str(), &st) == 0) return true;
+  if (lstat(target.c_str(), &st) == 0) {
+    // The user's own file stays; one the tip of the day cannot read (a
+    // folder, a file the user may not read) is told with the start's other
+    // files instead of showing only as "not found" in the tip's window.
+    FileRead why = FileRead::Ok;
+    if (std::FILE* f = fopen_regular_file(target, &why)) {
+      std::fclose(f);
+    } else {
+      note_unreadable_at_start(target, unreadable_reason(why, errno) +
+                                           " It is kept as it is, and the tip of the day shows no tips from it.");
+    }
+    return true;
+  }
   std::vector<uint8_t> bytes;
   std::string error;
   return read_file_bytes(bundled, bytes) && write_file_replacing(target, bytes, error);

@@ -198,6 +198,7 @@ TEST_F(StartNotes, FilesTheUserMayNotReadAreNamedAsSuchAndNoneIsMovedOrReplaced)
       {colours, qv::UserColorsText(table)},
       {sets + "thesis.qvs", style_set_text()},
       {sets + kDefaultSettingsFile, style_set_text()},
+      {sets + "tips.txt", "Press Tab to move to the next box.\n"},
   };
   for (const auto& [path, text] : files) qvtest::write_all(path, text);
   ASSERT_TRUE(qv::WriteClipFile(clips + "sums-1.qvc", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)}}"));
