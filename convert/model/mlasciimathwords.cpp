@@ -1,5 +1,7 @@
 #include "convert/model/mlasciimathwords.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <iterator>
 
@@ -50,6 +52,154 @@ const AsciiMathFontCommand kFontCommands[] = {
     {"tt", kStyleTypewriter, -1},    {"fr", kStyleFraktur, -1},     {"sf", kStyleSansSerif, -1},
 };
 
+// Words of standard AsciiMath (the language as asciimath.org defines it)
+// that the program's own words above and the character table's spellings
+// lack, or read otherwise (tests/data/convert/asciimath/standard-words.tsv
+// lists each with its meaning). A sign is given as its character or as the
+// program's own spelling of it.
+const AsciiMathStandardWord kStandardWords[] = {
+    {"epsi", kAmStdSign, "\xCE\xB5", 0},
+    {"lamda", kAmStdSign, "\xCE\xBB", 0},
+    {"Lamda", kAmStdSign, "\xCE\x9B", 0},
+    {"varphi", kAmStdSign, "\xCF\x86", 0},
+    {"vartheta", kAmStdSign, "\xCF\x91", 0},
+    {"***", kAmStdSign, "\xE2\x8B\x86", 0},
+    {"cdot", kAmStdSign, "*", 0},
+    {"ast", kAmStdSign, "**", 0},
+    {"star", kAmStdSign, "\xE2\x8B\x86", 0},
+    {"\\\\", kAmStdSign, "\"\\\"", 0},
+    {"backslash", kAmStdSign, "\"\\\"", 0},
+    {"setminus", kAmStdSign, "\"\\\"", 0},
+    {"|><|", kAmStdSign, "\xE2\x8B\x88", 0},
+    {"bowtie", kAmStdSign, "\xE2\x8B\x88", 0},
+    {"|><", kAmStdSign, "\xE2\x8B\x89", 0},
+    {"ltimes", kAmStdSign, "\xE2\x8B\x89", 0},
+    {"><|", kAmStdSign, "\xE2\x8B\x8A", 0},
+    {"rtimes", kAmStdSign, "\xE2\x8B\x8A", 0},
+    {"div", kAmStdSign, "-:", 0},
+    {"divide", kAmStdSign, "-:", 0},
+    {"circ", kAmStdSign, "@", 0},
+    {"oplus", kAmStdSign, "o+", 0},
+    {"otimes", kAmStdSign, "ox", 0},
+    {"odot", kAmStdSign, "o.", 0},
+    {"^^", kAmStdSign, "\xE2\x88\xA7", 0},
+    {"wedge", kAmStdSign, "\xE2\x88\xA7", 0},
+    {"bigwedge", kAmStdSign, "\xE2\x8B\x80", 0},
+    {"vv", kAmStdSign, "\xE2\x88\xA8", 0},
+    {"vee", kAmStdSign, "\xE2\x88\xA8", 0},
+    {"bigvee", kAmStdSign, "\xE2\x8B\x81", 0},
+    {"ne", kAmStdSign, "!=", 0},
+    {"lt", kAmStdSign, "<", 0},
+    {"lt=", kAmStdSign, "<=", 0},
+    {"leq", kAmStdSign, "<=", 0},
+    {"gt", kAmStdSign, ">", 0},
+    {"gt=", kAmStdSign, ">=", 0},
+    {"geq", kAmStdSign, ">=", 0},
+    {"-lt", kAmStdSign, "-<", 0},
+    {"prec", kAmStdSign, "-<", 0},
+    {"succ", kAmStdSign, ">-", 0},
+    {"-<=", kAmStdSign, "\xE2\xAA\xAF", 0},
+    {"preceq", kAmStdSign, "\xE2\xAA\xAF", 0},
+    {">-=", kAmStdSign, "\xE2\xAA\xB0", 0},
+    {"succeq", kAmStdSign, "\xE2\xAA\xB0", 0},
+    {"notin", kAmStdSign, "\xE2\x88\x89", 0},
+    {"subset", kAmStdSign, "sub", 0},
+    {"supset", kAmStdSign, "sup", 0},
+    {"subseteq", kAmStdSign, "sube", 0},
+    {"supseteq", kAmStdSign, "supe", 0},
+    {"equiv", kAmStdSign, "-=", 0},
+    {"cong", kAmStdSign, "~=", 0},
+    {"approx", kAmStdSign, "~~", 0},
+    {"propto", kAmStdSign, "prop", 0},
+    {"neg", kAmStdSign, "\xC2\xAC", 0},
+    {"implies", kAmStdSign, "=>", 0},
+    {"iff", kAmStdSign, "<=>", 0},
+    {"forall", kAmStdSign, "AA", 0},
+    {"exists", kAmStdSign, "EE", 0},
+    {"bot", kAmStdSign, "_|_", 0},
+    {"top", kAmStdSign, "TT", 0},
+    {"vdash", kAmStdSign, "|--", 0},
+    {"models", kAmStdSign, "|==", 0},
+    {"partial", kAmStdSign, "del", 0},
+    {"nabla", kAmStdSign, "grad", 0},
+    {"pm", kAmStdSign, "+-", 0},
+    {"emptyset", kAmStdSign, "\xE2\x88\x85", 0},
+    {"infty", kAmStdSign, "oo", 0},
+    {":.", kAmStdSign, "\xE2\x88\xB4", 0},
+    {"therefore", kAmStdSign, "\xE2\x88\xB4", 0},
+    {":'", kAmStdSign, "\xE2\x88\xB5", 0},
+    {"because", kAmStdSign, "\xE2\x88\xB5", 0},
+    {"angle", kAmStdSign, "/_", 0},
+    {"/_\\", kAmStdSign, "\xE2\x96\xB3", 0},
+    {"triangle", kAmStdSign, "\xE2\x96\xB3", 0},
+    {"prime", kAmStdSign, "'", 0},
+    {"frown", kAmStdSign, "\xE2\x8C\xA2", 0},
+    {"square", kAmStdSign, "\xE2\x96\xA1", 0},
+    {"hbar", kAmStdSign, "\xE2\x84\x8F", 0},
+    {"uparrow", kAmStdSign, "uarr", 0},
+    {"downarrow", kAmStdSign, "darr", 0},
+    {"rightarrow", kAmStdSign, "rarr", 0},
+    {"rightarrowtail", kAmStdSign, ">->", 0},
+    {"->>", kAmStdSign, "\xE2\x86\xA0", 0},
+    {"twoheadrightarrow", kAmStdSign, "\xE2\x86\xA0", 0},
+    {">->>", kAmStdSign, "\xE2\xA4\x96", 0},
+    {"twoheadrightarrowtail", kAmStdSign, "\xE2\xA4\x96", 0},
+    {"mapsto", kAmStdSign, "|->", 0},
+    {"leftarrow", kAmStdSign, "larr", 0},
+    {"leftrightarrow", kAmStdSign, "harr", 0},
+    {"Rightarrow", kAmStdSign, "rArr", 0},
+    {"Leftarrow", kAmStdSign, "lArr", 0},
+    {"Leftrightarrow", kAmStdSign, "hArr", 0},
+    {"arcsin", kAmStdFunction, "arcsin", 0},
+    {"arccos", kAmStdFunction, "arccos", 0},
+    {"arctan", kAmStdFunction, "arctan", 0},
+    {"coth", kAmStdFunction, "coth", 0},
+    {"sech", kAmStdFunction, "sech", 0},
+    {"csch", kAmStdFunction, "csch", 0},
+    {"exp", kAmStdFunction, "exp", 0},
+    {"lub", kAmStdFunction, "lub", 0},
+    {"glb", kAmStdFunction, "glb", 0},
+    {"Sin", kAmStdFunction, "Sin", 0},
+    {"Cos", kAmStdFunction, "Cos", 0},
+    {"Tan", kAmStdFunction, "Tan", 0},
+    {"Arcsin", kAmStdFunction, "Arcsin", 0},
+    {"Arccos", kAmStdFunction, "Arccos", 0},
+    {"Arctan", kAmStdFunction, "Arctan", 0},
+    {"Sinh", kAmStdFunction, "Sinh", 0},
+    {"Cosh", kAmStdFunction, "Cosh", 0},
+    {"Tanh", kAmStdFunction, "Tanh", 0},
+    {"Cot", kAmStdFunction, "Cot", 0},
+    {"Sec", kAmStdFunction, "Sec", 0},
+    {"Csc", kAmStdFunction, "Csc", 0},
+    {"Log", kAmStdFunction, "Log", 0},
+    {"Ln", kAmStdFunction, "Ln", 0},
+    {"overline", kAmStdAlias, "bar", 1},
+    {"underline", kAmStdAlias, "ul", 1},
+    {"mbox", kAmStdAlias, "text", 1},
+    {"mathbf", kAmStdAlias, "bb", 0},
+    {"mathsf", kAmStdAlias, "sf", 0},
+    {"mathbb", kAmStdAlias, "bbb", 0},
+    {"mathcal", kAmStdAlias, "cc", 0},
+    {"mathtt", kAmStdAlias, "tt", 0},
+    {"mathfrak", kAmStdAlias, "fr", 0},
+    {"frac", kAmStdConstruct, "frac", 2},
+    {"abs", kAmStdConstruct, "abs", 1},
+    {"Abs", kAmStdConstruct, "Abs", 1},
+    {"norm", kAmStdConstruct, "norm", 1},
+    {"floor", kAmStdConstruct, "floor", 1},
+    {"ceil", kAmStdConstruct, "ceil", 1},
+    {"overset", kAmStdConstruct, "overset", 2},
+    {"underset", kAmStdConstruct, "underset", 2},
+    {"ubrace", kAmStdConstruct, "ubrace", 1},
+    {"underbrace", kAmStdConstruct, "underbrace", 1},
+    {"obrace", kAmStdConstruct, "obrace", 1},
+    {"overbrace", kAmStdConstruct, "overbrace", 1},
+    {"overarc", kAmStdConstruct, "overarc", 1},
+    {"overparen", kAmStdConstruct, "overparen", 1},
+    {"cancel", kAmStdConstruct, "cancel", 1},
+    {"color", kAmStdConstruct, "color", 2},
+};
+
 // A table tried row by row only where one of its words can start, with the
 // words' lengths known in advance.
 template <class Row, size_t N>
@@ -88,10 +238,10 @@ const RowIndex<AsciiMathFontCommand, std::size(kFontCommands)> kFontCommandIndex
 
 bool letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// The length of the word the reader takes at `pos`, in the order its
-// tokenizer tries them (replacements, then symbols, commands and font
-// commands); 0 where it takes one character as itself.
-size_t word_at(std::string_view text, size_t pos) {
+// The length of the program's own word the reader takes at `pos`, in the
+// order its tokenizer tries them (replacements, then symbols, commands and
+// font commands); 0 where it takes one character as itself.
+size_t own_word_at(std::string_view text, size_t pos) {
   size_t length = 0;
   if (AsciiMathReplacementAt(text, pos, &length)) return length;
   std::string spelling;
@@ -99,6 +249,35 @@ size_t word_at(std::string_view text, size_t pos) {
   if (AsciiMathCommandAt(text, pos, &length)) return length;
   if (AsciiMathFontCommandAt(text, pos, &length)) return length;
   return 0;
+}
+
+// The length of the word the reader takes at `pos`: a word of standard
+// AsciiMath where it is longer than the program's own word there.
+size_t word_at(std::string_view text, size_t pos) {
+  size_t length = 0;
+  if (AsciiMathStandardWordAt(text, pos, &length)) return length;
+  return own_word_at(text, pos);
+}
+
+// Where a word of standard AsciiMath starts at `pos`, the length of the
+// program's own word there (1 for a single character): the writer writes
+// that much and a blank after it, so that the standard word does not form.
+size_t before_standard_word(std::string_view text, size_t pos) {
+  size_t length = 0;
+  if (!AsciiMathStandardWordAt(text, pos, &length)) return 0;
+  const size_t own = own_word_at(text, pos);
+  return own ? own : 1;
+}
+
+size_t delimiter_at(std::string_view text, size_t pos) {
+  size_t longest = 0;
+  for (const char* const* list : {kAsciiMathLeftDelimiters, kAsciiMathRightDelimiters}) {
+    for (size_t i = 0; i < std::size(kAsciiMathLeftDelimiters); ++i) {
+      const size_t n = std::strlen(list[i]);
+      if (n > longest && text.size() - pos >= n && text.compare(pos, n, list[i]) == 0) longest = n;
+    }
+  }
+  return longest;
 }
 
 // The length of the characters at `pos` that are written quoted (blanks,
@@ -122,6 +301,27 @@ size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
 }
 
 }  // namespace
+
+const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size_t pos, size_t* length) {
+  static const auto first = [] {
+    std::array<bool, 256> f{};
+    for (const AsciiMathStandardWord& w : kStandardWords) f[static_cast<unsigned char>(w.word[0])] = true;
+    return f;
+  }();
+  if (pos >= text.size() || !first[static_cast<unsigned char>(text[pos])]) return nullptr;
+  const AsciiMathStandardWord* best = nullptr;
+  size_t best_length = 0;
+  for (const AsciiMathStandardWord& w : kStandardWords) {
+    const size_t n = std::strlen(w.word);
+    if (n > best_length && text.size() - pos >= n && text.compare(pos, n, w.word) == 0) {
+      best = &w;
+      best_length = n;
+    }
+  }
+  if (!best || best_length <= std::max(own_word_at(text, pos), delimiter_at(text, pos))) return nullptr;
+  *length = best_length;
+  return best;
+}
 
 const AsciiMathReplacement* AsciiMathReplacementAt(std::string_view text, size_t pos, size_t* length) {
   return kReplacementIndex.At(text, pos, length);
@@ -147,14 +347,18 @@ std::string AsciiMathLetterRun(std::string_view run) {
       // A character as itself, or a word of signs ("->", "<=") that the
       // writer means as the sign it reads as.
       const size_t n = quoted_sign(run, p, word);
+      const size_t own = n ? 0 : before_standard_word(run, p);
       if (n) {
         out += '"';
         out.append(run.substr(p, n));
         out += '"';
+      } else if (own) {
+        out.append(run.substr(p, own));
+        out += ' ';
       } else {
         out.append(run.substr(p, word ? word : 1));
       }
-      p += n ? n : word ? word : 1;
+      p += n ? n : own ? own : word ? word : 1;
       continue;
     }
     if (word_at(run.substr(p, 1), 0)) {
@@ -189,6 +393,10 @@ std::string AsciiMathSignRun(std::string_view run) {
       out.append(run.substr(p, n));
       out += '"';
       p += n;
+    } else if (const size_t own = before_standard_word(run, p)) {
+      out.append(run.substr(p, own));
+      out += ' ';
+      p += own;
     } else {
       const size_t m = word ? word : 1;
       out.append(run.substr(p, m));

@@ -29,6 +29,7 @@ enum AsciiMathTokenKind : int {
   kAmFunction = 15,      // "sin", "log" ...
   kAmTextCommand = 16,   // "text"
   kAmNothing = 17,       // an empty text, or an operand moved into a fraction
+  kAmConstruct = 18,     // a construct of standard AsciiMath read by its word ("frac", "overset" ...)
 };
 
 struct AsciiMathReplacement {
@@ -54,6 +55,28 @@ struct AsciiMathFontCommand {
 const AsciiMathReplacement* AsciiMathReplacementAt(std::string_view text, size_t pos, size_t* length);
 const AsciiMathCommand* AsciiMathCommandAt(std::string_view text, size_t pos, size_t* length);
 const AsciiMathFontCommand* AsciiMathFontCommandAt(std::string_view text, size_t pos, size_t* length);
+
+// How a word of standard AsciiMath that the program's own words lack is read.
+enum AsciiMathStandardHow : int {
+  kAmStdSign = 1,       // as the sign `meaning` spells (a character, or a spelling of the program's own)
+  kAmStdAlias = 2,      // as the program's own command or font command `meaning`
+  kAmStdFunction = 3,   // as an upright function name
+  kAmStdConstruct = 4,  // as the construct of its word, with `arguments` arguments
+};
+
+struct AsciiMathStandardWord {
+  const char* word;
+  int how;  // AsciiMathStandardHow
+  const char* meaning;
+  int arguments;
+};
+
+// The longest word of standard AsciiMath that stands at `pos` of `text` and
+// is longer than the program's own word there (a replacement, a symbol's
+// spelling, a delimiter, a command or a font command), with its length in
+// *length; null when none does. The program's own words keep their reading
+// wherever one is at least as long.
+const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size_t pos, size_t* length);
 
 // A run of characters in the variable style (or one that starts with no
 // letter), as the AsciiMath writer writes it: as it stands, except that

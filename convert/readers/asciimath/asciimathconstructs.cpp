@@ -10,8 +10,10 @@
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
+#include "convert/model/mlframe.h"
 #include "convert/model/mlfraction.h"
 #include "convert/model/mlroot.h"
+#include "convert/model/mlscript.h"
 #include "convert/model/mlspace.h"
 #include "convert/model/mlsum.h"
 #include "convert/model/mlsymbol.h"
@@ -52,6 +54,8 @@ const NameId kFenceIds[] = {
     {"rceiling", kVariableRceil}, {"~|", kVariableRceil},        {"|", kVariableVerticalLine}, {"ulcorner", kVariableUlcorner},
     {"urcorner", kVariableUrcorner}, {"llcorner", kVariableLlcorner}, {"lrcorner", kVariableLrcorner},
     {"ullcorner", kVariableUllcorner}, {"ulrcorner", kVariableUlrcorner},
+    // The double bar a norm stands between ("norm(x)").
+    {"\xE2\x80\x96", kVariableVerticalDoubleLine},
 };
 
 const NameId kAccents[] = {
@@ -340,8 +344,12 @@ bool CMlAsciiMath::ReadLongArrow(const AsciiMathToken& token, const CMlAttribute
   std::string name = token.arguments.size() > 1 ? MlTrimBlanksAndControls(std::string(token.arguments[1])) : std::string();
   int arrow = id_of(kLongArrows, name);
   if (arrow < 0) {
-    SetError(kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow");
-    return false;
+    // Over anything but an arrow the label is set over the base, as
+    // "overset" does.
+    auto* s = new CMlScript(kTemplateOverScript);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadArgument(token, 1, a, s->GetBase()) && ReadArgument(token, 0, a, s->GetUpper());
   }
   auto* e = new CMlLongArrow(kTemplateArrowOverBox, arrow);
   parent->AddChild(e);
@@ -361,6 +369,50 @@ bool CMlAsciiMath::ReadTextCommand(const AsciiMathToken& token, const CMlAttribu
   upright.explicit_ = true;
   upright.style_bits = 0;
   return CreateCharacter(token.arguments.empty() ? std::string_view() : token.arguments[0], upright, parent);
+}
+
+bool CMlAsciiMath::ReadConstruct(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  const std::string_view word = token.text;
+  if (word == "frac") {
+    auto* f = new CMlFraction(kTemplateVerticalFraction, -1);
+    parent->AddChild(f);
+    f->SetAttribute(a);
+    return ReadArgument(token, 0, a, f->GetNumerator()) && ReadArgument(token, 1, a, f->GetDenominator());
+  }
+  if (word == "overset" || word == "underset") {
+    const bool over = word == "overset";
+    auto* s = new CMlScript(over ? kTemplateOverScript : kTemplateUnderScript);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadArgument(token, 1, a, s->GetBase()) && ReadArgument(token, 0, a, over ? s->GetUpper() : s->GetLower());
+  }
+  if (word == "cancel") {
+    auto* t = new CMlThrough(kVariableSlash, -1);
+    parent->AddChild(t);
+    t->SetAttribute(a);
+    return ReadArgument(token, 0, a, t->GetBody());
+  }
+  // Braces and the arc over or under the argument.
+  static const struct {
+    const char* word;
+    int template_id;
+    int variation;
+  } kUnderOver[] = {
+      {"ubrace", kTemplateUnder, 16}, {"underbrace", kTemplateUnder, 16}, {"obrace", kTemplateOver, 15},
+      {"overbrace", kTemplateOver, 15}, {"overarc", kTemplateOver, 19},   {"overparen", kTemplateOver, 19},
+  };
+  for (const auto& row : kUnderOver) {
+    if (word != row.word) continue;
+    auto* u = new CMlUnderOver(row.template_id, row.variation);
+    parent->AddChild(u);
+    u->SetAttribute(a);
+    return ReadArgument(token, 0, a, u->GetBase());
+  }
+  // The editor's equations have no colour of their own: the coloured text
+  // stays, and the warning names the colour.
+  const std::string colour = token.arguments.empty() ? std::string() : std::string(token.arguments[0]);
+  AddWarning("The Command was ignored", std::string(word) + "(" + colour + ")");
+  return ReadArgument(token, 1, a, parent);
 }
 
 bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplate* parent) {

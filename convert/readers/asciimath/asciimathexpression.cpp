@@ -168,6 +168,7 @@ bool CMlAsciiMath::ReadCommand(const AsciiMathToken& token, const CMlAttribute& 
     case kAmStackrel: return ReadLongArrow(token, a, parent);
     case kAmFunction: return ReadFunctionName(token, a, parent);
     case kAmTextCommand: return ReadTextCommand(token, a, parent);
+    case kAmConstruct: return ReadConstruct(token, a, parent);
     case kAmNothing: return true;
     default:
       AddWarning("The Command was ignored", std::string(token.text));

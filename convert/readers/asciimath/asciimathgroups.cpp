@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mltables.h"
 #include "platform/workmeter.h"
 
@@ -83,6 +84,11 @@ size_t AmBarWordAt(std::string_view text, size_t pos) {
   static const std::vector<std::string_view> words = spellings([](std::string_view word) {
     return word.find('|', 1) != std::string_view::npos && !AmOpenAt(word, 0) && !AmCloseAt(word, 0);
   });
+  // A word of standard AsciiMath with a bar ("|><|", "><|") is one sign
+  // wherever the tokens read it so.
+  size_t length = 0;
+  const AsciiMathStandardWord* standard = AsciiMathStandardWordAt(text, pos, &length);
+  if (standard && std::strchr(standard->word, '|')) return std::max(length, longest_at(words, text, pos));
   return longest_at(words, text, pos);
 }
 

@@ -204,6 +204,9 @@ bool CMlAsciiMath::GetNextElement(std::string_view text, size_t& pos, AsciiMathT
     pos = p;
     return false;
   }
+  size_t word_length = 0;
+  if (const AsciiMathStandardWord* w = AsciiMathStandardWordAt(text, p, &word_length))
+    return ReadStandardWord(text, start, p, *w, word_length, pos, token, argument_mode);
   size_t from_length = 0;
   if (const AsciiMathReplacement* r = AsciiMathReplacementAt(text, p, &from_length)) {
     // The token is read from the replacement and what follows it; no token
@@ -271,13 +274,7 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
     token.kind = c->kind;
     token.text = c->name;
     size_t q = p + name_length;
-    for (int i = 0; i < c->arguments; ++i) {
-      AsciiMathToken argument;
-      argument.attribute = token.attribute;
-      if (!GetNextElement(text, q, argument, true)) return false;
-      token.arguments.push_back(argument.source);
-      for (auto& k : argument.kept) token.kept.push_back(std::move(k));
-    }
+    if (!ReadArguments(text, q, c->arguments, token)) return false;
     pos = q;
     return true;
   }
@@ -349,6 +346,79 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   qv::CountWork(end - p);
   token.text = text.substr(p, end - p);
   pos = end;
+  return true;
+}
+
+bool CMlAsciiMath::ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token) {
+  for (int i = 0; i < count; ++i) {
+    AsciiMathToken argument;
+    argument.attribute = token.attribute;
+    if (!GetNextElement(text, pos, argument, true)) return false;
+    token.arguments.push_back(argument.source);
+    for (auto& k : argument.kept) token.kept.push_back(std::move(k));
+  }
+  return true;
+}
+
+namespace {
+// The fences of standard AsciiMath's words that set their argument between
+// two delimiters.
+struct FenceWord {
+  const char* word;
+  const char* open;
+  const char* close;
+};
+constexpr FenceWord kFenceWords[] = {
+    {"abs", "|", "|"},          {"Abs", "|", "|"},           {"norm", "\xE2\x80\x96", "\xE2\x80\x96"},
+    {"floor", "lfloor", "rfloor"}, {"ceil", "lceiling", "rceiling"},
+};
+}  // namespace
+
+bool CMlAsciiMath::ReadStandardWord(std::string_view text, size_t start, size_t p, const AsciiMathStandardWord& word,
+                                    size_t length, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+  size_t q = p + length;
+  const std::string_view meaning = word.meaning;
+  size_t n = 0;
+  if (word.how == kAmStdSign) {
+    // The sign is read from its spelling alone, so that nothing after the
+    // word joins it.
+    size_t r = 0;
+    if (!GetNextElement(meaning, r, token, argument_mode)) return false;
+  } else if (word.how == kAmStdFunction) {
+    token.kind = kAmFunction;
+    token.text = word.word;
+  } else if (const AsciiMathCommand* c = word.how == kAmStdAlias ? AsciiMathCommandAt(meaning, 0, &n) : nullptr) {
+    token.kind = c->kind;
+    token.text = c->name;
+    if (!ReadArguments(text, q, c->arguments, token)) return false;
+  } else if (const AsciiMathFontCommand* f = word.how == kAmStdAlias ? AsciiMathFontCommandAt(meaning, 0, &n) : nullptr) {
+    // A font command's other name: the text it styles, as ReadToken reads it.
+    token.attribute.explicit_ = true;
+    if (f->style_id != -1) token.attribute.style_id = f->style_id;
+    if (f->style_bits != -1) token.attribute.style_bits = f->style_bits;
+    std::string_view modifee;
+    const size_t after_name = q;
+    GetAttributeModifee(text, q, token.attribute, &modifee);
+    if (modifee.empty()) {
+      q = after_name;
+      if (!ReadToken(text, q, token, argument_mode)) return false;
+    } else {
+      token.kind = kAmText;
+      token.text = modifee;
+    }
+  } else {
+    if (!ReadArguments(text, q, word.arguments, token)) return false;
+    token.kind = kAmConstruct;
+    token.text = word.word;
+    for (const FenceWord& fence : kFenceWords) {
+      if (token.text != fence.word) continue;
+      token.kind = kAmGroup;
+      token.delimiters = {fence.open, fence.close};
+      token.text = token.arguments[0];
+    }
+  }
+  if (token.kind != kAmArgument) token.source = text.substr(start, q - start);
+  pos = q;
   return true;
 }
 

@@ -99,6 +99,11 @@ class CMlAsciiMath {
 
   // Tokenizer (asciimathtokens.cpp).
   bool ReadToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  // A word of standard AsciiMath that starts at `p` (the token at `start`).
+  bool ReadStandardWord(std::string_view text, size_t start, size_t p, const AsciiMathStandardWord& word, size_t length,
+                        size_t& pos, AsciiMathToken& token, bool argument_mode);
+  // `count` arguments from `pos` on, added to the token's.
+  bool ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token);
   bool GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* modifee);
   bool ReadQuotedText(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* quoted);
   bool ReadFontStyle(std::string_view text, size_t& pos, CMlAttribute& attribute);
@@ -184,6 +189,7 @@ class CMlAsciiMath {
   bool ReadLongArrow(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadFunctionName(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadTextCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
+  bool ReadConstruct(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   CMlFence* CreateFence(const std::string& open, const std::string& close, const CMlAttribute& attribute,
                         CMlTemplate* parent, bool* ok);
   bool CreateSymbol(int symbol_id, const CMlAttribute& attribute, CMlTemplate* parent);

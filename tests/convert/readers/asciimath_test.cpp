@@ -273,21 +273,14 @@ TEST(AsciiMathReader, SegmentsOfAText) {
 }
 
 TEST(AsciiMathReader, FailuresNameTheirPlace) {
-  struct Case {
-    const char* text;
-    int error;
-    const char* place;
-  };
-  const Case cases[] = {
-      // The arrow name of "stackrel" is not rewritten.
-      {"stackrel(a)(->)", kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow"},
-      {"stackrel(a)(b)", kMlNotAsciiMath, "CMlAsciiMath::ReadLongArrow"},
-  };
-  for (const Case& c : cases) {
-    ReaderRead r = ReadAm(c.text);
-    EXPECT_FALSE(r.ok) << c.text;
-    EXPECT_EQ(r.error, c.error) << c.text;
-    EXPECT_EQ(r.place, c.place) << c.text;
+  // "stackrel" over what is no arrow name sets its label over it, as
+  // standard AsciiMath does ("->" is no arrow name there: it is not
+  // rewritten); it is no failure.
+  for (const char* text : {"stackrel(a)(->)", "stackrel(a)(b)"}) {
+    ReaderRead r = ReadAm(text);
+    EXPECT_TRUE(r.ok) << text;
+    EXPECT_EQ(r.error, 0) << text;
+    EXPECT_EQ(r.warnings, "") << text;
   }
   // The empty text.
   ReaderRead empty = ReadAm("");
