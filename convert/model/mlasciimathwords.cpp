@@ -136,6 +136,10 @@ const AsciiMathStandardWord kStandardWords[] = {
     {"frown", kAmStdSign, "\xE2\x8C\xA2", 0},
     {"square", kAmStdSign, "\xE2\x96\xA1", 0},
     {"hbar", kAmStdSign, "\xE2\x84\x8F", 0},
+    // The angle brackets, as their signs: the group scanner knows no such
+    // pair, so "<<a>>" is a between the two signs, not a fence.
+    {"<<", kAmStdSign, "\xE2\x9F\xA8", 0},
+    {">>", kAmStdSign, "\xE2\x9F\xA9", 0},
     {"uparrow", kAmStdSign, "uarr", 0},
     {"downarrow", kAmStdSign, "darr", 0},
     {"rightarrow", kAmStdSign, "rarr", 0},
@@ -321,6 +325,23 @@ const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size
   if (!best || best_length <= std::max(own_word_at(text, pos), delimiter_at(text, pos))) return nullptr;
   *length = best_length;
   return best;
+}
+
+bool AsciiMathWordAcross(std::string_view before, std::string_view after) {
+  static const size_t longest = [] {
+    size_t n = 0;
+    for (const AsciiMathStandardWord& w : kStandardWords) n = std::max(n, std::strlen(w.word));
+    return n;
+  }();
+  if (before.empty() || after.empty()) return false;
+  const size_t from = before.size() > longest ? before.size() - longest : 0;
+  std::string joined(before.substr(from));
+  joined.append(after.substr(0, longest));
+  for (size_t k = 0; k < before.size() - from; ++k) {
+    size_t length = 0;
+    if (AsciiMathStandardWordAt(joined, k, &length) && k + length > before.size() - from) return true;
+  }
+  return false;
 }
 
 const AsciiMathReplacement* AsciiMathReplacementAt(std::string_view text, size_t pos, size_t* length) {

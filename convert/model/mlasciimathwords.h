@@ -78,6 +78,11 @@ struct AsciiMathStandardWord {
 // wherever one is at least as long.
 const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size_t pos, size_t* length);
 
+// Whether a word of standard AsciiMath would form across the join of two
+// pieces the writer writes one after the other ("|" and "><|"): the writer
+// puts a blank between them.
+bool AsciiMathWordAcross(std::string_view before, std::string_view after);
+
 // A run of characters in the variable style (or one that starts with no
 // letter), as the AsciiMath writer writes it: as it stands, except that
 // where the reader would read a word made with letters (a replacement, a

@@ -1,5 +1,7 @@
 #include "convert/model/mlelement.h"
 
+#include "convert/model/mlasciimathwords.h"
+
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -1189,7 +1191,11 @@ std::string CMlTemplate::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   for (size_t i = 0; i < children_.size();) {
     std::string t;
     const size_t n = MlAsciiMathTextRun(children_, i, &t);
-    s += n ? t : children_[i]->GenerateAsciiMath(o);
+    if (!n) t = children_[i]->GenerateAsciiMath(o);
+    // Two pieces that would spell a word of standard AsciiMath together
+    // ("|" and "><|") are kept apart.
+    if (AsciiMathWordAcross(s, t)) s += ' ';
+    s += t;
     i += n ? n : 1;
   }
   return s;
