@@ -54,19 +54,13 @@ import unicodedata
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, '..', '..'))
+# The MathML entity sets are read as the program's character tables read them.
+sys.dont_write_bytecode = True  # nothing compiled is left in the source tree
+sys.path.insert(0, os.path.join(ROOT, 'tools', 'tables'))
+import gen_tables  # noqa: E402
 COMMANDS = os.path.join(ROOT, 'tests', 'data', 'convert', 'latex', 'math-commands.tsv')
 OUT = os.path.join(ROOT, 'convert', 'model', 'mllatexchars_data.cpp')
 DEBIAN_PYTHON = '/usr/lib/python3/dist-packages'
-MML = '/usr/share/xml/w3c-sgml-lib/schema/dtd/XX-MathML2-20031104'
-# The entity sets in the order the MathML 2 DTD loads them: a TeX name noted
-# in several sets is the character of the first.
-MML_SETS = ['iso9573-13/isoamsa.ent', 'iso9573-13/isoamsb.ent', 'iso9573-13/isoamsc.ent',
-            'iso9573-13/isoamsn.ent', 'iso9573-13/isoamso.ent', 'iso9573-13/isoamsr.ent',
-            'iso9573-13/isogrk3.ent', 'iso9573-13/isomfrk.ent', 'iso9573-13/isomopf.ent',
-            'iso9573-13/isomscr.ent', 'iso9573-13/isotech.ent', 'iso8879/isobox.ent',
-            'iso8879/isocyr1.ent', 'iso8879/isocyr2.ent', 'iso8879/isodia.ent',
-            'iso8879/isolat1.ent', 'iso8879/isolat2.ent', 'iso8879/isonum.ent',
-            'iso8879/isopub.ent', 'mathml/mmlextra.ent', 'mathml/mmlalias.ent']
 
 # The files of amsmath and amssymb (and those they load): their commands need
 # the package bit 0x1, which loads both.
@@ -87,7 +81,6 @@ KNOWN_BY_NAME = {
     '\\mathsterling': 'POUND SIGN',
 }
 
-ENTITY_RE = re.compile(r'<!ENTITY\s+([A-Za-z0-9.]+)\s+(?:CDATA\s+)?"([^"]*)"\s*(?:>|--)\s*(?:<!--(.*?)-->)?')
 COMMAND_RE = re.compile(r'\\[A-Za-z]+')
 SYMBOL_ROW_RE = re.compile(r'\s*\{(\d+), "[^"]*", 0x([0-9A-F]+), 0x([0-9A-F]+), \d, \d, "[^"]*", "((?:[^"\\]|\\.)*)"')
 
@@ -170,20 +163,9 @@ def pylatexenc_votes():
 
 
 def entity_votes():
-    """command -> code point, from the TeX names the MathML 2 entity sets note."""
-    tex = {}
-    for f in MML_SETS:
-        for line in open(os.path.join(MML, f), encoding='utf-8'):
-            m = ENTITY_RE.search(line)
-            if not m:
-                continue
-            cps = [int(v, 16) for v in re.findall(r'&#x([0-9A-Fa-f]+);', m.group(2))]
-            if len(cps) != 1:
-                continue
-            comment = m.group(3) or ''
-            for name in re.findall(r'/([A-Za-z]+)', comment.split(':')[0]):
-                tex.setdefault('\\' + name, cps[0])
-    return tex
+    """command -> code point, from the TeX names the MathML 2 entity sets note
+    (read as the program's character tables read them)."""
+    return {'\\' + name: cp for name, cp in gen_tables.load_mathml()[2].items()}
 
 
 def meanings():
