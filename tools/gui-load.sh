@@ -13,13 +13,12 @@
 #   - with --wm, a window manager (openbox) on the tests' display for the
 #     whole series, as a desktop has one (the tests that need a manager use
 #     it instead of starting their own);
-#   - a session bus for each display, as a desktop session has one: the
-#     variable that names a bus is unset, so the first program of the
-#     toolkit on a display starts a bus for it (dbus-launch, dbus-x11), and
-#     the toolkit the accessibility bus and its registry, which watch that
-#     display, as they do for a user.
-# The GUI tests run as tools/test.sh runs them: under xvfb-run, with as many
-# CTest jobs as processors. Prints each run's CTest summary and the failed
+#   - a session bus for the tests, as a desktop session has one: each run
+#     starts its own (dbus-run-session), and the toolkit the accessibility
+#     bus and its registry from it, which watch the tests' display, as they
+#     do for a user.
+# The GUI tests run as tools/test.sh runs them: under xvfb-run and a session
+# bus of their own, with as many CTest jobs as processors. Prints each run's CTest summary and the failed
 # tests, then the count of runs that failed; exits non-zero when one did.
 # The logs of the failed runs stay in BUILD_DIR/gui-load/.
 #
@@ -68,7 +67,7 @@ if [ ${#around[@]} -eq 0 ] && [ ! -f "$build/CTestTestfile.cmake" ]; then
   echo "gui-load: $build is no built folder (tools/build.sh $build ... first)" >&2
   exit 2
 fi
-needed=(taskset xvfb-run Xvfb dbus-launch animate)
+needed=(taskset xvfb-run Xvfb dbus-run-session animate)
 [ "$wm" -eq 0 ] || needed+=(openbox)
 [ "$memory" -eq 0 ] || needed+=(python3)
 for tool in "${needed[@]}"; do
@@ -144,9 +143,9 @@ DISPLAY=$other taskset -c "$cores" animate -delay 1 -loop 0 -size 640x480 \
   plasma:fractal plasma:fractal plasma:fractal plasma:fractal >/dev/null 2>&1 &
 pids+=($!)
 
-# Each display gets a bus of its own when its first program asks for one.
+# The tests get a bus of their own, never the desktop's.
 unset DBUS_SESSION_BUS_ADDRESS
-load="processors $cores, $hogs busy loops on each, a drawing program on display $other, a session bus for each display"
+load="processors $cores, $hogs busy loops on each, a drawing program on display $other, a session bus for the tests"
 [ "$wm" -eq 0 ] || load+=", openbox on the tests' display"
 if [ "$memory" -gt 0 ]; then
   load+=", $memory program(s) writing through $memory_mb MB on them"
@@ -172,7 +171,8 @@ for ((run = 1; run <= runs; ++run)); do
   log=$logs/run-$run.log
   start=$(date +%s)
   status=0
-  tests=(ctest --test-dir "$build" "${ctest_args[@]}" -j "${#processors[@]}" --output-on-failure --timeout 600)
+  tests=(dbus-run-session -- ctest --test-dir "$build" "${ctest_args[@]}" -j "${#processors[@]}" --output-on-failure
+    --timeout 600)
   # With --wm the display's first program is the manager; the tests start
   # once it has taken the display (openbox runs its --startup command then).
   [ "$wm" -eq 0 ] || tests=(sh -c 'ready=$(mktemp -u); openbox --sm-disable --startup "touch $ready" >/dev/null 2>&1 &

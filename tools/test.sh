@@ -4,7 +4,7 @@
 #      tools/run.sh builds too, with the same switches (tools/configs.sh):
 #      the program, qvtool, the benchmarks, and the tests only it runs
 #      (tests/CMakeLists.txt, QV_TEST_SET=release): the GUI tests under
-#      xvfb-run, the developer tools' tests and the picture checks, which
+#      xvfb-run and a session bus of their own, the developer tools' tests and the picture checks, which
 #      compare the program's drawing with what outside programs draw of its
 #      files. It compiles every file on its own (no batches);
 #   2. tools/run.sh, as a user starts it, on a virtual display: its main
@@ -42,9 +42,12 @@ time tools/check-run.sh
 
 echo "== tests of the normal build (GUI tests, tools, pictures), beside the next steps; output in build/ctest-last.log"
 normal_log=build/ctest-last.log
+# On a session bus of their own, as a desktop session names one: where no
+# bus is named, every program of the toolkit runs dbus-launch through the
+# display and waits for it on its main thread, without a limit.
 (
   time xvfb-run -a -s "-screen 0 1280x1024x24" \
-    ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
+    dbus-run-session -- ctest --test-dir build -j "$jobs" --output-on-failure --timeout 600
 ) >"$normal_log" 2>&1 &
 normal_pid=$!
 

@@ -29,6 +29,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <dlfcn.h>
+#include <execinfo.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -131,11 +133,96 @@ void drain_stderr() {
   g_marks_read.wait_for(hold, std::chrono::seconds(5), [want] { return g_marks_seen >= want; });
 }
 
+// Every wait of a GUI test ends with the common patience, so a test still
+// running long after that is stuck in a call that does not return (a
+// toolkit call waiting on a service, a blocking read of its events). Rather
+// than be ended by the runner's time limit without a word, it prints where
+// its main thread waits and fails.
+constexpr auto kStuckAfter = 10 * at::kPatience;
+pthread_t g_main_thread;
+int g_stack_out = STDERR_FILENO;
+
+void print_main_stack(int) {
+  void* frames[64];
+  const int n = backtrace(frames, 64);
+  static const char kHead[] = "the main thread's calls:\n";
+  if (write(g_stack_out, kHead, sizeof kHead - 1) >= 0) backtrace_symbols_fd(frames, n, g_stack_out);
+  // Before the interrupted call returns and the test goes on as if nothing
+  // had happened.
+  _exit(1);
+}
+
+// The running test, as the watching thread sees it. Never freed: the
+// thread outlives the test program's objects.
+struct RunningTest {
+  std::mutex lock;
+  std::string name;
+  std::chrono::steady_clock::time_point started;
+  bool running = false;
+};
+RunningTest& running_test() {
+  static auto* const test = new RunningTest;
+  return *test;
+}
+
+[[noreturn]] void watch_for_stuck_tests() {
+  using std::chrono::duration_cast;
+  using std::chrono::seconds;
+  for (;;) {
+    std::this_thread::sleep_for(seconds(5));
+    RunningTest& t = running_test();
+    std::string name;
+    {
+      std::lock_guard<std::mutex> hold(t.lock);
+      if (!t.running || std::chrono::steady_clock::now() - t.started < kStuckAfter) continue;
+      name = t.name;
+    }
+    const std::string head = "\n" + name + " is stuck: it has run " +
+                             std::to_string(duration_cast<seconds>(kStuckAfter).count()) +
+                             " s, and every wait of a test gives up after " +
+                             std::to_string(duration_cast<seconds>(at::kPatience).count()) + " s.\n";
+    if (write(g_stack_out, head.data(), head.size()) >= 0) {
+      pthread_kill(g_main_thread, SIGUSR2);
+      // The handler ends the program; a main thread that cannot take the
+      // signal says nothing more.
+      std::this_thread::sleep_for(seconds(10));
+    }
+    std::fflush(stdout);
+    std::_Exit(1);
+  }
+}
+
+class StuckTestWatch : public ::testing::EmptyTestEventListener {
+ public:
+  StuckTestWatch() {
+    g_main_thread = pthread_self();
+    // The first backtrace loads the unwinder; the signal handler must not.
+    void* warm[1];
+    backtrace(warm, 1);
+    signal(SIGUSR2, print_main_stack);
+    std::thread(watch_for_stuck_tests).detach();
+  }
+  void OnTestStart(const ::testing::TestInfo& test) override {
+    RunningTest& t = running_test();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.name = std::string(test.test_suite_name()) + "." + test.name();
+    t.started = std::chrono::steady_clock::now();
+    t.running = true;
+  }
+  void OnTestEnd(const ::testing::TestInfo&) override {
+    RunningTest& t = running_test();
+    std::lock_guard<std::mutex> hold(t.lock);
+    t.running = false;
+  }
+};
+
 class ToolkitEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     wxSetAssertHandler(record_assert);
     watch_stderr();
+    if (g_stderr_out >= 0) g_stack_out = g_stderr_out;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new StuckTestWatch);
     wxApp::SetInitializerFunction(CreateQuillvaneApp);
     static int argc = 1;
     static char name[] = "app_tests";
@@ -187,7 +274,10 @@ namespace {
 bool pump_until_time(const std::function<bool()>& done, clock_type::time_point end) {
   while (clock_type::now() < end) {
     wxEventLoopBase* loop = wxEventLoopBase::GetActive();
-    while (loop->Pending()) loop->Dispatch();
+    // A source that is always ready (an idle handler that keeps asking for
+    // more) would keep this inner loop going for ever: the deadline holds
+    // here too.
+    while (loop->Pending() && clock_type::now() < end) loop->Dispatch();
     wxTheApp->ProcessPendingEvents();
     loop->ProcessIdle();
     if (done()) return true;
@@ -228,11 +318,12 @@ void drain_events() {
   wxEventLoopBase* loop = wxEventLoopBase::GetActive();
   // Each pass may set more going (a size event queues a layout, a layout a
   // paint); an idle handler that always asks for more would not end, so the
-  // passes are counted.
+  // passes are counted, and a pass ends with the common patience.
+  const auto end = clock_type::now() + kPatience;
   for (int pass = 0; pass < 50; ++pass) {
     sync_with_server();
     bool ran = false;
-    while (loop->Pending()) {
+    while (loop->Pending() && clock_type::now() < end) {
       loop->Dispatch();
       ran = true;
     }

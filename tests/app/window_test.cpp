@@ -883,9 +883,12 @@ struct FileDialogScript : wxModalDialogHook {
     guard.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
       if (!seen) return;
       const int questions = cancel_questions(*seen);
-      ADD_FAILURE() << "the file dialog stayed open, its name box holding \""
-                    << qvapp::PathFromWx(seen->GetFilename()) << "\""
-                    << (questions ? " under the toolkit's question" : "");
+      if (!played)
+        ADD_FAILURE() << "the file dialog did not come up and hold still on the screen";
+      else
+        ADD_FAILURE() << "the file dialog stayed open, its name box holding \""
+                      << qvapp::PathFromWx(seen->GetFilename()) << "\""
+                      << (questions ? " under the toolkit's question" : "");
       // As its Cancel button does: the dialog's run ends, also when the
       // dialog waits inside for an answer to its question.
       broken = true;
@@ -905,6 +908,11 @@ struct FileDialogScript : wxModalDialogHook {
     auto* fd = dynamic_cast<wxFileDialog*>(d);
     // The file dialog's run passes here twice (its own and its dialog's).
     if (!fd || std::exchange(seen, fd) == fd) return wxID_NONE;
+    // A dialog that never comes up and holds still, or whose script cannot
+    // start, is ended too once the waits below are over, rather than left
+    // running the program's events for ever.
+    played = false;
+    guard.StartOnce(static_cast<int>(3 * kPatience.count()));
     wxTheApp->CallAfter([this, fd] {
       wxRect r, last;
       int same = 0;
@@ -916,7 +924,9 @@ struct FileDialogScript : wxModalDialogHook {
       });
       // The window manager gives the dialog the keyboard once it is up.
       pump_until([&] { return has_keyboard(*fd); });
+      if (broken) return;
       ++shown;
+      played = true;
       play(*fd, r);
       // A dialog the script's keys did not end is ended, and fails the
       // test, rather than waiting for ever.
@@ -930,6 +940,8 @@ struct FileDialogScript : wxModalDialogHook {
     guard.Stop();
   }
   wxFileDialog* seen = nullptr;
+  // Whether the script has started on the dialog now up.
+  bool played = false;
   wxTimer guard;
 };
 
@@ -994,7 +1006,7 @@ TEST_F(Window, TheFileDialogsComeUpInTheMiddleOfTheScreen) {
   script.play = [&](wxFileDialog& d, const wxRect& r) {
     seen.push_back(r);
     screenshot("wm-file-dialog-" + std::to_string(seen.size()), screen);
-    d.EndModal(wxID_CANCEL);
+    respond(d, kCancelResponse);
   };
   aim_at_view(sim);
   sim.Char('o', wxMOD_CONTROL);
