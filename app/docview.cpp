@@ -378,6 +378,13 @@ bool CMyView::OnClose(bool delete_window) {
   Activate(false);
   if (window) window->attach(nullptr);
   core.reset();
+  // The bars show the document active once this one has gone (with none,
+  // the Size window empties), after the close that is still under way.
+  // A main window that is closing itself has nothing left to show.
+  if (CMainFrame* main = theApp().main_frame)
+    main->CallAfter([main] {
+      if (theApp().main_frame == main) main->UpdateBarsFromActive();
+    });
   return true;
 }
 
