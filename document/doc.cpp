@@ -143,7 +143,9 @@ void CQuillvaneDoc::SetTitle(const std::string& t) {
 void CQuillvaneDoc::SetPathName(const std::string& path, bool add_to_mru) {
   path_name = path;
   SetTitle(path.empty() ? std::string("Equation") : file_name_of(path));
-  if (add_to_mru && frame && !path.empty()) frame->add_recent_file(path);
+  // Only a file that is there: the further documents of a text of several
+  // formulas are named after it ("-2") before any such file exists.
+  if (add_to_mru && frame && !path.empty() && check_regular_file(path) == FileRead::Ok) frame->add_recent_file(path);
 }
 
 bool CQuillvaneDoc::OnNewDocument() {
