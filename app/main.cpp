@@ -44,6 +44,22 @@ class ForgetToolkitSwitch : public wxModule {
 };
 wxIMPLEMENT_DYNAMIC_CLASS(ForgetToolkitSwitch, wxModule);
 
+// The arguments without the first `count` of the file names `files` (in
+// the order the command line gives them).
+std::vector<std::string> without_files(const std::vector<std::string>& args, const std::vector<std::string>& files,
+                                       size_t count) {
+  std::vector<std::string> rest;
+  size_t next = 0;
+  for (const std::string& arg : args) {
+    if (next < count && next < files.size() && arg == files[next]) {
+      ++next;
+      continue;
+    }
+    rest.push_back(arg);
+  }
+  return rest;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,9 +68,14 @@ int main(int argc, char** argv) {
   if (cl.reg) return 0;
   // The files for the program that already runs on this display go to it,
   // all of them, and this start ends (printing starts a program of its own).
-  if (!cl.files.empty() && !cl.print && !cl.print_to &&
-      qv::hand_to_running_program(qv::instance_link_path(), cl.files))
-    return 0;
+  // Files it did not take (it ended while a later part was on its way) open
+  // in a program of this start's own.
+  std::vector<std::string> kept = args;
+  if (!cl.files.empty() && !cl.print && !cl.print_to) {
+    size_t handed = 0;
+    if (qv::hand_to_running_program(qv::instance_link_path(), cl.files, &handed)) return 0;
+    if (handed > 0) kept = without_files(args, cl.files, handed);
+  }
   keep_toolkit_off_opengl();
   // Read while the toolkit connects to the display and sets itself up.
   qv::start_reading_system_fonts();
@@ -64,11 +85,11 @@ int main(int argc, char** argv) {
   // UTF-8, say) it would leave out with a warning. It gets those it can
   // take, for its own options; the program keeps them all.
   std::setlocale(LC_CTYPE, "");
-  qvapp::KeepCommandLine(args);
+  qvapp::KeepCommandLine(kept);
   static char program_name[] = "quillvane";
   std::vector<char*> toolkit_argv{argc > 0 ? argv[0] : program_name};
-  for (int i = 1; i < argc; ++i)
-    if (qvapp::ToolkitTakesArgument(argv[i])) toolkit_argv.push_back(argv[i]);
+  for (std::string& arg : kept)
+    if (qvapp::ToolkitTakesArgument(arg)) toolkit_argv.push_back(arg.data());
   int toolkit_argc = static_cast<int>(toolkit_argv.size());
   toolkit_argv.push_back(nullptr);
   return wxEntry(toolkit_argc, toolkit_argv.data());

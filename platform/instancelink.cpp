@@ -192,17 +192,10 @@ std::string instance_link_path() {
   return !dir.empty() && address_of(dir + name, a) ? dir + name : std::string();
 }
 
-bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths) {
-  if (link.empty() || paths.empty()) return false;
-  std::string message = kGreeting;
-  for (const std::string& p : paths) {
-    std::error_code ec;
-    const std::string absolute = std::filesystem::absolute(p, ec).lexically_normal().string();
-    if (ec || absolute.empty() || absolute.find('\0') != std::string::npos) return false;
-    message += absolute;
-    message += '\0';
-  }
-  if (message.size() > kMessageMax) return false;
+namespace {
+
+// One message to the program listening at `link`: true when it took it.
+bool send_message(const std::string& link, const std::string& message) {
   // While a program listens, the start keeps trying within its patience: a
   // connection closed without an answer (pushed out by a crowd of other
   // clients) is made again. No program listening ends it at once.
@@ -229,6 +222,39 @@ bool hand_to_running_program(const std::string& link, const std::vector<std::str
     }
     std::this_thread::sleep_for(kRetryPause);
   }
+}
+
+}  // namespace
+
+bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths, size_t* handed) {
+  if (handed) *handed = 0;
+  if (link.empty() || paths.empty()) return false;
+  std::vector<std::string> absolute;
+  absolute.reserve(paths.size());
+  for (const std::string& p : paths) {
+    std::error_code ec;
+    std::string a = std::filesystem::absolute(p, ec).lexically_normal().string();
+    if (ec || a.empty() || a.find('\0') != std::string::npos) return false;
+    absolute.push_back(std::move(a));
+  }
+  // More paths than one message holds go in parts, each a message of its
+  // own, in their order.
+  size_t done = 0;
+  while (done < absolute.size()) {
+    std::string message = kGreeting;
+    size_t n = 0;
+    while (done + n < absolute.size() && n < kPathsMax &&
+           message.size() + absolute[done + n].size() + 1 <= kMessageMax) {
+      message += absolute[done + n];
+      message += '\0';
+      ++n;
+    }
+    // A single path longer than a message holds.
+    if (n == 0 || !send_message(link, message)) return false;
+    done += n;
+    if (handed) *handed = done;
+  }
+  return true;
 }
 
 InstanceLinkServer::~InstanceLinkServer() { close(); }

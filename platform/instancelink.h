@@ -26,6 +26,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <thread>
@@ -46,13 +47,17 @@ constexpr std::chrono::milliseconds kLinkPatience{10000};
 std::string instance_link_path();
 
 // A later start: hands the paths (made absolute) to the program listening
-// at `link`. True when it took them; false when no program listens, it runs
-// as another user, or it does not answer within a few seconds.
-bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths);
+// at `link`, as many messages as they take (parse_link_message's bounds).
+// True when it took them all; false when no program listens, it runs as
+// another user, or it does not answer within a few seconds. `handed` (when
+// given) counts the paths it took, the first ones: a part it did not take
+// leaves the rest for the caller.
+bool hand_to_running_program(const std::string& link, const std::vector<std::string>& paths,
+                             size_t* handed = nullptr);
 
 // The paths of a later start's message (appended to `paths`), or false when
 // the bytes are not such a message: a greeting line, then absolute paths
-// each ended by a zero byte, at most 256 of them.
+// each ended by a zero byte, at most 256 of them in at most 64 KiB.
 bool parse_link_message(const std::string& message, std::vector<std::string>& paths);
 
 // The listening side, owned by the running program.

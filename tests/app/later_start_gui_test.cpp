@@ -405,6 +405,37 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
   EXPECT_EQ(theApp().recent_files.files()[0], bad);
 }
 
+// A later start (a second process of the program) with more files than one
+// message of the link holds hands them all over, in parts, and ends: the
+// files that are there open, and every one that is not is named or counted.
+TEST_F(HandedPaths, ALaterStartWithMoreFilesThanAMessageHoldsHandsThemAllOver) {
+  const std::string first = dir() + "/first.qvf", last = dir() + "/last.qvf";
+  write_equation(first);
+  write_equation(last);
+  std::vector<std::string> paths{first};
+  while (paths.size() < 256) paths.push_back(dir() + "/missing-" + std::to_string(paths.size()) + ".qvf");
+  paths.push_back(last);
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  ProgramProcess later(dir() + "/later-home", paths, {"XDG_RUNTIME_DIR=" + runtime_});
+  int status = -1;
+  ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(pump_until([&] { return is_open(first) && is_open(last) && !host.messages.empty(); }));
+  drain_events();
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+  // The 255 missing files: those named, and the others counted.
+  size_t named = 0, counted = 0;
+  for (const auto& m : host.messages) {
+    std::istringstream lines(m.text);
+    std::string line;
+    while (std::getline(lines, line)) {
+      if (line.rfind(dir() + "/missing-", 0) == 0) ++named;
+      if (line.rfind("and ", 0) == 0) counted += std::stoul(line.substr(4));
+    }
+  }
+  EXPECT_EQ(named + counted, 255u) << host.messages[0].text;
+}
+
 TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
   // As many paths as a message holds: one that opens, last, one that is not
   // an equation, and the rest not there.

@@ -177,6 +177,31 @@ TEST_F(InstanceLink, ALaterStartHandsItsPathsOver) {
   EXPECT_FALSE(hand_to_running_program(link, {"/d/one.qvf"}));
 }
 
+// More paths than one message holds go over in parts, all of them and in
+// their order; a path longer than a message holds stops the hand-over
+// there, and the start knows which paths went.
+TEST_F(InstanceLink, ManyPathsGoOverInParts) {
+  const std::string link = instance_link_path();
+  InstanceLinkServer server;
+  ASSERT_TRUE(server.listen(link));
+  // More than the 256 paths of a message, and more bytes than its 64 KiB.
+  for (size_t length : {size_t(8), size_t(1000)}) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 600; ++i) paths.push_back("/d/" + std::string(length, 'a') + std::to_string(i) + ".qvf");
+    std::vector<std::string> taken;
+    ASSERT_TRUE(hand_over(server, link, paths, taken)) << length;
+    EXPECT_EQ(taken, paths) << length;
+  }
+  std::vector<std::string> paths{"/d/first.qvf", "/d/" + std::string(70000, 'x'), "/d/last.qvf"};
+  std::vector<std::string> taken;
+  size_t handed = 99;
+  auto later = std::async(std::launch::async, [&] { return hand_to_running_program(link, paths, &handed); });
+  while (later.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready) server.take_paths(taken);
+  EXPECT_FALSE(later.get());
+  EXPECT_EQ(handed, 1u);
+  EXPECT_EQ(taken, std::vector<std::string>{"/d/first.qvf"});
+}
+
 TEST_F(InstanceLink, AStaleSocketIsReplacedAndAnythingElseStays) {
   const std::string link = instance_link_path();
   {
