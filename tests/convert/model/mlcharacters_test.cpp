@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -57,11 +58,15 @@ struct Differs {
 };
 constexpr const char* kNoCharacter =
     "the glyph of an accent, a brace or a shape, which its own element writes: no character of its own";
+// TeX draws the two apart, Unicode has one character for both: the second
+// is the character and the first variation selector, as MathJax marks it a
+// variant form. Other readers show the character; this program reads the
+// pair back as the symbol.
+constexpr const char* kVariantForm =
+    "a drawing TeX sets apart from the sign's usual one: the sign and the first variation selector";
 constexpr const char* kNearestCommand =
     "the LaTeX command is the nearest LaTeX has; the row names the character it writes";
 const Differs kDiffers[] = {
-    {"Diamond", "drawn as the lozenge, which symbol 281 writes; U+22C4 keeps the two apart, and MathML tells the "
-                "ordinary diamond (mi) from the operator (mo) by it"},
     {"Vvdash", kNearestCommand},
     {"diagup", kNoCharacter},
     {"lbrace", kNoCharacter},
@@ -69,10 +74,12 @@ const Differs kDiffers[] = {
     {"bullet", "the bullet U+2022, which readers and fonts know as the sign; U+2219 is the operator form"},
     {"digamma", "the editor's glyph is the capital digamma U+03DC"},
     {"eth", "U+00F0 is the letter eth; the outside table's U+01AA (reversed esh loop) is a slip of unicode.xml"},
+    {"hslash", kVariantForm},
+    {"allsetminus", kVariantForm},
+    {"varnothing", kVariantForm},
+    {"DiamondL", kVariantForm},
     {"hbar", "the Planck constant U+210F, as the editor's glyph; U+0127 is the Latin letter h with stroke"},
-    {"phi", "the letter phi U+03C6, which readers take as the letter; TeX's \\phi draws the stroked form"},
     {"rightsquigarrow", "U+219D, the wave arrow the editor draws; the squiggle arrow U+21DD is \\leadsto's"},
-    {"triangleup", "the white triangle U+25B3 the editor draws; U+25B5 is the small triangle of \\triangleb"},
     {"increment", "the increment sign U+2206; its LaTeX command \\Delta is the nearest LaTeX has"},
     {"insmall", "the small element sign U+220A; its LaTeX command \\in is the nearest LaTeX has"},
     {"nismall", "the small contains sign U+220D; its LaTeX command \\ni is the nearest LaTeX has"},
@@ -104,6 +111,65 @@ TEST(SymbolCharacters, EveryRowHoldsAgainstTheOutsideTable) {
   EXPECT_GT(checked, 400);
   for (const Differs& d : kDiffers)
     if (!used.count(d.name)) ADD_FAILURE() << d.name << " now writes what the outside table gives: take it off the list";
+}
+
+// No two symbols that TeX draws apart are written as one character: a
+// reader could not tell them apart, and the equation would come back with
+// the other one. Symbols share a character only where TeX draws them
+// alike, as the sets below say, or where MathML tells them apart otherwise
+// (a large operator and the sign of its character, by "largeop").
+struct DrawnAlike {
+  std::set<std::string> commands;
+  const char* why;
+};
+const DrawnAlike kDrawnAlike[] = {
+    {{"\\dag", "\\dagger"}, "LaTeX's \\dag is the dagger \\dagger draws"},
+    {{"\\ddag", "\\ddager", "\\ddagb"}, "the double dagger, under the spellings the table gives it"},
+    {{"\\ldots", "\\hdots"}, "\\hdots is \\ldots by another name"},
+    {{"\\gets", "\\leftarrow"}, "two names of one arrow"},
+    {{"\\to", "\\rightarrow"}, "two names of one arrow"},
+    {{"\\nmid", "\\nupdownline"}, "MnSymbol's name of the negated upright line \\nmid draws"},
+    {{"\\squaredots", "\\coloncolon"}, "four dots in a square, the proportion sign, in two packages"},
+    {{"\\bot", "\\perp"}, "one glyph of TeX's symbol font, as an ordinary symbol and as a relation"},
+    {{"\\bigtriangleup", "\\triangle"}, "one glyph of TeX's symbol font, as a binary operation and as a symbol"},
+    {{"\\trianglelefteq", "\\unlhd"}, "one sign in two packages (amssymb and latexsym)"},
+    {{"\\trianglerighteq", "\\unrhd"}, "one sign in two packages (amssymb and latexsym)"},
+    {{"\\square", "\\Box"}, "one sign in two packages (amssymb and latexsym)"},
+    {{"\\bigcirc", "\\largecircle"}, "MnSymbol's name of the large circle \\bigcirc draws"},
+    {{"^{\\circ}", "\\mbox{\\textdegree}"}, "two LaTeX spellings of the degree sign"},
+};
+
+TEST(SymbolCharacters, NoTwoSymbolsTeXDrawsApartShareACharacter) {
+  constexpr int kEveryPackage = ~0;
+  std::map<std::string, std::vector<int>> by_character;
+  for (int id = 0; id < kSymbolCount; ++id) {
+    const std::string written = GetSymbolEntityText(id, 0);
+    if (written != "?") by_character[written].push_back(id);
+  }
+  std::set<const DrawnAlike*> used;
+  int pairs = 0;
+  for (const auto& [written, ids] : by_character)
+    for (size_t i = 0; i < ids.size(); ++i)
+      for (size_t j = i + 1; j < ids.size(); ++j) {
+        int mask = 0;
+        const std::string a = GetSymbolLatex(ids[i], kEveryPackage, &mask);
+        const std::string b = GetSymbolLatex(ids[j], kEveryPackage, &mask);
+        // A row without a command is no symbol of TeX's; one command is one drawing.
+        if (a == "?" || b == "?" || a == b) continue;
+        ++pairs;
+        CMlBigOperatorEntry big;
+        if ((FindBigOperatorByLatex(a, 0, INT_MAX, &big) || FindBigOperatorByLatex(b, 0, INT_MAX, &big)) &&
+            Written(written) == Written(MakeEntityText(big.code_point, 1, "", 0)))
+          continue;
+        const DrawnAlike* alike = nullptr;
+        for (const DrawnAlike& d : kDrawnAlike)
+          if (d.commands.count(a) && d.commands.count(b)) alike = &d;
+        if (alike) used.insert(alike);
+        else ADD_FAILURE() << ids[i] << " " << a << " and " << ids[j] << " " << b << " are both written [" << Written(written) << "]";
+      }
+  EXPECT_GT(pairs, 10);
+  for (const DrawnAlike& d : kDrawnAlike)
+    if (!used.count(&d)) ADD_FAILURE() << *d.commands.begin() << " shares no character now: take it off the list";
 }
 
 // A private-use character means nothing outside this program: no symbol is

@@ -10,13 +10,13 @@
 #include "convert/model/mlxml.h"
 
 TEST(MlTables, SymbolTableShape) {
-  // 741 rows; 28 that give symbols one more character each (characters that
+  // 741 rows; 27 that give symbols one more character each (characters that
   // MathML writes and the program's fonts draw, and the characters written
   // before a symbol had its standard one, which the readers still take);
   // one that reads the LaTeX command the writer writes for the double
   // dagger; and the two single harpoons of the arrow palette. The caron and
   // the curved arrows down and right are their rows' own characters.
-  EXPECT_EQ(qvml_data::kSymbolTableSize, 772);
+  EXPECT_EQ(qvml_data::kSymbolTableSize, 771);
   EXPECT_EQ(qvml_data::kExtraCharTableSize, 148);
   std::set<int> ids;
   for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) ids.insert(qvml_data::kSymbolTable[i].symbol_id);

@@ -661,7 +661,7 @@ TEST(AsciiMathReader, WhatIsTypedReachesTheDocumentAndComesBack) {
       {"a<\xCC\xB8" "b", "\\C(a)\\S(318)\\C(b)", ""},
       {"a \xE2\xAA\xAF\xCC\xB8 b", "\\C(a)\\A(4,0){\\S(383)}\\C(b)", ""},
       {"x\xCC\xB8=2\xCC\xB8", "\\A(4,0){\\C(x)}\\S(187)\\A(4,0){\\C(2)}", " x\xCC\xB8 = 2\xCC\xB8 "},
-      {"in\xCC\xB8", "\\S(559)", ""},
+      {"in\xCC\xB8", "\\S(603)", ""},
   };
   for (const auto& c : cases) {
     CMlImportOptions o;

@@ -22,13 +22,11 @@
 
 TEST(MathMLEntities, EveryListedNameGivesItsSymbol) {
   // The code point is shared with another row, which reading by code point
-  // finds first (the table's preferred row): ge for nvge, emptyset for
-  // empty, the not-subset rows for subE and supE, the triangles of lhd and
-  // rhd for vltri and vrtri, square for its larger form,
-  // the therefore signs for lthere and rthere. The diamond (diam) is an
-  // ordinary sign, and in "mo", as read here, the binary diamond.
-  const std::set<std::string> kSharedCodePoint = {"nvge",  "empty",  "subE",   "supE",   "vltri", "vrtri",
-                                                  "square", "lthere", "rthere", "diam"};
+  // finds first (the table's preferred row): ge for nvge, the not-subset
+  // rows for subE and supE, square for its larger form, the therefore signs
+  // for lthere and rthere. The diamond (diam) is an ordinary sign, and in
+  // "mo", as read here, the binary diamond.
+  const std::set<std::string> kSharedCodePoint = {"nvge", "subE", "supE", "square", "lthere", "rthere", "diam"};
   // Names whose character the reader reads as another one.
   const std::set<std::string> kSubstituted = {};
   const std::set<std::string> kCodePageOperators = {"dagger", "Dagger"};

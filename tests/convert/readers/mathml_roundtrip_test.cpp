@@ -391,12 +391,13 @@ TEST(MathMLRoundTrip, OrdinarySymbolsAreIdentifiersAndOperatorsStayOperators) {
       // The prime keeps "mo": the operator table gives it no space.
       {"\\C(f)\\S(388)", "<mo>&#x2032;</mo>"},
       // Two signs of one character, an ordinary one and an operator (the
-      // proportion sign and the double colon, the diamond and its binary
-      // form), read back as the one their element names, styled too.
+      // proportion sign and the double colon), read back as the one their
+      // element names, styled too; the lozenge and the binary diamond, which
+      // TeX draws apart, are two characters.
       {"\\C(a)\\S[,,,,,,,2,,](562)\\S[,,,,,,,2,,](678)\\C(b)",
        "<mi mathvariant=\"bold\">&#x2237;</mi><mo mathvariant=\"bold\">&#x2237;</mo>"},
       {"\\C(a)\\S[,,,,,,,2,,](8)\\S[,,,,,,,2,,](166)\\C(b)",
-       "<mi mathvariant=\"bold\">&#x22c4;</mi><mo mathvariant=\"bold\">&#x22c4;</mo>"},
+       "<mi mathvariant=\"bold\">&#x25ca;</mi><mo mathvariant=\"bold\">&#x22c4;</mo>"},
       // A variant Greek letter stated italic is italic in "mi", as the letter
       // of its character that it reads back as.
       {"\\C(a)\\S[,,,,,,,4,,](501)\\C(b)", "<mi mathvariant=\"italic\">&#x3b5;</mi>"},

@@ -44,9 +44,9 @@ constexpr const char* kOneCharacter =
     "two drawings of one character (a size, a slant or length of the stroke, a weight): Unicode, and the "
     "format's words, have one name for both";
 constexpr const char* kOneSpelling = "the character table gives both symbols this format's one spelling";
-constexpr const char* kGreekVariant =
-    "the letter and its variant form: the table gives both of them the character of the letter the reader "
-    "takes it as";
+constexpr const char* kOneTexGlyph =
+    "TeX's \\triangle and \\bigtriangleup are one glyph of its symbol font, which the format writes as one "
+    "character";
 constexpr const char* kNoCharacter =
     "no character of its own: the name the table gives it stands for the character of the sign it is a form "
     "of";
@@ -57,43 +57,22 @@ struct ReadsAs {
   const char* why;
 };
 const ReadsAs kReadsAs[] = {
-    {"\\emptyset", kMathML | kAsciiMath, "\\emptysetsmall", kOneCharacter},
-    {"\\varnothing", kMathML, "\\emptysetsmall", kOneCharacter},
-    {"\\hslash", kMathML | kAsciiMath, "\\hbar", kOneCharacter},
-    {"\\notin", kMathML, "\\nin", kOneCharacter},
-    {"\\ninrslash", kMathML | kAsciiMath, "\\nin", kOneCharacter},
-    {"\\nin", kAsciiMath, "\\notin", kOneCharacter},
-    {"\\nnirslash", kMathML | kAsciiMath, "\\nni", kOneCharacter},
-    {"\\nshortmid", kMathML | kAsciiMath, "\\nmid", kOneCharacter},
-    {"\\nshortparallel", kMathML | kAsciiMath, "\\nparallel", kOneCharacter},
+    {"\\ninrslash", kAsciiMath, "\\notin", kOneSpelling},
     {"\\nbar", kMathML | kAsciiMath, "\\nmid", kOneCharacter},
-    {"\\shortmid", kMathML | kAsciiMath, "\\mid", kOneCharacter},
-    {"\\shortparallel", kMathML | kAsciiMath, "\\parallel", kOneCharacter},
     {"\\perp", kMathML | kAsciiMath, "\\bot", kOneCharacter},
     {"\\propto", kMathML | kAsciiMath, "\\varpropto", kOneCharacter},
     {"\\simeqq", kMathML | kLatex | kAsciiMath, "\\cong", kOneCharacter},
-    {"\\smallfrown", kMathML | kAsciiMath, "\\frown", kOneCharacter},
-    {"\\smile", kMathML | kAsciiMath, "\\smallsmile", kOneCharacter},
     {"\\smallint", kMathML, "\\int", kOneCharacter},
-    {"\\smallsetminus", kMathML | kAsciiMath, "\\setminus", kOneCharacter},
-    {"\\thickapprox", kMathML | kAsciiMath, "\\approx", kOneCharacter},
-    {"\\thicksim", kMathML | kAsciiMath, "\\sim", kOneCharacter},
-    {"\\triangleup", kMathML, "\\triangle", kOneCharacter},
-    {"\\triangle2L", kMathML, "\\triangle", kOneCharacter},
     {"\\unlhd", kMathML | kAsciiMath, "\\trianglelefteq", kOneCharacter},
     {"\\unrhd", kMathML | kAsciiMath, "\\trianglerighteq", kOneCharacter},
-    {"\\vartriangleleft", kMathML | kAsciiMath, "\\lhd", kOneCharacter},
-    {"\\vartriangleright", kMathML | kAsciiMath, "\\rhd", kOneCharacter},
     {"\\vertne", kMathML | kSpeech | kAsciiMath, "\\ne", kOneCharacter},
     {"\\vertnequiv", kMathML | kAsciiMath, "\\nequiv", kOneCharacter},
     {"\\simline", kMathML | kAsciiMath, "\\simeq", kOneCharacter},
-    {"\\square2", kMathML | kAsciiMath, "\\square", kOneCharacter},
-    {"\\square2L", kMathML | kAsciiMath, "\\square", kOneCharacter},
     {"\\boxvoid", kMathML | kAsciiMath, "\\square", kOneCharacter},
     {"\\rectlong", kMathML | kSpeech | kAsciiMath, "\\rect", kOneCharacter},
     {"\\rectL", kMathML | kSpeech | kAsciiMath, "\\rect", kOneCharacter},
     {"\\rectlongL", kMathML | kSpeech | kAsciiMath, "\\rect", kOneCharacter},
-    {"\\Diamond2L", kMathML | kSpeech | kAsciiMath, "\\Diamond2", kOneCharacter},
+    {"\\Diamond2L", kSpeech, "\\Diamond2", kOneCharacter},
     {"\\parallelgramL", kMathML | kSpeech | kAsciiMath, "\\parallelgram", kOneCharacter},
     {"\\pentagonL", kMathML | kLatex | kSpeech | kAsciiMath, "\\pentagon", kOneCharacter},
     {"\\hexagonL", kLatex | kSpeech, "\\hexagon", kOneCharacter},
@@ -113,24 +92,23 @@ const ReadsAs kReadsAs[] = {
     {"\\nsubsetsmall", kLatex, "\\nsubset", kOneCharacter},
     {"\\nsupsetsmall", kLatex, "\\nsupset", kOneCharacter},
     {"\\emptysetsmall", kLatex, "\\emptyset", kOneCharacter},
-    {"\\emptysetsmall", kAsciiMath, "\\varnothing", kOneCharacter},
-    {"\\ninsmall", kMathML | kAsciiMath, "\\ninsmallrslash", kOneCharacter},
     {"\\reverseDelta", kMathML | kAsciiMath, "\\nabla", kOneCharacter},
     {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
     {"\\righttherefore", kMathML, "\\because", kNoCharacter},
-    {"\\varphi", kMathML | kAsciiMath, "\\phi", kGreekVariant},
-    {"\\notin", kLatex, "\\ninrslash", kOneSpelling},
+    {"\\notin", kLatex | kMathML, "\\ninrslash", kOneSpelling},
     {"\\varpropto", kLatex, "\\propto", kOneSpelling},
     {"\\triangle", kLatex, "\\bigtriangleup", kOneSpelling},
     {"\\increment", kLatex, "\\Delta", kOneSpelling},
     {"\\nequivleft", kLatex, "\\nequiv", kOneSpelling},
     {"\\varsubsetneqqright", kLatex, "\\varsubsetneqq", kOneSpelling},
     {"\\varsupsetneqqright", kLatex, "\\varsupsetneqq", kOneSpelling},
-    {"\\euro2", kLatex, "\\lopenbracket", kOneSpelling},
-    {"\\euro2", kSpeech | kAsciiMath, "\\euro", kOneSpelling},
+    {"\\euro2", kLatex | kMathML | kAsciiMath, "\\lopenbracket", kOneSpelling},
+    {"\\euro2", kSpeech, "\\euro", kOneSpelling},
     {"\\euro3", kLatex | kSpeech | kAsciiMath, "\\euro", kOneSpelling},
     {"\\hbarwide", kLatex, "\\hbar", "LaTeX has one h-bar, the one of \\hbar"},
-    {"\\lozenge", kLatex, "\\Diamond", kOneSpelling},
+    {"\\lozenge", kLatex | kMathML | kAsciiMath, "\\Diamond", kOneSpelling},
+    {"\\triangle2", kMathML, "\\triangle", kOneTexGlyph},
+    {"\\triangle2", kAsciiMath, "\\bigtriangleup", kOneTexGlyph},
     {"\\to", kLatex, "\\rightarrow", kOneSpelling},
     {"\\vartriangle", kLatex, "\\triangleup", kOneSpelling},
     // AsciiMath has no long arrows: they are written as the short ones.
@@ -138,21 +116,16 @@ const ReadsAs kReadsAs[] = {
     {"\\longleftarrow", kAsciiMath, "\\leftarrow", kOneSpelling},
     {"\\longleftrightarrow", kAsciiMath, "\\leftrightarrow", kOneSpelling},
     {"\\longrightarrow", kAsciiMath, "\\rightarrow", kOneSpelling},
-    {"\\diamond", kAsciiMath, "\\Diamond", kOneSpelling},
     {"\\hdots", kAsciiMath | kPlainTex, "\\ldots", kOneSpelling},
     {"\\gets", kMathML | kAsciiMath, "\\leftarrow", kOneCharacter},
     {"\\to", kMathML | kAsciiMath, "\\rightarrow", kOneCharacter},
     // AsciiMath writes a symbol it has no word for as its character, which
     // reads back as the symbol the table prefers for it.
-    {"\\centerdot", kAsciiMath, "\\cdot", kOneCharacter},
     {"\\dagger", kAsciiMath, "\\dag", kOneCharacter},
     {"\\ddagger", kAsciiMath, "\\ddag", kOneCharacter},
     {"\\ddag2", kAsciiMath, "\\ddag", kOneCharacter},
     {"\\triangle", kAsciiMath, "\\bigtriangleup", kOneCharacter},
-    {"\\triangleup", kAsciiMath, "\\bigtriangleup", kOneCharacter},
-    {"\\triangle2L", kAsciiMath, "\\bigtriangleup", kOneCharacter},
     {"\\circ2L", kAsciiMath, "\\bigcirc", kOneCharacter},
-    {"\\lopenbracket", kAsciiMath, "\\euro", kOneCharacter},
     {"\\degree", kAsciiMath, "\\zzdegree", kOneCharacter},
     {"\\proportion", kAsciiMath, "\\coloncolon", kOneCharacter},
     {"\\shortleftarrow", kAsciiMath, "\\leftarrow", kOneCharacter},
@@ -910,5 +883,61 @@ TEST(SymbolReadBack, CharactersWrittenBeforeReadAsBefore) {
       ASSERT_TRUE(ConvertMathMLToQvf(page, &qvf, &o)) << page;
       EXPECT_NE(Normal(AsDocumentQvf(qvf)).find(want), std::string::npos) << c.symbol << " " << page << " -> " << qvf;
     }
+  }
+}
+
+// Symbols TeX draws apart stay apart in MathML, there and back: LaTeX read,
+// written as MathML, read again and written as LaTeX gives the command
+// again. The characters are those of the outside references: KaTeX, temml
+// and MathJax write \phi as U+03D5 and \varphi as U+03C6, the lozenge and
+// the diamond as U+25CA and U+22C4, the empty set as U+2205; MathJax marks
+// \varnothing, \smallsetminus, \thicksim, \thickapprox, \shortmid,
+// \shortparallel, \smallfrown and \smallsmile variant forms of the sign,
+// which Unicode spells as the sign and the first variation selector; the
+// W3C's unicode.xml gives \vartriangle U+25B5 beside \bigtriangleup's U+25B3.
+TEST(SymbolReadBack, TexsTwoDrawingsStayTwoCharactersInMathML) {
+  const struct {
+    const char* command;
+    const char* characters;  // as the MathML writer refers to them
+  } cases[] = {
+      {"\\phi", "&#x3d5;"},
+      {"\\varphi", "&#x3c6;"},
+      {"\\lozenge", "&#x25ca;"},
+      {"\\diamond", "&#x22c4;"},
+      {"\\emptyset", "&#x2205;"},
+      {"\\varnothing", "&#x2205;&#xfe00;"},
+      {"\\setminus", "&#x2216;"},
+      {"\\smallsetminus", "&#x2216;&#xfe00;"},
+      {"\\sim", "&#x223c;"},
+      {"\\thicksim", "&#x223c;&#xfe00;"},
+      {"\\approx", "&#x2248;"},
+      {"\\thickapprox", "&#x2248;&#xfe00;"},
+      {"\\mid", "&#x2223;"},
+      {"\\shortmid", "&#x2223;&#xfe00;"},
+      {"\\parallel", "&#x2225;"},
+      {"\\shortparallel", "&#x2225;&#xfe00;"},
+      {"\\frown", "&#x2322;"},
+      {"\\smallfrown", "&#x2322;&#xfe00;"},
+      {"\\smile", "&#x2323;"},
+      {"\\smallsmile", "&#x2323;&#xfe00;"},
+      {"\\bigtriangleup", "&#x25b3;"},
+      {"\\vartriangle", "&#x25b5;"},
+  };
+  for (const auto& c : cases) {
+    std::string qvf, mathml, back, latex, handed;
+    bool plain_tex = false;
+    CMlImportOptions in;
+    ASSERT_TRUE(ConvertLatexToQvf(std::string("$a") + c.command + " b$", &qvf, &in, &plain_tex, &handed)) << c.command;
+    CMlMathMLExportOptions out;
+    ASSERT_TRUE(ConvertQvfToMathML(qvf, &mathml, &out)) << c.command;
+    EXPECT_NE(mathml.find(std::string(">") + c.characters + "<"), std::string::npos) << c.command << ": " << mathml;
+    ASSERT_TRUE(ConvertMathMLToQvf(mathml, &back, &in)) << c.command << ": " << mathml;
+    CMlLatexExportOptions ams;
+    ams.flavour = 1;
+    ams.package_mask = ~kLatexMathdesign;
+    ASSERT_TRUE(ConvertQvfToLatex(back, &latex, &ams)) << c.command;
+    const size_t at = latex.find(c.command);
+    EXPECT_TRUE(at != std::string::npos && !std::isalpha(static_cast<unsigned char>(latex[at + std::strlen(c.command)])))
+        << c.command << " comes back as " << latex;
   }
 }
