@@ -65,6 +65,11 @@ bool MlReadOtherCharacter(unsigned short code, unsigned short as_itself, const s
   return true;
 }
 
+void MlSayNoSansSerifGreek(char32_t code_point) {
+  AddWarning("The sans-serif Greek letter is set in the serif face",
+             qv::format("U+%04X", static_cast<unsigned>(code_point)));
+}
+
 char MlLetterlikeScriptSmall(char32_t code) {
   switch (code) {
     case 0x212F: return 'e';
@@ -153,7 +158,10 @@ char32_t MlPlaneOneGreek(char32_t cp, int* bits) {
   static const int kBits[5] = {2, 4, 6, 2, 6};
   static const char32_t kAfterLetters[8] = {0x2207, 0x2202, 0x03F5, 0x03D1, 0x03F0, 0x03D5, 0x03F1, 0x03D6};
   const int at = static_cast<int>(cp - 0x1D6A8) % 58;
-  *bits = kBits[(cp - 0x1D6A8) / 58];
+  const int alphabet = static_cast<int>(cp - 0x1D6A8) / 58;
+  *bits = kBits[alphabet];
+  constexpr int kFirstSansSerif = 3;
+  if (alphabet >= kFirstSansSerif) MlSayNoSansSerifGreek(cp);
   if (at < 25) return at == 17 ? 0x03F4 : 0x0391 + at;  // the capitals, theta symbol in the place of the gap
   if (at == 25) return kAfterLetters[0];
   if (at < 51) return 0x03B1 + (at - 26);

@@ -71,7 +71,13 @@ char MlPlaneOneLetter(char32_t cp, int* style, int* bits);
 // g and o: U+212F, U+210A, U+2134); 0 for another character.
 char MlLetterlikeScriptSmall(char32_t code);
 
+// The equation's Greek letters have no sans-serif face: a reader that sets
+// one in the serif face, in its weight and slant, says so with this warning.
+void MlSayNoSansSerifGreek(char32_t code_point);
+
 // The character that a Greek letter of the mathematical alphabets beyond
 // U+FFFF (bold, italic, bold italic, sans-serif bold and its italic) stands
-// for, with the alphabet's style bits; 0 for another character.
+// for, with the alphabet's style bits; 0 for another character. The
+// equation has no sans-serif Greek: a letter of those two alphabets is the
+// serif one in its weight and slant, with a warning that names it.
 char32_t MlPlaneOneGreek(char32_t cp, int* bits);

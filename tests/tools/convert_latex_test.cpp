@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <sys/wait.h>
 
@@ -179,4 +180,78 @@ TEST(QvtoolConvertLatex, NamesNumbersSpacingAndOtherFormulasAreSaid) {
   // One formula, or one whose text holds formulas of its own, says nothing.
   ConvertLatexFile("x\\mbox{ for $y>0$}", "qvf", "", &said, &status);
   EXPECT_EQ(said.find("formulas"), std::string::npos) << said;
+}
+
+// An operator name is one upright name however it is spelled, as KaTeX
+// and temml read it: the spaces of "arg\,max" stay between its words, the
+// blanks of "arg max" are nothing (as in TeX's mathematics), and no letter
+// of it leans. "\operatorname*" sets its limit under the whole name in
+// display mathematics, beside it inline, as TeX does; what is written reads
+// back as the same equation.
+TEST(QvtoolConvertLatex, AnOperatorNameIsOneUprightNameWithItsSpaces) {
+  const struct {
+    const char* latex;
+    std::vector<const char*> words;  // the name's words in MathML, in order
+    bool under;                      // the limit under the name
+  } kCases[] = {
+      {"\\operatorname{arg\\,max} f", {">arg<", "<mspace", ">max<"}, false},
+      {"\\operatorname{arg~max} f", {">arg<", "<mspace", ">max<"}, false},
+      {"\\operatorname{arg\\ max} f", {">arg<", "<mspace", ">max<"}, false},
+      {"\\operatorname{arg max} f", {">argmax<"}, false},
+      {"\\operatorname{Res\\;sgn} f", {">Res<", "<mspace", ">sgn<"}, false},
+      {"\\[\\operatorname*{arg\\,max}_{x} f\\]", {"<munder><mrow>", ">arg<", "<mspace", ">max<", "</mrow>"}, true},
+      {"\\[\\operatorname*{argmax}_{x} f\\]", {"<munder>", ">argmax<"}, true},
+      {"$\\operatorname*{arg\\,max}_{x} f$", {">arg<", "<mspace", ">max<"}, false},
+  };
+  for (const auto& c : kCases) {
+    std::string said;
+    int status = 0;
+    const std::string mathml = ConvertLatexFile(c.latex, "mathml", "", &said, &status);
+    EXPECT_EQ(status, 0) << c.latex << ": " << said;
+    size_t at = 0;
+    for (const char* word : c.words) {
+      at = mathml.find(word, at);
+      ASSERT_NE(at, std::string::npos) << c.latex << " has no " << word << " in order: " << mathml;
+    }
+    EXPECT_EQ(mathml.find("<munder") != std::string::npos, c.under) << c.latex << ": " << mathml;
+    // No letter of the name leans; what follows it does.
+    const size_t name_end = at;
+    EXPECT_EQ(mathml.rfind("\"italic\"", name_end), std::string::npos) << c.latex << ": " << mathml;
+    EXPECT_NE(mathml.find("<mi mathvariant=\"italic\">f</mi>"), std::string::npos) << c.latex << ": " << mathml;
+    // What the LaTeX writer makes of it reads as the same equation.
+    const std::string qvf = ConvertLatexFile(c.latex, "qvf", "--raw", &said, &status);
+    const std::string written = ConvertLatexFile(c.latex, "amslatex", "", &said, &status);
+    const std::string again = ConvertLatexFile(written, "qvf", "--raw", &said, &status);
+    EXPECT_EQ(again.substr(again.find("\\CONTENT")), qvf.substr(qvf.find("\\CONTENT"))) << c.latex << " -> " << written;
+  }
+}
+
+// \hspace of a width no fixed space has is the room \kern and \hskip give
+// (the next element moves by it, backwards too), starred or not; a length
+// that is no number, and a space after the last element, are named.
+TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
+  const struct {
+    const char* hspace;
+    const char* kern;
+  } kCases[] = {
+      {"a\\hspace{1cm}b", "a\\kern1cm b"},
+      {"a\\hspace{28pt}b", "a\\hskip28pt b"},
+      {"c\\hspace*{3em}d", "c\\kern3em d"},
+      {"a\\hspace{-1em}b", "a\\kern-1em b"},
+      {"a\\hspace{1cm}\\hspace{2mm}b", "a\\kern1cm\\kern2mm b"},
+  };
+  for (const auto& c : kCases) {
+    std::string said, kern_said;
+    int status = 0;
+    const std::string hspace = ConvertLatexFile(c.hspace, "qvf", "--raw", &said, &status);
+    EXPECT_EQ(said, "") << c.hspace;
+    const std::string kern = ConvertLatexFile(c.kern, "qvf", "--raw", &kern_said, &status);
+    EXPECT_EQ(hspace.substr(hspace.find("\\CONTENT")), kern.substr(kern.find("\\CONTENT"))) << c.hspace;
+  }
+  for (const char* named : {"a\\hspace{\\fill}b", "a\\hspace{1cm}", "a\\kern1cm"}) {
+    std::string said;
+    int status = 0;
+    ConvertLatexFile(named, "qvf", "", &said, &status);
+    EXPECT_NE(said.find("The Command was ignored"), std::string::npos) << named << ": " << said;
+  }
 }

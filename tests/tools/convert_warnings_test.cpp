@@ -110,3 +110,48 @@ TEST(QvtoolOpenWarnings, TextFilesSayWhatTheirReaderLeftOut) {
 }
 
 }  // namespace
+
+// The equation has no sans-serif Greek letters: a bold one (U+1D756, or a
+// Greek letter in a sans-serif mathvariant) is read as the bold serif
+// letter, and every reader it comes in by says so, naming the character.
+TEST(QvtoolConvertWarnings, SansSerifGreekIsSaidWhereItIsSetSerif) {
+  const std::string dir = std::string(QV_TEST_OUT) + "/qvtool-sans-greek";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  const struct {
+    const char* from;
+    const char* text;
+    const char* named;
+  } kSources[] = {
+      {"mathml", "<math><mi>\xF0\x9D\x9D\x96</mi></math>", "U+1D756"},              // bold capital alpha
+      {"mathml", "<math><mi>&#x1D770;</mi></math>", "U+1D770"},                        // bold small alpha
+      {"mathml", "<math><mi>&#x1D790;</mi></math>", "U+1D790"},                        // bold italic capital alpha
+      {"mathml", "<math><mi mathvariant=\"bold-sans-serif\">&#x3B1;</mi></math>", "U+03B1"},
+      {"latex", "$\xF0\x9D\x9D\x96$", "U+1D756"},
+      {"asciimath", "\xF0\x9D\x9D\x96", "U+1D756"},
+  };
+  std::vector<std::string> commands, errors, outs;
+  for (const auto& s : kSources) {
+    const std::string stem = dir + "/" + std::to_string(commands.size());
+    qvtest::write_all(stem + ".in", s.text);
+    commands.push_back(std::string("convert --from ") + s.from + " --to mathml " + stem + ".in " + stem + ".out 2>" +
+                       stem + ".err");
+    errors.push_back(stem + ".err");
+    outs.push_back(stem + ".out");
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "qvtool-sans-greek");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 0) << commands[i];
+    const std::string said = qvtest::read_all(errors[i]);
+    EXPECT_NE(said.find("sans-serif Greek letter"), std::string::npos) << commands[i] << ": " << said;
+    EXPECT_NE(said.find(kSources[i].named), std::string::npos) << commands[i] << ": " << said;
+    EXPECT_NE(qvtest::read_all(outs[i]).find("\"bold"), std::string::npos) << qvtest::read_all(outs[i]);
+  }
+  // The bold serif letters are what they are, without a word.
+  qvtest::write_all(dir + "/serif.mml", "<math><mi>&#x1D6C2;</mi><mi mathvariant=\"bold\">&#x3B1;</mi></math>");
+  ASSERT_EQ(qvtest::RunQvtool("convert --from mathml --to mathml " + dir + "/serif.mml " + dir + "/serif.out",
+                              "2>" + dir + "/serif.err"),
+            0);
+  EXPECT_EQ(qvtest::read_all(dir + "/serif.err"), "");
+}

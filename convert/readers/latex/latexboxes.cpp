@@ -217,7 +217,8 @@ bool CMlLatex::ReadMSpace(const LatexToken& token, CMlTemplate* parent) {
   return true;
 }
 
-bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
+bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent, int* pending_nudge) {
+  *pending_nudge = 0;
   const LatexText& arg = argument(token, 0);
   int kind = SpaceOf("\\hspace" + arg, frame_.Platform(), frame_.Version());
   // A width the writer gives one of the program's fixed spaces reads back
@@ -240,7 +241,14 @@ bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent) {
         error->Clear();
       }
     } else {
-      kind = LookupSpaceKindByLength(number, unit, frame_.Platform(), frame_.Version());
+      // A width no fixed space has ("\hspace{1cm}", or one backwards) is the
+      // room "\kern" and "\hskip" give: the next element moves by it.
+      if (qv::parse_double(number.c_str()) >= 0)
+        kind = LookupSpaceKindByLength(number, unit, frame_.Platform(), frame_.Version());
+      if (kind < 0 && NudgeGate()) {
+        *pending_nudge = nudge_of(number, unit);
+        return true;
+      }
     }
   }
   if (kind < 0) {

@@ -266,6 +266,7 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
   };
   bool operator_flag = false;
   int pending = 0;
+  const LatexToken* spacing = nullptr;  // the command of the pending nudge
   for (size_t i = 0; i < n; ++i) {
     if (!MlElementsFit(0, kMlMemoryError, "CMlLatex::ReadExpression")) return false;
     work.nudge_x = pending;
@@ -426,7 +427,10 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
     if (consumed) i += next.count;
     // Consecutive spacing commands add up, within the bound of one.
     pending = nudge != 0 && work.nudge_x != 0 ? BoundedLatexNudge(static_cast<long long>(nudge) + work.nudge_x) : nudge;
+    if (nudge != 0) spacing = &t;
   }
+  // A space after the last element moves nothing: the warning names it.
+  if (pending != 0 && spacing) Ignored(spacing->text);
   return true;
 }
 
@@ -490,7 +494,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexOperatorName: return ReadOperatorName(token, a, parent, level);
     case kLatexNegativeThinSpace: ReadNegativeThinSpace(token, pending_nudge); return true;
     case kLatexSpace: return ReadMSpace(token, parent);
-    case kLatexHspace: return ReadHSpace(token, parent);
+    case kLatexHspace: return ReadHSpace(token, parent, pending_nudge);
     case kLatexFencePair: return ReadLeftRight(token, a, parent, level);
     case kLatexArray:
       if (token_count > 1) single_line = false;

@@ -432,24 +432,68 @@ bool CMlLatex::ReadOperatorName(const LatexToken& token, const CMlAttribute& a, 
   function.explicit_ = true;
   std::string name = token.arguments.empty() ? std::string() : TrimBlanks(token.arguments[0]);
   if (name.size() >= 2 && name.front() == '{' && name.back() == '}') name = TrimBlanks(name.substr(1, name.size() - 2));
-  bool letters = !name.empty();
-  for (char c : name) letters = letters && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'));
-  // A name the equation knows is that name, as its own command reads it.
-  if (letters && IsFunctionName(name)) return CreateCharacter(name, function, parent);
-  if (letters) {
-    // Any other name is one in the Function style: upright, spaced as a
-    // function, and kept apart from the letters after it ("\\operatorname{sgn} x").
-    auto* c = new CMlCharacter(name, false, 0);
-    parent->AddChild(c);
-    CMlAttribute named = MakeCharacterAttribute(name, function);
-    named.style_id = kMlFunctionStyle;
-    named.style_bits = frame_.Style(kMlFunctionStyle).style_bits;
-    named.explicit_ = true;
-    c->SetAttribute(named);
+  std::vector<NamePiece> pieces;
+  if (NameWords(name, &pieces)) {
+    // "arg\,max" is one name: its words in the Function style, the spaces
+    // between them kept.
+    for (const NamePiece& piece : pieces) {
+      if (piece.space) {
+        if (!ReadExpression(piece.text, a, parent, level, false, false)) return false;
+      } else if (!ReadFunctionWord(piece.text, function, parent)) {
+        return false;
+      }
+    }
     return true;
   }
-  function.style_bits = 0;
+  // A name of other characters ("\operatorname{SO(3)}") is upright, letters too.
+  function.style_bits = kPlainUpright;
   return ReadExpression(name, function, parent, level, false, false);
+}
+
+bool CMlLatex::ReadFunctionWord(const std::string& word, const CMlAttribute& function, CMlTemplate* parent) {
+  // A name the equation knows is that name, as its own command reads it.
+  if (IsFunctionName(word)) return CreateCharacter(word, function, parent);
+  // Any other name is one in the Function style: upright, spaced as a
+  // function, and kept apart from the letters after it ("\operatorname{sgn} x").
+  auto* c = new CMlCharacter(word, false, 0);
+  parent->AddChild(c);
+  CMlAttribute named = MakeCharacterAttribute(word, function);
+  named.style_id = kMlFunctionStyle;
+  named.style_bits = frame_.Style(kMlFunctionStyle).style_bits;
+  named.explicit_ = true;
+  c->SetAttribute(named);
+  return true;
+}
+
+bool CMlLatex::NameWords(std::string_view name, std::vector<NamePiece>* pieces) {
+  // The spaces a name may hold between its words; blanks are nothing, as
+  // in TeX's mathematics ("arg max" is "argmax").
+  static constexpr std::string_view kSpaces[] = {"\\qquad", "\\quad",  "\\thinspace", "\\medspace", "\\thickspace",
+                                                 "\\,",     "\\:",     "\\;",         "\\>",        "\\ ", "~"};
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  bool word = false;
+  for (size_t i = 0; i < name.size();) {
+    if (letter(name[i])) {
+      const size_t start = i;
+      while (i < name.size() && letter(name[i])) ++i;
+      if (pieces->empty() || pieces->back().space) pieces->push_back({std::string(), false});
+      pieces->back().text.append(name, start, i - start);
+      word = true;
+      continue;
+    }
+    if (name[i] == ' ' || name[i] == '\t' || name[i] == '\n' || name[i] == '\r') {
+      ++i;
+      continue;
+    }
+    const std::string_view* space = nullptr;
+    for (const std::string_view& s : kSpaces)
+      if (name.substr(i, s.size()) == s && !(letter(s.back()) && i + s.size() < name.size() && letter(name[i + s.size()])))
+        space = &s;
+    if (!space) return false;
+    pieces->push_back({std::string(*space), true});
+    i += space->size();
+  }
+  return word;
 }
 
 bool CMlLatex::ReadMod(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {

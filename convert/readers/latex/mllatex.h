@@ -509,7 +509,9 @@ class CMlLatex {
   bool ReadPhantom(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLap(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadMSpace(const LatexToken& token, CMlTemplate* parent);
-  bool ReadHSpace(const LatexToken& token, CMlTemplate* parent);
+  // A width the program has a fixed space of is that space; any other
+  // length is a nudge of the next element, as "\kern" gives.
+  bool ReadHSpace(const LatexToken& token, CMlTemplate* parent, int* pending_nudge);
   bool NudgeGate() const;
   void ReadNegativeThinSpace(const LatexToken& token, int* pending_nudge);
   void ReadKern(const LatexToken& token, int* pending_nudge);
@@ -578,6 +580,16 @@ class CMlLatex {
   bool ReadTrigon(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadMod(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadOperatorName(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // A word of a function name: the name the equation knows ("max"), or a
+  // name of its own in the Function style.
+  bool ReadFunctionWord(const std::string& word, const CMlAttribute& function, CMlTemplate* parent);
+  // The words of an operator name and the spaces between them ("arg\,max"):
+  // false when it holds anything else or no word.
+  struct NamePiece {
+    std::string text;
+    bool space;
+  };
+  static bool NameWords(std::string_view name, std::vector<NamePiece>* pieces);
   bool ReadLimitWord(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // A "\symbol{N}" token as it is cut: the symbol command of the table's
   // row where the symbol table has the character (so that it reads as that

@@ -349,6 +349,8 @@ bool CMlMathML::ReadTextChar(unsigned short unit, const std::string& narrow, con
     }
     return CreateCharacter(narrow, copy, t);
   }
+  constexpr unsigned short kGreekFirst = 0x0370, kGreekLast = 0x03FF;
+  if (unit >= kGreekFirst && unit <= kGreekLast && AlphabetStyleOf(variant) == kSansStyle) MlSayNoSansSerifGreek(unit);
   if (unit == 0x210E) {
     // The Planck constant is the italic h (the gap of the italic alphabet).
     CMlAttribute copy = a;
