@@ -5,9 +5,16 @@
 #include "core/qvfwriter.h"
 #include "core/stream.h"
 #include "document/doc.h"
+#include "platform/appsettings.h"
+#include "platform/codepage.h"
+#include "platform/host.h"
+#include "platform/limits.h"
+#include "platform/numfmt.h"
+#include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "platform/startnotes.h"
 #include "platform/uihelpers.h"
 #include "platform/userdata.h"
 
@@ -20,6 +27,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -34,6 +42,11 @@ std::function<bool()>& shift_slot() {
   return f;
 }
 bool g_armed = false;
+// A failed autosave has been told, and none has worked since: a disk that
+// stays full is told once, not at every tick.
+bool g_failure_told = false;
+const ProcessStateReset kFailureToldReset(StateLayer::Document, "whether a failed autosave was told",
+                                          [] { g_failure_told = false; });
 // The smallest period the developer setting may ask for.
 constexpr int kMinTimerMs = 100;
 }  // namespace
@@ -123,14 +136,25 @@ void AutosaveRecord::Start(ceqn_editor* editor) {
 
 bool AutosaveRecord::MakeFileName() {
   std::string folder;
-  if (!GetAutoRecoveryFolder(folder)) return false;
+  if (!GetAutoRecoveryFolder(folder)) {
+    const int err = errno;
+    failure_ = "The folder AutoRecovery of the user-data folder could not be made";
+    failure_ += err ? ": " + std::string(std::strerror(err)) + "." : std::string(".");
+    return false;
+  }
+  int refused = 0;  // why the last lock could not be made, when the system said
   for (int n = 1; n <= qv::kAutosaveMaxCounter; ++n) {
     char name[64];
     std::snprintf(name, sizeof name, "%d-%d.qvf", static_cast<int32_t>(qv::autosave_now()), n);
     const std::string path = folder + name;
     if (exists(path)) continue;
+    errno = 0;
     const int fd = take_lock(lock_path_of(path));
-    if (fd < 0) continue;
+    if (fd < 0) {
+      // Another instance holding the name is no fault of the folder's.
+      if (errno && errno != EWOULDBLOCK) refused = errno;
+      continue;
+    }
     if (exists(path)) {
       // Another instance named it between our look and our lock and has
       // since let go: it is a file for the recovery, not ours.
@@ -142,6 +166,9 @@ bool AutosaveRecord::MakeFileName() {
     lock_fd_ = fd;
     return true;
   }
+  failure_ = qv::utf8_to_narrow(folder) + "\n";
+  failure_ += refused ? "No file can be made there: " + std::string(std::strerror(refused)) + "."
+                      : std::string("Every name for a file of this second is taken.");
   return false;
 }
 
@@ -156,14 +183,22 @@ bool AutosaveRecord::SaveIfDue() {
     return true;
   last_save_ = now;
   mystring text;
-  if (!ceqn_export_mgr::write_document(editor_, text)) return false;
+  if (!ceqn_export_mgr::write_document(editor_, text)) {
+    failure_ = "The equation could not be written as QVF text.";
+    return false;
+  }
   if (path_.empty() && !MakeFileName()) return false;
   std::string error;
-  if (!qv::write_file_replacing(path_, std::string_view(text.data() ? text.data() : "", text.length()), error))
+  if (!qv::write_file_replacing(path_, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
+    failure_ = qv::utf8_to_narrow(path_) + "\n" + error;
+    if (!failure_.empty() && failure_.back() != '.') failure_ += '.';
     return false;
+  }
   // Only a written file settles the changes: a failed save is tried again at
   // the next tick.
   editor_->autosave_pending = 0;
+  failure_.clear();
+  qv::g_failure_told = false;
   return true;
 }
 
@@ -188,21 +223,101 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open) {
     qv::set_autosave_armed(true);
     return;
   }
-  for (CQuillvaneDoc* d : open)
-    if (d && d->autosave_pending) d->autosave.SaveIfDue();
+  std::string told;
+  for (CQuillvaneDoc* d : open) {
+    if (!d || !d->autosave_pending || d->autosave.SaveIfDue()) continue;
+    if (told.empty() && !d->autosave.failure().empty())
+      told = qv::format("The equation \"%s\" could not be autosaved:\n\n%s", qv::utf8_to_narrow(d->doc_title).c_str(),
+                        d->autosave.failure().c_str());
+  }
+  // Once, until an autosave works again: the next tick would only say the
+  // same (and a box already up must not be joined by another).
+  if (told.empty() || qv::g_failure_told) return;
+  qv::g_failure_told = true;
+  qv::host().message_box(told + "\n\nUntil autosave works again, a crash loses the changes made since the last "
+                                "save: save your work with File > Save. Autosave goes on trying, and this is said "
+                                "again only after it has worked in between.",
+                         "", qv::MB_OK | qv::MB_ICONWARNING);
 }
 
-bool ProbeEquationFile(const std::string& path, bool& empty) {
+namespace {
+
+// Reads QVF text as the recovery does: whether it reads, and whether its
+// equation holds anything. `reader` keeps why it did not read.
+bool probe_equation(const std::string& bytes, ceqn_import_mgr& reader, bool& empty) {
   empty = true;
-  std::vector<uint8_t> bytes;
-  if (!qv::read_file_bytes(path, bytes, static_cast<size_t>(qv::max_qvf_bytes()))) return false;
-  ceqn_import_mgr reader;
-  mybufferinputstream stream(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // No text is no equation (and a stream over no bytes refuses to be made).
+  if (bytes.empty()) return false;
+  mybufferinputstream stream(bytes.data(), bytes.size());
   ceq* root = reader.read_document(&stream, 0);
   if (!root) return false;
   empty = !(root->child || root->next);
   delete_node_tree(root);
   return true;
+}
+
+// The settings file the user edits to change a setting, as a message names it.
+std::string settings_file_name() {
+  if (const auto* ini = dynamic_cast<const qv::IniProfileStore*>(&qv::profile())) return ini->path();
+  return qv::default_profile_path();
+}
+
+constexpr uint64_t kMiB = uint64_t{1} << 20;
+
+// Why an autosave file larger than the size limit was not opened, and how
+// the user opens it where it is kept (`where`): it is still their equation,
+// as far as anyone knows.
+std::string too_large_reason(const std::string& path, const std::string& where) {
+  struct stat st {};
+  const uint64_t size = ::stat(where.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  std::string why = qv::format("It is larger (%.1f MiB) than the equation files the program opens (setting "
+                               "\"MaxQvfFileMB\", now %d MiB), so it was not opened.",
+                               static_cast<double>(size) / static_cast<double>(kMiB), qv::max_qvf_megabytes());
+  why += where != path ? " It was moved to " + where + "." : std::string(" It is left where it is.");
+  const uint64_t needed = (size + kMiB - 1) / kMiB;
+  if (needed > static_cast<uint64_t>(qv::kMaxQvfMegabytesCeiling))
+    return why + qv::format(" It is larger than any equation file the program opens (%d MiB).",
+                            qv::kMaxQvfMegabytesCeiling);
+  return why + qv::format(" To open it, end the editor, set MaxQvfFileMB=%llu in the section [%s] of %s, start the "
+                          "editor again and open %s with File > Open.",
+                          static_cast<unsigned long long>(needed), qv::kAppSection, settings_file_name().c_str(),
+                          where.c_str());
+}
+
+// Why QVF text that the reader refused was not opened.
+std::string unread_equation_reason(const ceqn_import_mgr& reader) {
+  if (reader.error_code == kQvErrTooLarge)
+    return qv::format("It holds more than %lld elements, more than the program opens in one equation.",
+                      static_cast<long long>(qv::max_qvf_nodes()));
+  std::string why = qv::format("It holds no equation the program can read (error %u at byte %zu", reader.error_code,
+                               reader.error_offset);
+  if (reader.error_too_deep) why += qv::format(": it nests deeper than %d levels", qv::kMaxNestingDepth);
+  else if (!reader.error_reason.empty()) why += ": " + reader.error_reason;
+  return why + ").";
+}
+
+// An autosave file the recovery could not open goes out of the recovery's
+// way under a name that still opens as an equation, and the start's message
+// names it: it may be all that is left of the user's last work. Where it
+// went; the path itself when it could not be moved.
+std::string keep_aside(const std::string& path) {
+  const std::string to = qv::move_aside_keeping_ending(path);
+  return to.empty() ? path : to;
+}
+
+void note_kept(const std::string& path, const std::string& where, const std::string& why) {
+  qv::note_unreadable_at_start(path, where == path ? why + " It could not be moved aside: it is left as it is."
+                                                   : why + " It was moved to " + where + ".");
+}
+
+}  // namespace
+
+bool ProbeEquationFile(const std::string& path, bool& empty) {
+  empty = true;
+  std::string bytes;
+  if (qv::read_regular_file(path, bytes, qv::max_qvf_bytes()) != qv::FileRead::Ok) return false;
+  ceqn_import_mgr reader;
+  return probe_equation(bytes, reader, empty);
 }
 
 int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
@@ -221,6 +336,8 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
         continue;
       }
       if (name.size() < 4 || name.compare(name.size() - 4, 4, ".qvf") != 0) continue;
+      // Kept aside by an earlier start, and named then.
+      if (qv::is_moved_aside_name(name)) continue;
       // A running instance's file is its own.
       if (lock_is_held(lock_path_of(path))) continue;
       if (paths.size() < static_cast<size_t>(qv::kRecoverMaxFiles)) paths.push_back(path);
@@ -237,36 +354,83 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
   for (const std::string& path : paths) {
     // Holding the lock while reading and deleting keeps a starting instance
     // from taking the name meanwhile.
+    errno = 0;
     const int fd = take_lock(lock_path_of(path));
-    if (fd < 0) continue;
-    bool empty = true;
-    bool adopted = false;
-    if (!qv::shift_key_down() && ProbeEquationFile(path, empty) && !empty) {
-      std::vector<uint8_t> bytes;
-      CQuillvaneDoc* doc = file_new ? file_new() : nullptr;
-      if (doc && qv::read_file_bytes(path, bytes, static_cast<size_t>(qv::max_qvf_bytes())) &&
-          doc->LoadQvfStream(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {
-        ++opened;
-        char title[64];
-        std::snprintf(title, sizeof title, "%s-%d", "Recovered Equation", opened);
-        // A title and no path: Save asks where the equation goes. It counts
-        // as changed, so that closing asks before it is lost again, and it
-        // is autosaved anew at the next tick.
-        doc->path_name.clear();
-        doc->SetTitle(title);
-        doc->modified = 1;
-        doc->autosave_pending = 1;
-        doc->SetModifiedFlag(true);
-        doc->UpdateAfterChange(nullptr, false, true, true, false);
-        // Until then, and until the document closes, the file it came from
-        // stays its autosave file.
-        adopted = doc->autosave.Adopt(path, fd);
-      }
+    if (fd < 0) {
+      // Held by a running instance: its own. A folder that takes no lock
+      // (one the user may not write) leaves the file unread, but not untold.
+      if (errno && errno != EWOULDBLOCK)
+        qv::note_unreadable_at_start(path, "No lock for it can be made in its folder (" +
+                                               std::string(std::strerror(errno)) +
+                                               "), so it was not opened. It is left as it is: open it with File > "
+                                               "Open.");
+      continue;
     }
-    if (adopted) continue;
-    ::unlink(path.c_str());
-    ::unlink(lock_path_of(path).c_str());
-    ::close(fd);
+    const auto let_go = [&] {
+      ::unlink(lock_path_of(path).c_str());
+      ::close(fd);
+    };
+    // Only a regular file is read (a pipe is never opened), and none past
+    // the size the program opens.
+    std::string bytes;
+    const qv::FileRead read = qv::read_regular_file(path, bytes, qv::max_qvf_bytes());
+    const int err = errno;
+    if (read == qv::FileRead::Missing) {
+      let_go();
+      continue;
+    }
+    // What cannot be read is not known to hold nothing: it is never deleted.
+    if (read == qv::FileRead::TooLarge) {
+      const std::string where = keep_aside(path);
+      qv::note_unreadable_at_start(path, too_large_reason(path, where));
+      let_go();
+      continue;
+    }
+    if (read != qv::FileRead::Ok) {
+      note_kept(path, keep_aside(path), qv::unreadable_reason(read, err) + " It was not opened.");
+      let_go();
+      continue;
+    }
+    bool empty = true;
+    ceqn_import_mgr reader;
+    if (!bytes.empty() && !probe_equation(bytes, reader, empty)) {
+      note_kept(path, keep_aside(path), unread_equation_reason(reader));
+      let_go();
+      continue;
+    }
+    // Nothing in it, or thrown away by the user holding Shift.
+    if (empty || qv::shift_key_down()) {
+      ::unlink(path.c_str());
+      let_go();
+      continue;
+    }
+    CQuillvaneDoc* doc = file_new ? file_new() : nullptr;
+    if (!doc || !doc->LoadQvfStream(bytes.data(), bytes.size())) {
+      // It read a moment ago (memory ran out, say): the next start tries
+      // again.
+      qv::note_unreadable_at_start(path, "It could not be opened now. It is left as it is for the next start.");
+      let_go();
+      continue;
+    }
+    ++opened;
+    char title[64];
+    std::snprintf(title, sizeof title, "%s-%d", "Recovered Equation", opened);
+    // A title and no path: Save asks where the equation goes. It counts as
+    // changed, so that closing asks before it is lost again, and it is
+    // autosaved anew at the next tick.
+    doc->path_name.clear();
+    doc->SetTitle(title);
+    doc->modified = 1;
+    doc->autosave_pending = 1;
+    doc->SetModifiedFlag(true);
+    doc->UpdateAfterChange(nullptr, false, true, true, false);
+    // Until then, and until the document closes, the file it came from
+    // stays its autosave file.
+    if (!doc->autosave.Adopt(path, fd)) {
+      // Autosave is off for it: the document holds the equation now.
+      ::unlink(path.c_str());
+      let_go();
+    }
   }
   return opened;
 }

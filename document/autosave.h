@@ -15,7 +15,9 @@
 // - each record holds a lock (flock) on a companion file "<name>.lock" for
 //   as long as it owns its autosave file; the recovery leaves alone the
 //   files whose lock another running instance holds;
-// - a recovered document gets a title and no path, so Save asks where.
+// - a recovered document gets a title and no path, so Save asks where;
+// - a file the recovery cannot open is kept aside and named, never deleted;
+// - a save that fails is told once, and again only after one has worked.
 //
 // The clock and the Shift key are seams, so that tests can drive both.
 #pragma once
@@ -85,6 +87,9 @@ class AutosaveRecord {
 
   bool on() const { return editor_ != nullptr; }
   const std::string& path() const { return path_; }
+  // Why the last save failed, for the user: the file or folder and the
+  // system's reason (empty once a save has worked).
+  const std::string& failure() const { return failure_; }
   int64_t last_save() const { return last_save_; }
 
  private:
@@ -94,11 +99,14 @@ class AutosaveRecord {
   std::string path_;
   int64_t last_save_ = 0;
   int lock_fd_ = -1;
+  std::string failure_;
 };
 
 // The timer's tick: arms on the first tick, else saves every open document
 // that has pending changes (not only the active one: a recovered equation
-// stands behind the new document opened after it).
+// stands behind the new document opened after it). A save that fails (a
+// full disk, a folder the user may not write) is told in a message once;
+// further failures are told again only after a save has worked.
 void AutosaveTick(const std::vector<CQuillvaneDoc*>& open);
 
 // Whether a file reads whole as QVF text; `empty` is then whether its
@@ -107,9 +115,14 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open);
 bool ProbeEquationFile(const std::string& path, bool& empty);
 
 // The start's recovery: at most 100 "*.qvf" files of the autosave folder
-// whose lock no running instance holds, each (unless Shift is down, or the
-// file is empty or does not read) opened in a document that `file_new`
-// makes and titled "Recovered Equation-N". The file of an opened equation
-// becomes its document's autosave file (deleted when the document closes);
-// the others are deleted. Returns how many documents were opened.
+// whose lock no running instance holds, each (unless Shift is down, or its
+// equation is empty) opened in a document that `file_new` makes and titled
+// "Recovered Equation-N". The file of an opened equation becomes its
+// document's autosave file (deleted when the document closes); a file that
+// holds nothing, or one Shift threw away, is deleted. A file that does not
+// read (too large, damaged, not permitted, no regular file) is never
+// deleted: it is moved to "NAME.unreadable.qvf", which later recoveries
+// pass by, and named in the start's message (platform/startnotes.h), with
+// how to open it when it is only too large. Returns how many documents
+// were opened.
 int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new);

@@ -33,6 +33,8 @@ inline constexpr int kClipThumbLeft = 12;
 inline constexpr int kClipThumbTop = 12;
 inline constexpr int kClipThumbWidth = 86;
 inline constexpr int kClipThumbHeight = 61;
+// What the clip folder's bound counts for each card.
+static_assert(uint64_t{kClipCardWidth} * kClipCardHeight * 4 == kClipCardBytes, "a card's bytes as the bound counts them");
 // The view rate the equations of the cards are laid out at before fitting.
 inline constexpr int kClipThumbRate = 300;
 // The widest name the rename edit takes, in characters.

@@ -215,6 +215,7 @@ std::string ClipFolder::find_on_disk(std::string_view name) const {
 void ClipFolder::load(const std::string& folder) {
   folder_ = folder;
   clips_.clear();
+  left_out_.clear();
   keep_list_ = false;
   if (folder_.empty()) return;
   std::vector<StartNote> unreadable;
@@ -243,8 +244,18 @@ void ClipFolder::load(const std::string& folder) {
   }
   const std::vector<std::string> on_disk = clip_files(folder_);
   std::unordered_set<std::string> taken;  // names on disk already loaded
+  uint64_t shown_bytes = 0;              // what the clips loaded take, cards included
   auto load_one = [&](const std::string& disk_name) {
     if (!taken.insert(disk_name).second) return;
+    // Sized before it is read: a clip past the bound costs nothing. (A file
+    // no clip's length fits is refused by the read below.)
+    struct stat st;
+    if (lstat(clip_path(disk_name).c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        static_cast<uint64_t>(st.st_size) <= kMaxClipTextBytes + kCountBytes &&
+        shown_bytes + static_cast<uint64_t>(st.st_size) + kClipCardBytes > kMaxClipFolderBytes) {
+      left_out_.push_back(disk_name);
+      return;
+    }
     Clip c;
     FileRead why = FileRead::Ok;
     if (!ReadClipFile(clip_path(disk_name), c.text, &why)) {
@@ -258,6 +269,7 @@ void ClipFolder::load(const std::string& folder) {
       return;
     }
     c.name = disk_name;
+    shown_bytes += c.text.size() + kCountBytes + kClipCardBytes;
     clips_.push_back(std::move(c));
   };
   for (const std::string& name : listed) {
@@ -272,6 +284,19 @@ void ClipFolder::load(const std::string& folder) {
     if (match) load_one(*match);
   }
   for (const std::string& n : on_disk) load_one(n);
+  if (!left_out_.empty()) {
+    std::string names;
+    for (size_t i = 0; i < left_out_.size() && i < kLeftOutClipsNamed; ++i)
+      names += (i ? ", " : "") + left_out_[i] + std::string(kClipEnding);
+    if (left_out_.size() > kLeftOutClipsNamed) names += ", and " + std::to_string(left_out_.size() - kLeftOutClipsNamed) + " more";
+    unreadable.push_back(
+        {folder_, "Its clips take more than the " + std::to_string(kMaxClipFolderBytes >> 20) +
+                      " MiB the Clips window shows of one folder (the text of each clip and " +
+                      std::to_string(kClipCardBytes / 1000) + " KB for its card). " +
+                      (left_out_.size() == 1 ? "This clip is" : std::to_string(left_out_.size()) + " clips are") +
+                      " left out of the window and kept as they are: " + names +
+                      ". To see them, move some clip files into another clip folder."});
+  }
   tell_unreadable(unreadable);
 }
 
@@ -348,8 +373,11 @@ size_t ClipFolder::move(size_t source, size_t target) {
 
 bool ClipFolder::save_list() const {
   if (folder_.empty() || keep_list_) return false;
+  // The clips left out stay in the user's order, after those shown.
+  std::string list = FormatClipList(clips_);
+  for (const std::string& name : left_out_) list += name + '\n';
   std::string error;
-  return write_file_replacing(folder_ + std::string(kClipListName), FormatClipList(clips_), error);
+  return write_file_replacing(folder_ + std::string(kClipListName), list, error);
 }
 
 namespace {

@@ -28,6 +28,16 @@ inline constexpr std::string_view kClipEnding = ".qvc";
 inline constexpr std::string_view kClipListName = "Clips.lst";
 // Largest text a clip file may hold; longer counts mark a damaged file.
 inline constexpr uint64_t kMaxClipTextBytes = uint64_t{16} << 20;
+// The most a folder's clips take when the Clips window shows them: each
+// clip's text, and kClipCardBytes for the card picture it is shown on
+// (110 x 85 pixels of 4 bytes). 64 MiB holds some 1,500 clips of a common
+// size (a few KB of text each) or four of the largest, and keeps a folder
+// filled by mistake from taking the memory of the whole machine at start.
+// Clips past it are left out of the window and kept as they are.
+inline constexpr uint64_t kMaxClipFolderBytes = uint64_t{64} << 20;
+inline constexpr uint64_t kClipCardBytes = 110 * 85 * 4;
+// How many of the clips left out of a folder its message names.
+inline constexpr size_t kLeftOutClipsNamed = 10;
 // Base of a clip name when the text carries no usable title.
 inline constexpr std::string_view kDefaultClipBase = "clip";
 
@@ -75,11 +85,14 @@ class ClipFolder {
   // order, then the rest in directory order. Clip files that cannot be read
   // are left out and kept as they are. A "Clips.lst" too large for any list
   // is moved aside ("Clips.lst.unreadable"); one that cannot be read at all
-  // is kept as it is and not written while the folder is loaded. Each such
-  // file is told (platform/startnotes.h).
+  // is kept as it is and not written while the folder is loaded. Clips past
+  // kMaxClipFolderBytes are left out unread and kept, and stay in the list
+  // the folder writes. Each such file is told (platform/startnotes.h).
   void load(const std::string& folder);
   const std::string& path() const { return folder_; }
   const std::vector<Clip>& clips() const { return clips_; }
+  // The names on disk of the clips left out for the bound, in load order.
+  const std::vector<std::string>& left_out() const { return left_out_; }
   size_t size() const { return clips_.size(); }
 
   // "%s%c%i": base, '-' and 1, 2, 3, ... - the first name no file of the
@@ -102,7 +115,8 @@ class ClipFolder {
   // after the last). Returns the clip's new index, or `source` when nothing
   // moved.
   size_t move(size_t source, size_t target);
-  // Writes "Clips.lst"; false when it cannot be written.
+  // Writes "Clips.lst" (the clips, then those left out for the bound);
+  // false when it cannot be written.
   bool save_list() const;
 
  private:
@@ -113,6 +127,7 @@ class ClipFolder {
 
   std::string folder_;
   std::vector<Clip> clips_;
+  std::vector<std::string> left_out_;
   bool keep_list_ = false;  // "Clips.lst" could not be read: never written over
 };
 

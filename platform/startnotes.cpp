@@ -39,8 +39,8 @@ void tell_unreadable(const std::vector<StartNote>& files) {
     for (const StartNote& n : files) note_unreadable_at_start(n.path, n.what);
     return;
   }
-  std::string text = files.size() == 1 ? "A file of the program's could not be read:"
-                                       : "Files of the program's could not be read:";
+  std::string text = files.size() == 1 ? "A file the program did not read in full:"
+                                       : "Files the program did not read in full:";
   for (const StartNote& n : files) text += "\n\n" + n.path + "\n" + n.what;
   host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
@@ -54,8 +54,8 @@ std::vector<StartNote> end_start_notes() {
 
 std::string start_notes_text(const std::vector<StartNote>& list) {
   if (list.empty()) return std::string();
-  std::string text = list.size() == 1 ? "A file of the program's could not be read when it started:"
-                                      : "Files of the program's could not be read when it started:";
+  std::string text = list.size() == 1 ? "A file the program did not read in full when it started:"
+                                      : "Files the program did not read in full when it started:";
   for (const StartNote& n : list) text += "\n\n" + n.path + "\n" + n.what;
   return text;
 }
@@ -80,12 +80,44 @@ std::string unreadable_reason(FileRead why, int err) {
   return "It could not be read: " + text;
 }
 
-std::string move_aside(const std::string& path) {
+namespace {
+// The n-th name tried for a file set aside: the mark (and "-n" after the
+// first) goes between `stem` and `ending`.
+std::string aside_name(const std::string& stem, const std::string& ending, int n) {
+  return stem + kAsideSuffix + (n == 1 ? std::string() : "-" + std::to_string(n)) + ending;
+}
+
+std::string move_to_aside_name(const std::string& path, const std::string& stem, const std::string& ending) {
   for (int n = 1; n <= kAsideTries; ++n) {
-    const std::string to = path + kAsideSuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+    const std::string to = aside_name(stem, ending, n);
     if (RenameNoReplace(path, to)) return to;
   }
   return std::string();
+}
+}  // namespace
+
+std::string move_aside(const std::string& path) { return move_to_aside_name(path, path, std::string()); }
+
+std::string move_aside_keeping_ending(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  // A dot that starts the name ("/x/.qvf") begins no ending.
+  const size_t name_start = slash == std::string::npos ? 0 : slash + 1;
+  if (dot == std::string::npos || dot <= name_start) return move_aside(path);
+  return move_to_aside_name(path, path.substr(0, dot), path.substr(dot));
+}
+
+bool is_moved_aside_name(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  std::string stem = name.substr(0, dot);
+  // "-2" ... "-100" after the mark.
+  const size_t dash = stem.rfind('-');
+  if (dash != std::string::npos && dash + 1 < stem.size() &&
+      stem.find_first_not_of("0123456789", dash + 1) == std::string::npos)
+    stem.erase(dash);
+  const std::string mark = kAsideSuffix;
+  return stem.size() > mark.size() && stem.compare(stem.size() - mark.size(), mark.size(), mark) == 0;
 }
 
 }  // namespace qv

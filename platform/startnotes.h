@@ -1,6 +1,7 @@
-// The program's own files that it could not read while it started (the
+// The files the program did not read in full while it started (the
 // settings file, the user colour file, the user item list, clip files and
-// their list, style sets, the default settings file, the tips file) and
+// their list, the clips past a folder's bound, style sets, the default
+// settings file, the tips file, autosaved equations that do not open) and
 // what it did with each. They are gathered while the program starts and
 // told in one message once its window is up: a file of the user's is never
 // passed over, moved aside or left unwritten without a word.
@@ -45,5 +46,13 @@ std::string unreadable_reason(FileRead why, int err);
 // program's next write of PATH keeps what the user may still want. The new
 // path, or empty when the file could not be moved.
 std::string move_aside(const std::string& path);
+// The same for a file whose ending says what it holds (an equation's
+// ".qvf"): "STEM.unreadable.qvf" (or "STEM.unreadable-2.qvf", ...), so that
+// File Open still takes it for what it is. A name without an ending is
+// moved as move_aside moves it.
+std::string move_aside_keeping_ending(const std::string& path);
+// Whether a file name (no folder) is one move_aside_keeping_ending made:
+// a folder that looks for its own files by their ending passes these by.
+bool is_moved_aside_name(const std::string& name);
 
 }  // namespace qv

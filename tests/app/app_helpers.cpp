@@ -373,6 +373,27 @@ std::string content_of(CMyDocument* d) {
 
 bool dialog_is_up(wxDialog* d) { return d->IsShownOnScreen() && d->IsActive(); }
 
+void* toolkit_symbol(const char* name) {
+  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
+  return gtk ? dlsym(gtk, name) : nullptr;
+}
+
+std::vector<void*> toolkit_toplevels() {
+  struct List {
+    void* data;
+    List* next;
+    List* prev;
+  };
+  static const auto toplevels = toolkit_call<List* (*)()>("gtk_window_list_toplevels");
+  static const auto free_list = toolkit_call<void (*)(List*)>("g_list_free");
+  std::vector<void*> out;
+  if (!toplevels || !free_list) return out;
+  List* all = toplevels();
+  for (List* l = all; l; l = l->next) out.push_back(l->data);
+  free_list(all);
+  return out;
+}
+
 void screenshot(const std::string& name) { screenshot(name, theApp().main_frame); }
 
 void screenshot(const std::string& name, wxWindow* window) {

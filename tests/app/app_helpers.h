@@ -121,6 +121,17 @@ class ForeignWindow {
 // Texts of a window and its children that are shown narrower than they
 // need (a label cut off), one line each.
 std::vector<std::string> cut_labels(wxWindow* w);
+// A function of the toolkit library (or of the libraries it uses), found at
+// run time: the tests link only the portable toolkit. Null when it is not
+// there.
+void* toolkit_symbol(const char* name);
+template <typename Call>
+Call toolkit_call(const char* name) {
+  return reinterpret_cast<Call>(toolkit_symbol(name));
+}
+// The toolkit's own top-level windows (its dialogs among them), as it lists
+// them.
+std::vector<void*> toolkit_toplevels();
 // Whether keys typed now reach the active view: it has the focus and its
 // frame is the active window.
 bool keys_reach_view();

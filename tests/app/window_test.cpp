@@ -826,14 +826,6 @@ bool has_keyboard(wxDialog& d) {
   return is_active && d.GetHandle() && is_active(d.GetHandle());
 }
 
-// A call of the toolkit library (or of the libraries it uses), found at run
-// time: the tests link only the portable toolkit.
-template <typename Call>
-Call toolkit_call(const char* name) {
-  void* gtk = dlopen("libgtk-3.so.0", RTLD_LAZY | RTLD_NOLOAD);
-  return gtk ? reinterpret_cast<Call>(dlsym(gtk, name)) : nullptr;
-}
-
 // Answers a toolkit dialog as its buttons do.
 constexpr int kAcceptResponse = -3;
 constexpr int kCancelResponse = -6;
@@ -848,25 +840,15 @@ void respond(wxDialog& d, int response) { respond(d.GetHandle(), response); }
 // exists" question, which runs a loop of its own inside the dialog's).
 // Answers how many there were.
 int cancel_questions(wxDialog& d) {
-  struct List {
-    void* data;
-    List* next;
-    List* prev;
-  };
-  static const auto toplevels = toolkit_call<List* (*)()>("gtk_window_list_toplevels");
-  static const auto free_list = toolkit_call<void (*)(List*)>("g_list_free");
   static const auto transient_for = toolkit_call<void* (*)(void*)>("gtk_window_get_transient_for");
   static const auto visible = toolkit_call<int (*)(void*)>("gtk_widget_get_visible");
   static const auto dialog_type = toolkit_call<unsigned long (*)()>("gtk_dialog_get_type");
   static const auto is_a = toolkit_call<int (*)(void*, unsigned long)>("g_type_check_instance_is_a");
-  if (!toplevels || !free_list || !transient_for || !visible || !dialog_type || !is_a) return 0;
+  if (!transient_for || !visible || !dialog_type || !is_a) return 0;
   std::vector<void*> questions;
-  List* all = toplevels();
-  for (List* l = all; l; l = l->next)
-    if (l->data != d.GetHandle() && visible(l->data) && transient_for(l->data) == d.GetHandle() &&
-        is_a(l->data, dialog_type()))
-      questions.push_back(l->data);
-  free_list(all);
+  for (void* w : toolkit_toplevels())
+    if (w != d.GetHandle() && visible(w) && transient_for(w) == d.GetHandle() && is_a(w, dialog_type()))
+      questions.push_back(w);
   for (void* q : questions) respond(q, kCancelResponse);
   return static_cast<int>(questions.size());
 }

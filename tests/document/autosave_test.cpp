@@ -8,6 +8,7 @@
 #include "tests/watched_fifos.h"
 #include "document/autosave.h"
 #include "platform/profile.h"
+#include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "tests/as_user.h"
 #include "tests/read_all.h"
@@ -18,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -90,10 +92,19 @@ class Autosave : public dt::DocTest {
     return d;
   }
   void tick() { AutosaveTick({doc.get()}); }
+  // The start's recovery without documents to open into: it counts in
+  // `made` the documents it asked for.
+  std::function<CQuillvaneDoc*()> no_documents() {
+    return [this]() -> CQuillvaneDoc* {
+      ++made;
+      return nullptr;
+    };
+  }
 
   std::string folder;
   int64_t now = 1700000000;
   bool shift = false;
+  int made = 0;
   std::vector<std::unique_ptr<CQuillvaneDoc>> others;
 
  private:
@@ -301,17 +312,25 @@ TEST_F(Autosave, RecoveryOpensEachEquationWhichKeepsItsFileUntilItCloses) {
   EXPECT_TRUE(files(".lock").empty());
 }
 
-TEST_F(Autosave, ShiftDiscardsAtMostAHundredFiles) {
-  for (int i = 0; i < 101; ++i) std::ofstream(folder + std::to_string(i) + "-1.qvf") << "junk";
+// Shift throws away the equations it would open, at most a hundred a start;
+// a file that does not read is no equation known to be the user's to throw
+// away: it is kept aside.
+TEST_F(Autosave, ShiftDiscardsAtMostAHundredEquationsAndKeepsWhatDoesNotRead) {
+  press("x");
+  const std::string text = qvf_of(*doc);
+  for (int i = 0; i < 101; ++i) std::ofstream(folder + std::to_string(i) + "-1.qvf", std::ios::binary) << text;
   shift = true;
-  int made = 0;
-  EXPECT_EQ(RecoverAutosaved([&]() -> CQuillvaneDoc* {
-              ++made;
-              return nullptr;
-            }),
-            0);
+  const auto file_new = no_documents();
+  EXPECT_EQ(RecoverAutosaved(file_new), 0);
   EXPECT_EQ(made, 0);
-  EXPECT_EQ(files().size(), 1u);
+  ASSERT_EQ(files().size(), 1u);
+  std::ofstream(folder + "7-1.qvf") << "junk";
+  EXPECT_EQ(RecoverAutosaved(file_new), 0);
+  EXPECT_EQ(files(), std::vector<std::string>{"7-1.unreadable.qvf"});
+  EXPECT_EQ(read_all(folder + "7-1.unreadable.qvf"), "junk");
+  // Kept aside, it is not looked at again.
+  EXPECT_EQ(RecoverAutosaved(file_new), 0);
+  EXPECT_EQ(files(), std::vector<std::string>{"7-1.unreadable.qvf"});
 }
 
 TEST_F(Autosave, ARunningInstancesFileSurvivesRecovery) {
@@ -319,12 +338,7 @@ TEST_F(Autosave, ARunningInstancesFileSurvivesRecovery) {
   ASSERT_TRUE(live->autosave.SaveIfDue());
   // A lock left by a killed run without its file is cleaned up.
   std::ofstream(folder + "5-1.qvf.lock") << "";
-  int made = 0;
-  EXPECT_EQ(RecoverAutosaved([&]() -> CQuillvaneDoc* {
-              ++made;
-              return nullptr;
-            }),
-            0);
+  EXPECT_EQ(RecoverAutosaved(no_documents()), 0);
   EXPECT_EQ(made, 0);
   EXPECT_EQ(files().size(), 1u);
   EXPECT_EQ(files(".lock").size(), 1u);
@@ -332,6 +346,31 @@ TEST_F(Autosave, ARunningInstancesFileSurvivesRecovery) {
   CQuillvaneDoc* next = another("r");
   ASSERT_TRUE(next->autosave.SaveIfDue());
   EXPECT_NE(next->autosave.path(), live->autosave.path());
+}
+
+// A folder the user may not write takes no lock: its equations are not
+// opened, and each is named at the start and left as it is.
+TEST_F(Autosave, AFolderThatTakesNoLockLeavesItsFilesAndNamesThem) {
+  CQuillvaneDoc* d = another("a+b");
+  ASSERT_TRUE(d->autosave.SaveIfDue());
+  const std::string path = d->autosave.path(), text = read_all(path);
+  others.clear();
+  fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+  qv::end_start_notes();  // what earlier tests noted
+  qv::begin_start_notes();
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
+    EXPECT_EQ(RecoverAutosaved(no_documents()), 0);
+    EXPECT_EQ(made, 0);
+  }
+  fs::permissions(folder, fs::perms::owner_all);
+  const std::vector<qv::StartNote> notes = qv::end_start_notes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].path, path);
+  EXPECT_EQ(notes[0].what, "No lock for it can be made in its folder (Permission denied), so it was not opened. It "
+                           "is left as it is: open it with File > Open.");
+  EXPECT_EQ(read_all(path), text);
 }
 
 // Pipes in the recovery folder, one named as an equation file and one as

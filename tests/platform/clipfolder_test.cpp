@@ -301,8 +301,43 @@ TEST_F(ClipFolderTest, WhatCannotBeReadIsToldAndKeptWhileTheRestLoads) {
   qv::set_host(nullptr);
   qv::begin_start_notes();
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text.rfind("Files of the program's could not be read:\n\n", 0), 0u) << host.messages[0].text;
+  EXPECT_EQ(host.messages[0].text.rfind("Files the program did not read in full:\n\n", 0), 0u) << host.messages[0].text;
   for (const auto& [name, what] : want) EXPECT_NE(host.messages[0].text.find(name + "\n" + what), std::string::npos) << name;
+}
+
+// Clips past the folder's bound are left out unread, whatever their place
+// (a small one after them still loads), named in one note, and kept in the
+// list through the changes the shown clips go through.
+TEST_F(ClipFolderTest, ClipsPastTheBoundAreLeftOutNamedAndKeptInTheList) {
+  // The largest clips there are, as files with holes: their count, then
+  // 16 MiB that take no disk.
+  const auto n = static_cast<uint32_t>(qv::kMaxClipTextBytes);
+  const std::string count = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                             static_cast<char>((n >> 16) & 0xFF), static_cast<char>(n >> 24)};
+  for (const char* name : {"big-1", "big-2", "big-3", "big-4", "big-5"}) {
+    put(std::string(name) + ".qvc", count);
+    fs::resize_file(folder_ + name + ".qvc", qv::kMaxClipTextBytes + 4);
+  }
+  put("small.qvc", clip_bytes("eq"));
+  put("Clips.lst", "big-1\nbig-2\nbig-3\nbig-4\nsmall\nbig-5\n");
+  qv::begin_start_notes();
+  qv::end_start_notes();
+  qv::begin_start_notes();
+  qv::ClipFolder f;
+  f.load(folder_);
+  EXPECT_EQ(names(f), (V{"big-1", "big-2", "big-3", "small"}));
+  EXPECT_EQ(f.left_out(), (V{"big-4", "big-5"}));
+  const std::vector<qv::StartNote> notes = qv::end_start_notes();
+  qv::begin_start_notes();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].path, folder_);
+  EXPECT_NE(notes[0].what.find("2 clips are left out of the window and kept as they are: big-4.qvc, big-5.qvc."),
+            std::string::npos)
+      << notes[0].what;
+  f.sort(true);
+  ASSERT_TRUE(f.add("eq", "new", SIZE_MAX));
+  EXPECT_EQ(get("Clips.lst"), "small\nbig-3\nbig-2\nbig-1\nnew-1\nbig-4\nbig-5\n");
+  EXPECT_EQ(fs::file_size(folder_ + "big-5.qvc"), qv::kMaxClipTextBytes + 4);
 }
 
 TEST_F(ClipFolderTest, AListTheUserMayNotReadIsToldAndNeverWrittenOver) {
