@@ -2,7 +2,6 @@
 // TeX, AsciiMath, speech text and MathML, the imports of those files with
 // their order of embedded data, the open routes that read every math block
 // of a file into its own document, and the default settings file.
-#include "convert/mtef/mtefmarks.h"
 #include "document/doc.h"
 
 #include "convert/model/mlerror.h"
@@ -10,6 +9,7 @@
 #include "convert/model/mlxml.h"
 #include "convert/mtef/mlmtefconvert.h"
 #include "convert/mtef/mtefimport.h"
+#include "convert/mtef/mtefsource.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/asciimath/asciimathconvert.h"
 #include "convert/readers/latex/latexconvert.h"
@@ -149,6 +149,11 @@ struct TextImports {
   static int latex(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int segment);
   static int asciimath(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
   static int speech(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
+  // A file that holds MTEF's text form (the producer's clipboard text,
+  // saved): read as MTEF, as a paste of it is, where the options ask for
+  // it. 0 without that form; a form that does not convert is reported and
+  // refused, since read as the file's own format it is letters.
+  static int mtef(CQuillvaneDoc& doc, const std::string& path, const std::string& text);
   // Set when a reader refused the text (the refusal is reported): a math
   // block of it was found and its reading failed, or a reader found it
   // beyond what it takes (CMlError::IsRefusal). The text is of that
@@ -329,6 +334,19 @@ bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& 
   return PlainTexToQvf(text, &qvf) && LoadConvertedQvf(qvf, name, read_notes);
 }
 
+namespace {
+
+// The equation of MTEF's text form in `text`, loaded under `path`: false
+// when it does not convert or load.
+bool load_mtef(CQuillvaneDoc& doc, const std::string& path, const std::string& text, const CMlImportOptions& options,
+               const std::string& notes) {
+  std::string qvf;
+  return ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
+         doc.LoadConvertedQvf(qvf, path, notes + reader_notes());
+}
+
+}  // namespace
+
 int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::string& text, int block) {
   const std::string name = TextBlockName(path, block);
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
@@ -355,12 +373,8 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
       if (plain ? doc.InstallPlainTex(plain_text, name, notes) : doc.LoadConvertedQvf(qvf, name, notes)) return 1;
     }
   }
-  if (values.MtefImpMTEF == 1 && block == 1 && text.find(mtef_marks::kAnnotationFormHeader) != std::string::npos) {
-    std::string qvf;
-    if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
-        doc.LoadConvertedQvf(qvf, path, page_notes + reader_notes()))
-      return 1;
-  }
+  if (values.MtefImpMTEF == 1 && block == 1 && HoldsMtefText(text) && load_mtef(doc, path, text, options, page_notes))
+    return 1;
   std::string qvf;
   if (ConvertMathMLToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, name, reader_notes())) return 1;
   report("MathML", path);
@@ -378,12 +392,8 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   bool plain = false;
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;
   if (values.LaTeXImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
-  if (values.MtefImpMTEF == 1 && segment == 1 && text.find(mtef_marks::kTextFormHeader) != std::string::npos) {
-    std::string qvf;
-    if (ConvertMtefToQvf(text.data(), static_cast<int>(text.size()), &qvf, &options) &&
-        doc.LoadConvertedQvf(qvf, path, reader_notes()))
-      return 1;
-  }
+  if (values.MtefImpMTEF == 1 && segment == 1 && HoldsMtefText(text) && load_mtef(doc, path, text, options, ""))
+    return 1;
   std::string copy = text;
   SingleDollars(copy);
   std::string qvf;
@@ -409,6 +419,15 @@ int TextImports::asciimath(CQuillvaneDoc& doc, const std::string& path, const st
   std::string qvf;
   if (ConvertAsciiMathToQvf(text, &qvf, &options) && doc.LoadConvertedQvf(qvf, path, reader_notes())) return 1;
   report("AsciiMath", path);
+  return 0;
+}
+
+int TextImports::mtef(CQuillvaneDoc& doc, const std::string& path, const std::string& text) {
+  const ImpExpOptionValues values = impexp_options().GetOptionValues();
+  if (values.MtefImpMTEF != 1 || !HoldsMtefText(text)) return 0;
+  if (load_mtef(doc, path, text, import_options(values, 1, false), "")) return 1;
+  report("MTEF", path);
+  refused = true;
   return 0;
 }
 
@@ -543,7 +562,8 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   // ".txt" files, which may as well be AsciiMath.
   TextImports::refused = false;
   if ((file_open || txt) && !IsLatexText(text_file_in_code_page(text))) {
-    if (TextImports::asciimath(*this, path, text)) return true;
+    if (TextImports::mtef(*this, path, text) || (!TextImports::refused && TextImports::asciimath(*this, path, text)))
+      return true;
     if (TextImports::refused) NoteOpenRefused();
     return false;
   }

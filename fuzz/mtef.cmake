@@ -15,7 +15,9 @@ qv_no_fuzz_coverage(mtef_seeds)
 set_target_properties(mtef_seeds PROPERTIES UNITY_BUILD OFF)
 set(mtef_seed_files ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/annotation
                     ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/clipboard_text
-                    ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef_fallback/eps)
+                    ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef/one_line_text
+                    ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef_fallback/eps
+                    ${PROJECT_BINARY_DIR}/fuzz-seeds/fuzz_mtef_fallback/eps_one_line)
 add_custom_command(OUTPUT ${mtef_seed_files}
                    COMMAND mtef_seeds ${PROJECT_BINARY_DIR}/fuzz-seeds
                    DEPENDS mtef_seeds

@@ -153,6 +153,53 @@ int MtefAlphabetValue(unsigned char c) {
   return -1;
 }
 
+namespace {
+
+// The digits of a header field and the separator after them; the place
+// after the separator, or npos.
+size_t header_field(std::string_view line, size_t at, char separator) {
+  const size_t start = at;
+  while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+  return at > start && at < line.size() && line[at] == separator ? at + 1 : std::string_view::npos;
+}
+
+// A character that may stand for 62 or 63: printable, no letter or digit,
+// not the separator.
+bool header_character(char c, char separator) {
+  return c > ' ' && c < 0x7F && c != separator && (MtefAlphabetValue(static_cast<unsigned char>(c)) < 0 || c == '+' || c == '-');
+}
+
+}  // namespace
+
+bool FindMtefTextHeader(std::string_view line, MtefTextHeader* header) {
+  constexpr std::string_view kWord = "MTEF";
+  for (size_t at = line.find(kWord); at != std::string_view::npos; at = line.find(kWord, at + 1)) {
+    if (at == 0 || at + kWord.size() >= line.size()) continue;
+    const char s = line[at - 1];
+    if (s != line[at + kWord.size()] || s <= ' ' || s >= 0x7F || MtefAlphabetValue(static_cast<unsigned char>(s)) >= 0)
+      continue;
+    *header = MtefTextHeader();
+    header->mtef = at;
+    header->separator = s;
+    size_t p = header_field(line, at + kWord.size() + 1, s);  // version
+    if (p != std::string_view::npos) p = header_field(line, p, s);  // options
+    if (p != std::string_view::npos && p + 2 <= line.size() && header_character(line[p], s) &&
+        header_character(line[p + 1], s) && line[p] != line[p + 1]) {
+      header->value62 = line[p];
+      header->value63 = line[p + 1];
+      header->data = p + 2;
+    }
+    return true;
+  }
+  return false;
+}
+
+int MtefTextValue(unsigned char c, const MtefTextHeader& header) {
+  if (c == static_cast<unsigned char>(header.value62)) return 62;
+  if (c == static_cast<unsigned char>(header.value63)) return 63;
+  return MtefAlphabetValue(c);
+}
+
 void DecodeMtefAlphabet(const char* text, size_t length, std::vector<uint8_t>* out) {
   out->reserve(out->size() + (length + 3) / 4 * 3);
   for (size_t i = 0; i < length; i += 4) {

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Record tags of MTEF 5 (whole bytes) and record types of MTEF 3 (the low four
@@ -133,3 +134,32 @@ int MtefAlphabetValue(unsigned char c);
 // a + 64 b + 4096 c + 262144 d as three bytes; a last, partial group counts
 // its missing values as 0 and still gives three bytes.
 void DecodeMtefAlphabet(const char* text, size_t length, std::vector<uint8_t>* out);
+
+// The header of MTEF's text form on a line: the producer tag, then
+// "<s>MTEF<s><version><s><options><s>" and two characters, where <s> is the
+// separator that also ends the data, and the two characters stand for the
+// alphabet's values 62 and 63. Clipboard text and EPS comments write
+// "!MTEF!2!1!+-" and begin the data on the next line; MathML annotations and
+// TeX comments write "@MTEF@5@5@+=" and the data on the same line, '=' for
+// the '-' that may not stand in an XML comment. A checksum may follow the
+// data's separator; it is not read.
+struct MtefTextHeader {
+  size_t mtef = std::string_view::npos;  // where "MTEF" stands on the line
+  char separator = '!';                  // ends the data
+  char value62 = '+';                    // the characters the header gives the values 62 and 63
+  char value63 = '-';
+  size_t data = std::string_view::npos;  // where the data begins on the line; npos: on the lines after it
+};
+
+// The first "MTEF" of the line between two equal characters that are not
+// of the alphabet (the separator): true with its header in *header. When
+// the version, options and the two characters follow whole, `data` is the
+// place after them and the two characters replace '+' and '-' (which still
+// read as 62 and 63); otherwise the header stays as default but for its
+// separator.
+bool FindMtefTextHeader(std::string_view line, MtefTextHeader* header);
+
+// The 6-bit value of a character of the text under `header` (the
+// alphabet's, or 62 and 63 for the header's two characters); -1 for any
+// other byte.
+int MtefTextValue(unsigned char c, const MtefTextHeader& header);

@@ -6,8 +6,10 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "convert/model/mltables.h"
+#include "convert/mtef/mtefbytes.h"
 #include "convert/mtef/mteffallback_reader.h"
 #include "convert/readers/mlunicodesymbol.h"
 #include "core/cunit.h"
@@ -225,13 +227,30 @@ bool ExtractMtefFromEps(std::string_view ps, std::string* out) {
     return start < ps.size();
   };
   std::string_view line;
+  MtefTextHeader form;
   bool tagged = false;
-  while (!tagged && next_line(&line)) tagged = !line.empty() && line[0] == '%' && line.find("MTEF!", 1) != std::string_view::npos;
+  while (!tagged && next_line(&line)) tagged = !line.empty() && line[0] == '%' &&
+                                            (FindMtefTextHeader(line.substr(1), &form) || line.find("MTEF!", 1) != std::string_view::npos);
   if (!tagged) return false;
-  while (next_line(&line) && !line.empty() && line[0] == '%') {
-    *out += line.substr(1);
-    if (line.back() == '!') break;
-  }
+  // The text in the alphabet the decoder reads, the header's characters for
+  // 62 and 63 as "+" and "-", up to the separator, which ends it as "!" (a
+  // checksum after it is not kept); true at the separator.
+  auto take = [&](std::string_view part) {
+    for (char c : part) {
+      if (c == form.separator) {
+        *out += '!';
+        return true;
+      }
+      const int v = MtefTextValue(static_cast<unsigned char>(c), form);
+      *out += v == 62 ? '+' : v == 63 ? '-' : c;
+    }
+    return false;
+  };
+  // The one-line form's data follows its header on the tagged line.
+  if (form.data != std::string_view::npos && form.data + 1 < line.size() && take(line.substr(form.data + 1)))
+    return true;
+  while (next_line(&line) && !line.empty() && line[0] == '%')
+    if (take(line.substr(1))) break;
   return true;
 }
 

@@ -21,9 +21,13 @@
 bool convert_mtef_to_qvf(const void* data, int size, bool text_form, std::string* out);
 
 // Collects the text form that MTEF producers write into an EPS file's comment
-// lines: the lines after the first "%" line that holds "MTEF!", without their
-// "%", up to an empty line, a line without "%", or a line ending in "!".
-// False when there is no such tagged line.
+// lines: after the first "%" line that holds the text's header ("MTEF!" or
+// "<s>MTEF<s>", MtefTextHeader), the data that follows the header on that
+// line and the lines after it without their "%", up to an empty line, a line
+// without "%", or the header's separator (a checksum after it is left). The
+// header's characters for the values 62 and 63 and its separator come out as
+// "+", "-" and "!", as decode_mtef_text reads them. False when there is no
+// such tagged line.
 bool ExtractMtefFromEps(std::string_view postscript, std::string* out);
 
 // The bytes of the text form: 6-bit values of the alphabet up to the first

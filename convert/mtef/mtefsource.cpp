@@ -83,14 +83,14 @@ bool is_plain_metafile(const uint8_t* d, size_t n) {
   return (type == 1 || type == 2) && header_words == 9 && static_cast<uint64_t>(le32(d + 6)) * 2 == n;
 }
 
-// Appends the alphabet characters of `text` to `acc` until the terminator;
-// true when it was met.
-bool scan_encoded(std::string_view text, char terminator, bool annotation, std::string* acc) {
+// Appends the alphabet characters of `text` to `acc`, as the alphabet
+// spells them, until the header's separator; true when it was met.
+bool scan_encoded(std::string_view text, const MtefTextHeader& form, std::string* acc) {
+  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
   for (char c : text) {
-    if (annotation && c == '@') c = '!';
-    if (annotation && c == '=') c = '-';
-    if (c == terminator) return true;
-    if (MtefAlphabetValue(static_cast<unsigned char>(c)) >= 0) *acc += c;
+    if (c == form.separator) return true;
+    const int v = MtefTextValue(static_cast<unsigned char>(c), form);
+    if (v >= 0) *acc += kAlphabet[v];
   }
   return false;
 }
@@ -121,43 +121,34 @@ bool ReadMtefEncoded(const uint8_t* data, size_t size, std::vector<uint8_t>* mte
   const char* place = "CMlMtef::ReadEncoded";
   const std::string_view all(reinterpret_cast<const char*>(data), size);
   std::string acc;
-  bool header = true;
-  bool annotation = false;  // inside a MathML annotation's data, which may run over lines
-  char terminator = '!';
+  bool header = true;  // the header line is still sought
+  MtefTextHeader form;  // its separator ends the data, which may run over lines
   bool done = false;
   for (size_t start = 0; start < size && !done;) {
     size_t end = all.find('\n', start);
     if (end == std::string_view::npos) end = size;
     std::string_view line = all.substr(start, end - start);
     start = end + 1;
-    if (annotation) {
-      done = scan_encoded(line, '!', true, &acc);
-      continue;
-    }
-    if (header && !contains(line, "MTEF")) continue;
-    if (contains(line, mtef_marks::kAnnotationSingle) || contains(line, mtef_marks::kAnnotationDouble)) {
-      size_t at = line.find(mtef_marks::kAnnotationDataHeader);
-      if (at != std::string_view::npos) {
-        annotation = true;
-        done = scan_encoded(line.substr(at + mtef_marks::kAnnotationDataHeader.size()), '!', true, &acc);
-      } else {
-        done = scan_encoded(line, terminator, false, &acc);
-      }
-      continue;
-    }
     if (header) {
-      // "<tag>!MTEF!5!1!+-": the character around "MTEF" ends the data; the
-      // rest of the header line is not data.
-      size_t at = line.find("MTEF");
-      if (at > 0 && at + 4 < line.size() && line[at - 1] == line[at + 4]) terminator = line[at - 1];
-      size_t cut = line.find_first_of("\r\n", at);
-      line = cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
+      if (!contains(line, "MTEF")) continue;
+      const bool found = FindMtefTextHeader(line, &form);
+      // A MathML annotation's opening names the encoding, "<tag>-MTEF":
+      // its data comes after the text's own header, here or on a later line.
+      if (!found && (contains(line, mtef_marks::kAnnotationSingle) || contains(line, mtef_marks::kAnnotationDouble)))
+        continue;
       header = false;
+      if (form.data != std::string_view::npos) {
+        line = line.substr(form.data);
+      } else {
+        // The data begins on the next line: the rest of the header line is
+        // not data.
+        const size_t cut = line.find_first_of("\r\n", found ? form.mtef : line.find("MTEF"));
+        line = cut == std::string_view::npos ? std::string_view() : line.substr(cut + 1);
+      }
     }
-    done = scan_encoded(line, terminator, false, &acc);
+    done = scan_encoded(line, form, &acc);
   }
-  // The mark the text itself writes ("@" in an annotation) ends the data.
-  const std::string end_mark(1, annotation ? '@' : terminator);
+  const std::string end_mark(1, form.separator);
   if (!done) return fail(kMlCannotExtractMtef, place, "the MTEF text ends without its closing \"" + end_mark + "\"");
   mtef->clear();
   DecodeMtefAlphabet(acc.data(), acc.size(), mtef);

@@ -6,11 +6,11 @@
 
 #include "app/textpaste.h"
 #include "convert/model/mlerror.h"
-#include "convert/mtef/mtefmarks.h"
 #include "document/doc.h"
 #include "editor/paste.h"
 #include "platform/clipboard.h"
 #include "platform/impexp.h"
+#include "tests/mtef_text.h"
 #include "tests/symbol_names.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +73,7 @@ class TextPaste : public Skeleton {
     GTEST_SKIP() << "xclip is missing";
   }
   void TearDown() override {
+    theApp().open_dialog_override = nullptr;
     qvapp::set_text_paste_limit(0);
     Skeleton::TearDown();
   }
@@ -381,28 +382,16 @@ TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
-// MTEF's text form on the clipboard (as the producer's program copies an
-// equation): the header line, the bytes four alphabet characters to three,
-// and the closing "!".
-std::string mtef_clipboard_text(const std::string& mtef) {
-  static const char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-";
-  std::string text = std::string(mtef_marks::kTextFormHeader) + "5!1!+-\r\n";
-  for (size_t i = 0; i < mtef.size(); i += 3) {
-    uint32_t v = 0;  // three bytes, little-endian, as four 6-bit values
-    for (size_t k = 0; k < 3 && i + k < mtef.size(); ++k) v |= static_cast<uint32_t>(static_cast<uint8_t>(mtef[i + k])) << (8 * k);
-    for (int k = 0; k < 4; ++k) text += kAlphabet[(v >> (6 * k)) & 63];
-  }
-  return text + "!\r\n";
-}
-
 // An MTEF 5 equation of one line holding the records given.
 std::string mtef_line(const std::string& records) {
   return std::string("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12) + records + std::string("\x00\x00", 2);
 }
 
-// A text-typeface character record of a 16-bit value.
-std::string mtef_char(int value) {
-  return std::string("\x02\x00\x81", 3) + static_cast<char>(value & 0xFF) + static_cast<char>(value >> 8);
+// A character record of a 16-bit value, in the text typeface unless told
+// (the byte is 128 + the typeface: 3 variable, 8 number).
+std::string mtef_char(int value, int face = 0x81) {
+  return std::string("\x02\x00", 2) + static_cast<char>(face) + static_cast<char>(value & 0xFF) +
+         static_cast<char>(value >> 8);
 }
 
 // An equation another program copies as MTEF text, with characters the
@@ -412,7 +401,7 @@ std::string mtef_char(int value) {
 TEST_F(TextPaste, MtefCharactersTheCodePageLacksKeepTheirMeaning) {
   const std::string equation = mtef_line(mtef_char('a') + mtef_char(0x2264) + mtef_char('b') + mtef_char(0x436) +
                                          mtef_char(0xD83D) + mtef_char(0xDE00));
-  CMyDocument* doc = paste_text_of("equation.txt", mtef_clipboard_text(equation));
+  CMyDocument* doc = paste_text_of("equation.txt", qvtest::mtef_clipboard_text(equation));
   ASSERT_NE(doc, nullptr);
   // The Cyrillic letter and the pair, by their code points (one item holds
   // both).
@@ -424,6 +413,69 @@ TEST_F(TextPaste, MtefCharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
+// MTEF text in the one-line form that MathML annotations and TeX comments
+// carry ("<tag>@MTEF@5@5@+=", the data with "=" for the alphabet's "-", "@"
+// and a checksum) reads as the same bytes in the clipboard's form on each
+// route a user takes: pasted with Ctrl+V, opened with File Open as a text
+// file and as a TeX file. It was refused ("ends without its closing '@'") or
+// opened as its own letters.
+TEST_F(TextPaste, MtefTextInTheOneLineFormReadsAsTheClipboardFormOnEveryRoute) {
+  // The variable x, the text character ü (252) and the number 1: their text
+  // holds the alphabet's "-".
+  const std::string equation = mtef_line(mtef_char('x', 0x83) + mtef_char(0xFC) + mtef_char('1', 0x88));
+  ASSERT_NE(qvtest::mtef_alphabet_text(equation).find('-'), std::string::npos);
+  const std::string forms[] = {qvtest::mtef_clipboard_text(equation), qvtest::mtef_one_line_text(equation)};
+  // The data's three characters, in their order.
+  auto holds_the_equation = [](const std::string& content) {
+    const size_t x = content.find("(x)"), u = content.find("(252)"), one = content.find("(1)");
+    return x != std::string::npos && u != std::string::npos && one != std::string::npos && x < u && u < one;
+  };
+  CMyDocument* doc = paste_text_of("clipboard-form.txt", forms[0]);
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "(252)")) << content_of(doc);
+  const std::string pasted = content_of(doc);
+  EXPECT_TRUE(holds_the_equation(pasted)) << pasted;
+  // The paste undone, the one-line form pasted in its place.
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('z', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return content_of(doc).find("(252)") == std::string::npos; })) << content_of(doc);
+  const std::string path = dir() + "/one-line-form.txt";
+  std::ofstream(path, std::ios::binary) << forms[1];
+  ASSERT_TRUE(serve_file(path));
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(paste_ends_holding(doc, "(252)")) << content_of(doc);
+  EXPECT_EQ(content_of(doc), pasted);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+
+  // File Open (Ctrl+O) of each form as a text file (under the AsciiMath
+  // filter, as the dialog offers ".txt") and as a TeX file.
+  struct Opened {
+    const char* ending;
+    int filter;
+  } const opens[] = {{"txt", 11}, {"tex", 10}};
+  for (const Opened& o : opens) {
+    std::string contents[2];
+    for (int f = 0; f < 2; ++f) {
+      const std::string file = dir() + "/form" + std::to_string(f) + "." + o.ending;
+      std::ofstream(file, std::ios::binary) << forms[f];
+      theApp().open_dialog_override = [file, o](std::string& chosen, int& index) {
+        chosen = file;
+        index = o.filter;
+        return true;
+      };
+      aim_at_view(sim);
+      sim.Char('o', wxMOD_CONTROL);
+      ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == file; })) << file;
+      contents[f] = content_of(active_doc());
+      EXPECT_TRUE(holds_the_equation(contents[f])) << file << ": " << contents[f];
+    }
+    EXPECT_EQ(contents[1], contents[0]) << o.ending;
+  }
+  theApp().open_dialog_override = nullptr;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // MTEF text whose matrix holds more cells than its header gives: the paste
 // is refused with a message that gives both counts and where, and the
 // document is left as it was. The fifth cell was left out without a word.
@@ -432,7 +484,7 @@ TEST_F(TextPaste, AnMtefMatrixWithMoreCellsThanItsHeaderIsRefusedWithTheCounts) 
   for (char c : std::string("abcde")) cells += std::string("\x01\x00", 2) + mtef_char(c) + std::string(1, '\0');
   // No options, alignments 0, 2 rows and 2 columns, no partition lines.
   const std::string matrix = std::string("\x05\x00\x00\x00\x00\x02\x02\x00\x00", 9) + cells + std::string(1, '\0');
-  CMyDocument* doc = paste_text_of("matrix.txt", mtef_clipboard_text(mtef_line(matrix)));
+  CMyDocument* doc = paste_text_of("matrix.txt", qvtest::mtef_clipboard_text(mtef_line(matrix)));
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
   EXPECT_EQ(host.messages.front().text,

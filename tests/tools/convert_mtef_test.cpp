@@ -7,9 +7,11 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "convert/mtef/mtefmarks.h"
+#include "tests/mtef_text.h"
 #include "tests/read_all.h"
 #include "tests/test_paths.h"
 #include "tool_runner.h"
@@ -55,6 +57,39 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_EQ(r.out, "error 13: The data holds only the bytes 61 62 63, too few for MTEF from CMlMtef::ExtractMTData\n"
                    "qvtool convert: no equation could be read from " + bad + "\n");
+}
+
+// MTEF text in the one-line form ("<tag>@MTEF@5@5@+=", the data with "=" for
+// the alphabet's "-", "@" and a checksum), on a line of its own or in a TeX
+// comment, reads as the clipboard's form of the same bytes: the characters
+// x, ü (252) and 1 of the data. It was refused ("The MTEF text ends without
+// its closing '@'").
+TEST(QvtoolConvertMtef, TheOneLineTextFormReadsAsTheClipboardForm) {
+  // A line of the variable x, the text character ü and the number 1 (the
+  // typeface byte is 128 + 3, 1, 8); their text holds the alphabet's "-".
+  std::string bytes = std::string("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12);
+  for (const auto& [face, c] : {std::pair{'\x83', 'x'}, std::pair{'\x81', '\xFC'}, std::pair{'\x88', '1'}})
+    bytes += {'\x02', '\x00', face, c, '\0'};
+  bytes += std::string("\x00\x00", 2);
+  ASSERT_NE(qvtest::mtef_alphabet_text(bytes).find('-'), std::string::npos);
+  const Result clipboard = RunTool("convert --from mtef --to qvf " + Write("mtef_clipboard.txt", qvtest::mtef_clipboard_text(bytes)) + " -");
+  ASSERT_EQ(clipboard.rc, 0) << clipboard.out;
+  const std::string content = clipboard.out.substr(clipboard.out.find("\\CONTENT"));
+  const size_t x = content.find("(x)"), u = content.find("(252)"), one = content.find("(1)");
+  ASSERT_TRUE(x != std::string::npos && u != std::string::npos && one != std::string::npos && x < u && u < one) << content;
+  const struct {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"mtef_one_line.txt", qvtest::mtef_one_line_text(bytes) + "\n"},
+      {"mtef_one_line_comment.tex", "%" + qvtest::mtef_one_line_text(bytes) + "\r\n$x$\r\n"},
+  };
+  for (const auto& c : cases) {
+    const Result r = RunTool("convert --from mtef --to qvf " + Write(c.name, c.text) + " -");
+    EXPECT_EQ(r.rc, 0) << c.name << ": " << r.out;
+    const size_t at = r.out.find("\\CONTENT");
+    EXPECT_EQ(at == std::string::npos ? r.out : r.out.substr(at), content) << c.name;
+  }
 }
 
 // What a refusal says is what the user can act on: what is wrong, the values

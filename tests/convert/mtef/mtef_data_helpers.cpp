@@ -58,6 +58,7 @@ std::vector<DataFile> data_files() {
       {seeds + "bare_v3", v3_seed},
       {seeds + "clipboard_text", text(clipboard_text(small)), Reader::kMain, true},
       {seeds + "annotation", text(annotation(small, true, 12)), Reader::kMain, true},
+      {seeds + "one_line_text", text("%" + one_line_text(small) + "\n"), Reader::kMain, true},
       {seeds + "pict_with_header", pict(small, true)},
       {seeds + "pict_without_header", pict(small, false)},
       {seeds + "metafile_placeable", metafile({comment(small)}, true)},
@@ -66,6 +67,8 @@ std::vector<DataFile> data_files() {
       {"fuzz/corpus/fuzz_mtef_fallback/bare_v3", v3_seed},
       {"fuzz/corpus/fuzz_mtef_fallback/text_form", text(encode_text(v5_seed) + "!"), Reader::kFallbackText},
       {"fuzz/corpus/fuzz_mtef_fallback/eps", text(eps_text(small)), Reader::kFallbackEps, true},
+      {"fuzz/corpus/fuzz_mtef_fallback/eps_one_line",
+       text("%!PS-Adobe-3.0 EPSF-3.0\r%" + one_line_text(small) + "\rnewpath\r"), Reader::kFallbackEps, true},
       {"tests/data/convert/mtef/bench_200.mtef", bench_equation(3)},
       {"tests/data/convert/mtef/bench_2000.mtef", bench_equation(30)},
   };

@@ -195,6 +195,13 @@ std::string clipboard_text(const Bytes& mtef, size_t width, const char* line_end
   return s;
 }
 
+std::string one_line_text(const Bytes& mtef) {
+  std::string data = encode_text(mtef);
+  for (char& c : data)
+    if (c == '-') c = '=';
+  return std::string(mtef_marks::kAnnotationDataHeader) + data + "@1A2B@";
+}
+
 std::string annotation(const Bytes& mtef, bool double_quotes, size_t width) {
   std::string data = encode_text(mtef);
   for (char& c : data)

@@ -95,6 +95,10 @@ std::string text_end(const std::string& fields);
 // Clipboard text: the header line text_header("2!1!+-"), data lines of
 // `width` characters each after "% ", and "!" with a checksum line after it.
 std::string clipboard_text(const Bytes& mtef, size_t width = 60, const char* line_end = "\r\n");
+// The one-line text form of MathML annotations and TeX comments:
+// "<tag>@MTEF@5@5@+=", the data with "=" for "-", "@", a checksum (never
+// read) and "@".
+std::string one_line_text(const Bytes& mtef);
 // A MathML annotation: "<tag>@MTEF@5@5@+=", the text form with "=" for
 // "-", and "@"; `width` > 0 breaks the data into lines.
 std::string annotation(const Bytes& mtef, bool double_quotes = false, size_t width = 0);

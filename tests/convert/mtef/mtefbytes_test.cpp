@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 #include "mtef_helpers.h"
 
 using mtef::Bytes;
@@ -161,4 +163,37 @@ TEST(MtefBytes, AlphabetDecodesLittleEndianGroups) {
   DecodeMtefAlphabet(text.data(), text.size(), &out);
   out.resize(eq.size());
   EXPECT_EQ(out, eq);
+}
+
+// The text form's header: its separator ends the data; a whole header gives
+// the characters of the values 62 and 63 and where the data begins on its
+// line.
+TEST(MtefBytes, TextHeaders) {
+  constexpr size_t npos = std::string_view::npos;
+  struct Case {
+    std::string_view line;
+    bool found;
+    char separator, value62, value63;
+    size_t data;
+  } cases[] = {
+      {"T!MTEF!2!1!+-", true, '!', '+', '-', 13},
+      {"%T@MTEF@5@5@+=feaa@1A2B@", true, '@', '+', '=', 14},
+      {"T!MTEF!", true, '!', '+', '-', npos},             // the data on the next lines
+      {"T!MTEF!2!1!", true, '!', '+', '-', npos},
+      {"T!MTEF!2!1!ab", true, '!', '+', '-', npos},      // letters stand for themselves
+      {"T!MTEF!2!1!!-", true, '!', '+', '-', npos},      // nor may the separator stand for 62
+      {"encoding='T-MTEF'>T@MTEF@5@5@+=x@", true, '@', '+', '=', 31},
+      {"encoding='T-MTEF'", false, '!', '+', '-', npos},
+      {"MTEF!2!1!+-", false, '!', '+', '-', npos},
+      {"xMTEFx", false, '!', '+', '-', npos},             // letters are data, no separator
+  };
+  for (const Case& c : cases) {
+    MtefTextHeader h;
+    EXPECT_EQ(FindMtefTextHeader(c.line, &h), c.found) << c.line;
+    EXPECT_EQ(h.separator, c.separator) << c.line;
+    EXPECT_EQ(h.value62, c.value62) << c.line;
+    EXPECT_EQ(h.value63, c.value63) << c.line;
+    EXPECT_EQ(h.data, c.data) << c.line;
+    if (c.found) EXPECT_EQ(MtefTextValue(static_cast<unsigned char>(c.value63), h), 63) << c.line;
+  }
 }

@@ -259,6 +259,12 @@ TEST(MtefFallback, TextFormAndEps) {
   std::string collected;
   ASSERT_TRUE(ExtractMtefFromEps(eps, &collected));
   EXPECT_EQ(collected, text + "!");
+  // The one-line form on a comment line of its own: its data, "=" read as
+  // the alphabet's "-", up to its "@".
+  const Bytes dashed = v5(line(ch(kVariable, 'x') + ch(kText, 0xFC) + ch(kNumber, '1')));
+  ASSERT_NE(encode_text(dashed).find('-'), std::string::npos);
+  ASSERT_TRUE(ExtractMtefFromEps("%!PS\r%" + one_line_text(dashed) + "\rnewpath\r", &collected));
+  EXPECT_EQ(collected, encode_text(dashed) + "!");
   EXPECT_FALSE(ExtractMtefFromEps("%!PS\rnewpath\r", &collected));
   // A tagged line with nothing after it: true, no text, and no conversion.
   ASSERT_TRUE(ExtractMtefFromEps("%!PS\r%" + text_header("5!1!+-") + "\rnewpath\r", &collected));

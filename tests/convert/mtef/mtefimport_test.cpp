@@ -48,6 +48,9 @@ TEST(MtefImport, MainReaderFirstThenTheFallback) {
   } cases[] = {
       {"EPS the main reader reads", eps_of(v5(line(ch(kVariable, 'x')))), CMlMtefSource::kEps, CMlMtefPath::kMainReader},
       {"EPS only the fallback reads", eps_of(kLimitWithoutLimits), CMlMtefSource::kEps, CMlMtefPath::kFallbackText},
+      {"EPS only the fallback reads, in the one-line form",
+       "%!PS-Adobe-3.0 EPSF-3.0\r%" + one_line_text(kLimitWithoutLimits) + "\rnewpath\r", CMlMtefSource::kEps,
+       CMlMtefPath::kFallbackText},
       {"metafile block only the fallback reads", as_string(kLimitWithoutLimits), CMlMtefSource::kMetafileComment,
        CMlMtefPath::kFallbackBinary},
   };

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "convert/model/mlerror.h"
+#include "convert/mtef/mtefmarks.h"
 #include "mtef_helpers.h"
 
 using namespace mtef;
@@ -74,6 +75,48 @@ TEST(MtefSource, EveryCarrierGivesTheEquation) {
     EXPECT_EQ(head(e.mtef, expected.size()), expected) << c.name;
     EXPECT_LE(e.mtef.size(), expected.size() + 2) << c.name;
   }
+}
+
+// MTEF's text form in both its shapes gives the same bytes: the one-line
+// form of MathML annotations and TeX comments ("<tag>@MTEF@5@5@+=", the data
+// on the header's line with "=" for the alphabet's "-", "@" and a checksum),
+// wherever it stands, and the clipboard's form with "!". The one-line form
+// was refused ("ends without its closing '@'"): the data after its header
+// was dropped and "=" not read.
+TEST(MtefSource, TheOneLineTextFormGivesTheBytesOfTheClipboardForm) {
+  // "x", "ü" and "1": the text of these bytes holds the alphabet's "-".
+  const Bytes equation = v5(line(ch(kVariable, 'x') + ch(kText, 0xFC) + ch(kNumber, '1')));
+  ASSERT_NE(encode_text(equation).find('-'), std::string::npos) << encode_text(equation);
+  const std::string one_line = one_line_text(equation);
+  const std::string data = encode_text(equation);
+  struct Case {
+    const char* name;
+    std::string text;
+  } cases[] = {
+      {"clipboard form", clipboard_text(equation)},
+      {"one-line form", one_line},
+      {"one-line form, a line of its own in a longer text", "$x$\n" + one_line + "\n\\end{document}\n"},
+      {"one-line form in a TeX comment", "%" + one_line + "\r\n$x$\r\n"},
+      {"one-line form after other words on its line", "<!-- " + one_line + " -->"},
+      {"one-line form whose data runs over comment lines",
+       std::string(mtef_marks::kAnnotationDataHeader) + "\n%" + one_line.substr(mtef_marks::kAnnotationDataHeader.size())},
+      {"one-line form with other header fields", std::string(mtef_marks::kTag) + "@MTEF@2@1@+=" +
+                                                      one_line.substr(mtef_marks::kAnnotationDataHeader.size())},
+      {"one-line form, no checksum", one_line.substr(0, one_line.size() - 5)},
+      {"clipboard form, data on the header's line", text_header("2!1!+-") + data + "!1234!"},
+      {"annotation in an element of its own line", "<semantics>\n<annotation encoding='" +
+                                                      std::string(mtef_marks::kAnnotationEncoding) + "'>\n" + one_line +
+                                                      "\n</annotation>\n"},
+  };
+  for (const Case& c : cases) {
+    Extracted e = extract(c.text);
+    ASSERT_TRUE(e.ok) << c.name << ": " << e.message;
+    EXPECT_EQ(e.kind, kMtefSourceEncoded) << c.name;
+    EXPECT_EQ(head(e.mtef, equation.size()), equation) << c.name;
+  }
+  Extracted e = extract(one_line.substr(0, one_line.size() - 6));
+  EXPECT_FALSE(e.ok);
+  EXPECT_EQ(e.message, "The MTEF text ends without its closing \"@\"");
 }
 
 TEST(MtefSource, EmptyBlocksArePassedOver) {
