@@ -10,8 +10,10 @@
 // then belongs to them). read_plain_tex_text wraps those three steps.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class ceq;
 class ceqn;
@@ -51,6 +53,13 @@ int keyword_count();
 // symbol form also stops before a letter whose style was set explicitly.
 bool find_keyword_run(const ceq* node, int* row, int* letters);
 bool find_symbol_name_run(const ceq* node, int* code, int* letters);
+
+// The bytes of the unit of dialect text at `at` (at < text.size()): a
+// backslash with the byte after it, a double-byte character, a "%" comment
+// up to its line's end, or one byte. Braces and brackets group text only as
+// units of one byte: "\\{" is a character and the second byte of a
+// double-byte character may be "[" or "}".
+size_t plain_tex_unit_length(std::string_view text, size_t at);
 
 // ---------------------------------------------------------------- levels
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
 #include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/mlunicodesymbol.h"
@@ -68,6 +69,18 @@ constexpr int kSymbolCapitalVertCode = 50;
 bool after_plain_fence_word(int prev) { return prev >= kTokLeft && prev <= kTokCright; }
 
 }  // namespace
+
+}  // namespace plaintex
+
+size_t plain_tex_unit_length(std::string_view text, size_t at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c == '\\' || (c >= 0x80 && qv::is_lead_byte(c))) return std::min<size_t>(2, text.size() - at);
+  if (c != '%') return 1;
+  const size_t end = text.find_first_of("\r\n", at);
+  return (end == std::string_view::npos ? text.size() : end) - at;
+}
+
+namespace plaintex {
 
 size_t Lexer::skip_blanks(size_t p) const {
   while (p < s_.size()) {

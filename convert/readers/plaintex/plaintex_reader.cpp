@@ -1708,34 +1708,47 @@ ceq* Parser::build_matrix(ceq* group, size_t at) {
   return m;
 }
 
-// The bracketed root form becomes "\root{index}\of" before the parse;
-// brackets nest, so an index may hold another bracketed root.
+// The bracketed root form becomes "\root{index}\of" before the parse.
+// Brackets nest, so an index may hold another bracketed root; inside a group
+// of the index they are its characters ("\sqrt[{[}]{x}", as TeX reads an
+// optional argument). A bracket in an escape, a comment or a double-byte
+// character is none.
 std::string rewrite_bracket_roots(const std::string& s) {
   static const char kForm[] = "\\sqrt[";
   constexpr size_t kFormLength = sizeof(kForm) - 1;
   if (s.find(kForm) == std::string::npos) return s;
   std::string out;
   out.reserve(s.size() + s.size() / 4);
-  std::vector<bool> open;  // per open "[": whether it began a root's index
-  for (size_t i = 0; i < s.size(); ++i) {
+  struct Open {
+    bool root;  // the "[" began a root's index
+    int depth;  // the group depth it stands at
+  };
+  std::vector<Open> open;
+  int depth = 0;
+  for (size_t i = 0; i < s.size();) {
     if (s.compare(i, kFormLength, kForm) == 0) {
       out += "\\root{";
-      open.push_back(true);
-      i += kFormLength - 1;
+      open.push_back({true, depth});
+      i += kFormLength;
       continue;
     }
-    const char c = s[i];
-    if (c == '[') {
-      open.push_back(false);
-    } else if (c == ']' && !open.empty()) {
-      const bool root = open.back();
+    const size_t n = plain_tex_unit_length(s, i);
+    const char c = n == 1 ? s[i] : '\0';
+    const bool counts = !open.empty() && open.back().depth == depth;
+    if (c == '{') ++depth;
+    if (c == '}') --depth;
+    if (c == '[' && counts) open.push_back({false, depth});
+    if (c == ']' && counts) {
+      const bool root = open.back().root;
       open.pop_back();
       if (root) {
         out += "}\\of";
+        ++i;
         continue;
       }
     }
-    out += c;
+    out.append(s, i, n);
+    i += n;
   }
   return out;
 }

@@ -7,6 +7,7 @@
 // (its content kept) with a warning. Piles, sizes and spacing words keep
 // the dialect's own words.
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "convert/model/mlerror.h"
@@ -38,6 +39,22 @@ static_assert(kAttributeMask == 0x1007E && kGroupMask == 0x1007A);
 constexpr int kMaxMatrixSide = 32;
 constexpr int32_t kCodeEqual = 187, kCodeMinus = 291, kCodePlus = 378;
 constexpr int32_t kCodeWidehat = 523, kCodeWidetilde = 524;
+
+// Whether a written slot is one group, "{" to its matching "}", that holds
+// no bracket: its braces can then be a root index's brackets.
+bool bracket_free_group(std::string_view slot) {
+  if (slot.size() < 2 || slot.front() != '{' || slot.back() != '}') return false;
+  int depth = 0;
+  for (size_t i = 0; i < slot.size();) {
+    const size_t n = plain_tex_unit_length(slot, i);
+    const char c = n == 1 ? slot[i] : '\0';
+    if (c == '[' || c == ']') return false;
+    if (c == '{') ++depth;
+    if (c == '}' && --depth == 0) return i + 1 == slot.size();
+    i += n;
+  }
+  return false;
+}
 
 // Plain TeX sizes the script levels alone; the full size and the symbol
 // sizes have no word there (told where they are left out).
@@ -1004,12 +1021,19 @@ void Writer::write_template(const ceq* t) {
     case 12:
       if (b == 1) not_written("root alignment");
       if (root_index_bracket_switch) {
+        // The index's group becomes the brackets when it is one group
+        // without a bracket of its own; any other index keeps its text in
+        // the brackets ("\\sqrt[{[}]{x}"), where a bracket of it does not
+        // end the index nor open another.
         out_ += "\\sqrt";
         const size_t at = out_.size();
         write_slot(c1);
-        if (at < out_.size() && out_[at] == '{') {
+        if (at < out_.size() && bracket_free_group(std::string_view(out_).substr(at))) {
           out_[at] = '[';
-          if (out_.back() == '}') out_.back() = ']';
+          out_.back() = ']';
+        } else {
+          out_.insert(at, 1, '[');
+          out_ += ']';
         }
         write_slot(c0);
       } else {

@@ -10,6 +10,7 @@
 
 #include "convert/model/mlerror.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "core/tables.h"
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -165,6 +167,9 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\pmatrix{a&b&c\\cr d}$$",
        "B[T0[B[T47[R[B[a] B[d]] R[B[b] B[]] R[B[c] B[]]]] V3 V4]]"},
       {"$$\\sqrt[\\sqrt[3]{2}]{x}$$", "B[T12[B[x] B[T12[B[2] B[3] V0]] V0]]"},
+      // Inside a group of the index a bracket is a character, as in TeX.
+      {"$$\\sqrt[{[}]{x}$$", "B[T12[B[x] B[[] V0]]"},
+      {"$$\\sqrt[{\\sqrt[3]{2}]}]{x}$$", "B[T12[B[x] B[T12[B[2] B[3] V0] ]] V0]]"},
       {"$$\\sqrt[3]{x}+\\sqrt[n]{y}$$",
        "B[T12[B[x] B[3] V0] " + Sym("\\plus") + " T12[B[y] B[n] V0]]"},
       {"$$x$$ text", "B[x t e x t]"},
@@ -440,6 +445,39 @@ TEST(PlainTexWrite, Templates) {
       {"$$\\widetilde{xy}$$", "$$\\widetilde{xy}$$", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundText(c.text, c.brackets), c.written) << c.text;
+}
+
+// A root's index in brackets reads back whatever it holds: an index that
+// is not one group without a bracket keeps its text inside the brackets
+// ("\\sqrt[[]{x}" read as a syntax error). Read back, each is the tree
+// that the "\\root" form of the same equation reads as.
+TEST(PlainTexWrite, ARootIndexInBracketsReadsBackWhateverItHolds) {
+  const int saved = qv::active_code_page();
+  const struct {
+    const char* text;
+    const char* written;
+    int code_page = 1252;
+  } cases[] = {
+      {"$$\\root{3}\\of{x}$$", "$$\\sqrt[3]{x}$$"},
+      {"$$\\root{[}\\of{x}$$", "$$\\sqrt[{[}]{x}$$"},
+      {"$$\\root{]}\\of{x}$$", "$$\\sqrt[{]}]{x}$$"},
+      {"$$\\root{a[b}\\of{x}$$", "$$\\sqrt[{a[b}]{x}$$"},
+      {"$$\\root{\\left[ a\\right.}\\of{x}$$", "$$\\sqrt[{\\left[{a}\\right.}]{x}$$"},
+      {"$$\\root{\\sqrt[3]{y}}\\of{x}$$", "$$\\sqrt[{\\sqrt[3]{y}}]{x}$$"},
+      {"$$\\root{\\{}\\of{x}$$", "$$\\sqrt[\\{]{x}$$"},  // an escaped brace is a character
+      {"$$\\root{a\\cr b}\\of{x}$$", "$$\\sqrt[\\matrix{{a\\hfill}\\cr{b\\hfill}\\cr}]{x}$$"},
+      // Double-byte characters whose second byte is "]" and "{".
+      {"$$\\root{\x81\x5D\x81\x7B}\\of{x}$$", "$$\\sqrt[\x81\x5D\x81\x7B]{x}$$", 932},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(qv::set_active_code_page(c.code_page));
+    const std::string tree = ReadDump(RoundText(c.text, false));
+    std::string written = RoundText(c.text, true);
+    EXPECT_EQ(ReadDump(written), tree) << c.text << " written " << written;
+    written.erase(std::remove(written.begin(), written.end(), '\r'), written.end());
+    EXPECT_EQ(written, c.written) << c.text;
+  }
+  qv::set_active_code_page(saved);
 }
 
 // The stretchy over-tilde and over-hat are written as the dialect's wide
