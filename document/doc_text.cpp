@@ -599,7 +599,8 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("AsciiMath", path, text)) return false;
   TextImports::refused = false;
-  if (TextImports::asciimath(*this, path, text)) return true;
+  if (TextImports::mtef(*this, path, text) || (!TextImports::refused && TextImports::asciimath(*this, path, text)))
+    return true;
   if (TextImports::refused) {
     NoteOpenRefused();
     return false;
@@ -609,8 +610,12 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
 
 bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {
   std::string text, why;
-  return read_text_file(path, &text, &why) && !report_if_empty("Speech", path, text) &&
-         TextImports::speech(*this, path, SpeechTextInCodePage(text));
+  if (!read_text_file(path, &text, &why) || report_if_empty("Speech", path, text)) return false;
+  TextImports::refused = false;
+  if (TextImports::speech(*this, path, SpeechTextInCodePage(text))) return true;
+  // A text its reader refused has been told with the reason, once.
+  if (TextImports::refused) NoteOpenRefused();
+  return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,34 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
   }
 }
 
+// A speech text whose table goes on past its size, chosen in File Open: one
+// message with the table's counts and where, and no document of it. Its
+// last cell held the words of the row past it as letters ("drow3column1t").
+TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string path = write(
+      "table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n");
+  theApp().open_dialog_override = [path](std::string& chosen, int& index) {
+    chosen = path;
+    index = 12;  // Speech Text
+    return true;
+  };
+  watch.messages.clear();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+  EXPECT_EQ(watch.messages[0].text,
+            "Error while Importing Speech!!\nThe table has 2 rows and 2 columns, and its text goes on to row 3 (at "
+            "byte 69) from CMlMathSpeech::ReadTable.");
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
+    EXPECT_NE(d->core->path_name, path);
+    EXPECT_EQ(content_of(d).find("(drow"), std::string::npos) << content_of(d);
+  }
+}
+
 // Another program's text, pasted with Ctrl+V: the message comes once the
 // paste is in place (the equation holds it and the paste is a step to
 // undo), once; a clean text says nothing.

@@ -57,22 +57,32 @@ bool CMlMathSpeech::ReadTop(const std::string& text, const CMlAttribute& a, CMlT
   // Lines end at the word "newline", wherever it stands, also inside a
   // longer word; the blank the writer puts before it is not part of the line.
   std::vector<std::string> lines;
+  std::vector<size_t> starts;  // of each line in the text
   const std::string word = kSpeechLineWord;
   size_t start = 0;
   for (size_t i = text.find(word); i != std::string::npos; i = text.find(word, start)) {
-    if (i > start) lines.push_back(text.substr(start, i - 1 - start));
+    if (i > start) {
+      lines.push_back(text.substr(start, i - 1 - start));
+      starts.push_back(start);
+    }
     start = i + word.size();
   }
-  if (start < text.size()) lines.push_back(text.substr(start));
+  if (start < text.size()) {
+    lines.push_back(text.substr(start));
+    starts.push_back(start);
+  }
   if (lines.empty()) {
     SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTop");
     return false;
   }
+  line_start_ = starts[0];
   if (lines.size() == 1) return ReadLine(lines[0], a, root, true);
   auto* m = new CMlMultiLine(0, 0, static_cast<int>(lines.size()));
   root->AddChild(m);
-  for (size_t i = 0; i < lines.size(); ++i)
+  for (size_t i = 0; i < lines.size(); ++i) {
+    line_start_ = starts[i];
     if (!ReadLine(lines[i], a, m->GetLine(static_cast<int>(i)), false)) return false;
+  }
   return true;
 }
 
@@ -82,8 +92,8 @@ bool CMlMathSpeech::ReadLine(const std::string& line, const CMlAttribute& a, CMl
   while (pos < line.size()) {
     if (ReadElement(line, &pos, a, box)) continue;
     // A construct that fails at the very end of a one-line text (its end
-    // word missing) still leaves what it read.
-    return forgive_last && pos >= line.size() && !too_deep_;
+    // word missing) still leaves what it read; a refused text does not.
+    return forgive_last && pos >= line.size() && !too_deep_ && !CMlError::GetInstance()->IsRefusal();
   }
   return true;
 }

@@ -117,6 +117,8 @@ class CMlMathSpeech {
   // element read fails (kPartFailed).
   static constexpr int kPartEnded = -1;
   static constexpr int kPartFailed = -2;
+  // A table's cell only: an end word of a part around the table ended it.
+  static constexpr int kPartLeft = -3;
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
                std::initializer_list<std::string_view> stops);
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
@@ -160,6 +162,11 @@ class CMlMathSpeech {
   bool ReadModifier(const SpeechToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
   bool ReadTable(const std::string& text, size_t* pos, const SpeechToken& token, const CMlAttribute& attribute,
                  CMlTemplate* parent);
+  // A row or column word in a table's cell that is not the cell's own end
+  // word: 1 when it ends a part around the table (the cell ends there), -1
+  // when it is refused (past the table's size, or out of its order; the
+  // refusal recorded), 0 when none stands at `pos`.
+  int CheckTableWord(const std::string& text, size_t pos, std::string_view end_word);
   // The first place of `word` at or after `from` in the line being read;
   // npos when none. Searches of one word go forward through the line, so
   // each search picks up where the last one of that word ended.
@@ -180,6 +187,14 @@ class CMlMathSpeech {
   };
   std::vector<Stops> open_parts_;
   int open_fences_ = 0;  // fences whose body is being read
+  // The table whose cell is being read, innermost: its size, and the depth
+  // of open_parts_ at which the cell's part is read.
+  struct TableCell {
+    long rows, columns, row;
+    size_t part;
+  };
+  const TableCell* cell_ = nullptr;
+  size_t line_start_ = 0;  // where the line being read begins in the text
   // Whether the closing delimiter of a fence is spoken at `pos`: its words
   // with the fence's end ("," or "close") or the line's end after them.
   // Sets `after` to where that end is and `row` to the delimiter's row.

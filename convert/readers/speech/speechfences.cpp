@@ -2,6 +2,8 @@
 // "under" after an element, the modifier words that act on the element
 // before them, and tables spoken row by row.
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
@@ -81,6 +83,35 @@ long count_between(const std::string& text, size_t from, size_t to) {
   long n = 0;
   for (; p < to && text[p] >= '0' && text[p] <= '9'; ++p) n = n > 100000 ? n : n * 10 + (text[p] - '0');
   return n;
+}
+
+// A table's row or column word: "row" or "column", blanks, a number.
+struct TableWord {
+  bool row = false;
+  long number = 0;
+  size_t length = 0;
+};
+
+bool TableWordAt(const std::string& text, size_t pos, TableWord* word) {
+  size_t p = pos;
+  if (SpeechStopWordAt(text, pos, "row")) {
+    word->row = true;
+    p += 3;
+  } else if (SpeechStopWordAt(text, pos, "column")) {
+    word->row = false;
+    p += 6;
+  } else {
+    return false;
+  }
+  const size_t blanks = p;
+  while (p < text.size() && text[p] == ' ') ++p;
+  const size_t digits = p;
+  long n = 0;
+  for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) n = n > 100000 ? n : n * 10 + (text[p] - '0');
+  if (digits == blanks || p == digits || !SpeechWordEnds(text, p)) return false;
+  word->number = n;
+  word->length = p - pos;
+  return true;
 }
 
 }  // namespace
@@ -271,20 +302,60 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
   size_t first_row = FindWord(text, "row 1", *pos);
   if (first_row == std::string::npos) return fail();
   *pos = first_row + std::strlen("row 1");
+  // The cell being read, for the row and column words in it (CheckTableWord).
+  TableCell cell{rows, columns, 0, 0};
+  const TableCell* const around = cell_;
+  struct Restore {
+    const TableCell*& cell;
+    const TableCell* around;
+    ~Restore() { cell = around; }
+  } restore{cell_, around};
   for (long j = 1; j <= rows; ++j) {
     size_t first_column = FindWord(text, "column 1", *pos);
     if (first_column == std::string::npos) return fail();
     *pos = first_column + std::strlen("column 1");
     SpeechSkipBlanks(text, *pos);
     for (long k = 1; k <= columns; ++k) {
+      // A cell that "," ended before may be followed by the next one's word.
+      TableWord word;
+      if (k > 1 && TableWordAt(text, *pos, &word) && !word.row && word.number == k) {
+        *pos += word.length;
+        SpeechSkipBlanks(text, *pos);
+      }
       std::string stop = k < columns ? "column " + std::to_string(k + 1)
                                      : (j < rows ? "row " + std::to_string(j + 1) : std::string("end table"));
+      cell.row = j;
+      cell.part = open_parts_.size() + 1;
+      cell_ = &cell;
       int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(j - 1), static_cast<int>(k - 1)), {stop, ","});
+      cell_ = around;
       if (part == kPartFailed) return false;
+      // The end word of a part around the table: the table ends with it.
+      if (part == kPartLeft) return true;
       if (part == 0) *pos += stop.size();
       if (part == 1) *pos += 1;
       SpeechSkipBlanks(text, *pos);
     }
   }
   return true;
+}
+
+int CMlMathSpeech::CheckTableWord(const std::string& text, size_t pos, std::string_view end_word) {
+  TableWord word;
+  if (!TableWordAt(text, pos, &word)) return 0;
+  // The cell's part is the last one open; the words of those around it.
+  for (size_t p = 0; p + 1 < open_parts_.size(); ++p)
+    for (size_t i = 0; i < open_parts_[p].count; ++i)
+      if (open_parts_[p].words[i].size() > 1 && SpeechStopWordAt(text, pos, open_parts_[p].words[i])) return 1;
+  const TableCell& c = *cell_;
+  auto counted = [](long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
+  const std::string size = "The table has " + counted(c.rows, "row") + " and " + counted(c.columns, "column");
+  const std::string named = (word.row ? "row " : "column ") + std::to_string(word.number);
+  const bool past = word.number > (word.row ? c.rows : c.columns);
+  const std::string expected = end_word == "end table" ? std::string("the end of the table") : std::string(end_word);
+  std::string why = past ? size + ", and its text goes on to " + named + (word.row ? "" : " of row " + std::to_string(c.row))
+                         : size + ", and " + named + " stands where " + expected + " comes next";
+  SetRefusalWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadTable",
+                       why + " (at byte " + std::to_string(line_start_ + pos) + ")");
+  return -1;
 }

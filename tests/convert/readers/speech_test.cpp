@@ -176,6 +176,16 @@ const TreeCase kTrees[] = {
      "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
      "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
      "    Character \"d\"\n"},
+    // A cell that "," ended may be followed by the next cell's word.
+    {"table 2 by 2 row 1 column 1 a, column 2 b row 2 column 1 c, column 2 d end table",
+     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Character \"a\"\n  Cell 0,1 align=1 valign=0\n"
+     "    Character \"b\"\n  Cell 1,0 align=1 valign=0\n    Character \"c\"\n  Cell 1,1 align=1 valign=0\n"
+     "    Character \"d\"\n"},
+    // A table in a cell whose end is not spoken ends at the next word of
+    // the table around it.
+    {"table 1 by 2 row 1 column 1 table 1 by 1 row 1 column 1 a column 2 b",
+     "Matrix 1x2 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Matrix 1x1 valign=0 align=1\n"
+     "      Cell 0,0 align=1 valign=0\n        Character \"a\"\n  Cell 0,1 align=1 valign=0\n    Character \"b\"\n"},
     // An operand or a denominator left empty reads none of the next cell.
     {"table 2 by 1 row 1 column 1 integral sub super , row 2 column 1 a end table",
      "Matrix 2x1 valign=0 align=1\n  Cell 0,0 align=1 valign=0\n    Integral 32 glyph=1 first=0 second=1\n      Box\n"
@@ -281,6 +291,30 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
     EXPECT_EQ(r.error, kMlNotMathSpeech) << c.text;
     EXPECT_EQ(r.place, c.place) << c.text;
     EXPECT_EQ(r.message, c.message) << c.text;
+  }
+  // A row or column past the table's size, or out of its order, is refused
+  // with the counts: its words were read as letters into the last cell
+  // ("drow3column1t").
+  const Case refused[] = {
+      {"table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t",
+       "CMlMathSpeech::ReadTable", "The table has 2 rows and 2 columns, and its text goes on to row 3 (at byte 69)"},
+      {"table 2 by 2 row 1 column 1 a column 3 b row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable",
+       "The table has 2 rows and 2 columns, and its text goes on to column 3 of row 1 (at byte 30)"},
+      {"table 2 by 2 row 1 column 1 a column 2 b column 1 x row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable",
+       "The table has 2 rows and 2 columns, and column 1 stands where row 2 comes next (at byte 41)"},
+      {"table 1 by 1 row 1 column 1 a column 1 b", "CMlMathSpeech::ReadTable",
+       "The table has 1 row and 1 column, and column 1 stands where the end of the table comes next (at byte 30)"},
+      {"x newline table 2 by 1 row 1 column 1 a row 2 column 1 b row 3 column 1 c", "CMlMathSpeech::ReadTable",
+       "The table has 2 rows and 1 column, and its text goes on to row 3 (at byte 57)"},
+  };
+  for (const Case& c : refused) {
+    ReaderRead r = ReadSpeech(c.text);
+    EXPECT_FALSE(r.ok) << c.text;
+    EXPECT_EQ(r.error, kMlNotMathSpeech) << c.text;
+    EXPECT_EQ(r.place, c.place) << c.text;
+    EXPECT_EQ(r.message, c.message) << c.text;
+    // A refusal: no reader of another format takes the text instead.
+    EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << c.text;
   }
   // Nothing of a table beyond the model's size is built.
   EXPECT_EQ(ReadSpeech("table 33 by 1 row 1 column 1 a").tree, "");
