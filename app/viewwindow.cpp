@@ -587,7 +587,9 @@ void ViewWindow::OnTimer(wxTimerEvent& e) {
 void ViewWindow::OnScroll(wxScrollWinEvent& e) {
   if (!view_ || !view_->doc) return;
   const bool horizontal = e.GetOrientation() == wxHORIZONTAL;
-  const int pos = horizontal ? view_->doc->scroll_pos.x : view_->doc->scroll_pos.y;
+  // In the bars' own count, from the area's edge (a nudged part may stand
+  // left of or above the equation's origin).
+  const int pos = bar_pos_[horizontal ? 0 : 1];
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   const int page = horizontal ? cw : ch;

@@ -149,7 +149,14 @@ class ceqn {
   void relayout_tree(ceq* node);
   // Shared by layout, drawing and the exporters.
   int32_t get_node_vcenter(ceq* node);
+  // The box and ink of the whole equation as drawn: the root's, grown by
+  // every nudged node and every nudged accent of a character, wherever the
+  // nudge took it (left of or above the origin too).
   void get_equation_bounds(myrect* box, myrect* extent) const;
+  // What a picture of the equation and the view's scroll range cover, in
+  // layout units: the root's box from the origin to its right and bottom
+  // edges, grown by the nudged parts' boxes. Empty without a root.
+  myrect get_picture_area() const;
   void get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const;
   bool find_row_overbar_position(ceq* box, int32_t* out) const;
   bool find_row_underbar_position(ceq* box, int32_t* out) const;

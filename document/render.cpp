@@ -1,7 +1,9 @@
 #include "document/render.h"
 
 #include "core/blob.h"
+#include "core/ceq.h"
 #include "core/editorstate.h"
+#include "core/geometry.h"
 #include "core/spacings.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
@@ -32,6 +34,14 @@ bool size_allowed(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= kMaxSi
 bool fail(std::string* error, const char* m) {
   if (error) *error = m;
   return false;
+}
+
+// What a picture of `root` covers: the equation with every nudged part
+// when it is the document's root (a nudge may take a node past any edge of
+// the root's box), else the subtree's box from the origin.
+myrect picture_area(const ceqn_editor_state* doc, const ceq* root) {
+  if (root == doc->root) return doc->get_picture_area();
+  return myrect(0, 0, root->box.right, root->box.bottom);
 }
 
 }  // namespace
@@ -116,8 +126,8 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
   std::optional<DrawingScope> scope(std::in_place, editor, rate, DrawingScope::Relayout::kFullOrFlag);
   const ExportMargins m = ComputeExportMargins(editor, kUnitPoint, rate);
   editor->relayout_full(editor->root);
-  const myrect& box = editor->root->box;
-  const int64_t w = int64_t(box.width()) + m.left + m.right, h = int64_t(box.height()) + m.top + m.bottom;
+  const myrect area = picture_area(editor, editor->root);
+  const int64_t w = int64_t(area.width()) + m.left + m.right, h = int64_t(area.height()) + m.top + m.bottom;
   if (!size_allowed(w, h)) return fail(error, "The picture would be too large."), nullptr;
   // The frame in hundredths of a millimetre of the reference device.
   const qv::ReferenceDevice& dev = qv::kReferenceDevice;
@@ -127,7 +137,7 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
   dc.SetMapMode(qv::MM_ANISOTROPIC);
   dc.SetWindowExt(static_cast<int>(w), static_cast<int>(h));
   dc.SetViewportExt(static_cast<int>(w), static_cast<int>(h));
-  dc.SetWindowOrg(-m.left, -m.top);
+  dc.SetWindowOrg(area.left - m.left, area.top - m.top);
   dc.SetViewportOrg(0, 0);
   const int old_bk = dc.SetBkMode(qv::TRANSPARENT);
   ceqn_draw drawer;
@@ -179,10 +189,12 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   doc->relayout(root);
   const ExportMargins m = ComputeExportMargins(doc, kUnitPoint, rate);
   // The drawing covers the node's box from the origin to its right and
-  // bottom edges. An equation that draws nothing (an empty slot, a zero-width
-  // space) has no extent: it still gives a picture of its margins, so the
-  // drawing keeps at least one pixel each way.
-  const int64_t dw = std::max<int64_t>(root->box.right, 0), dh = std::max<int64_t>(root->box.bottom, 0);
+  // bottom edges and every nudged part beyond them. An equation that draws
+  // nothing (an empty slot, a zero-width space) has no extent: it still
+  // gives a picture of its margins, so the drawing keeps at least one pixel
+  // each way.
+  const myrect area = picture_area(doc, root);
+  const int64_t dw = std::max<int64_t>(area.width(), 0), dh = std::max<int64_t>(area.height(), 0);
   const int64_t w = dw + m.left + m.right, h = dh + m.top + m.bottom;
   if (!size_allowed(std::max<int64_t>(dw, 1), std::max<int64_t>(dh, 1)) || !size_allowed(w, h)) return false;
   qv::ImageCanvas drawing(static_cast<int>(std::max<int64_t>(dw, 1)), static_cast<int>(std::max<int64_t>(dh, 1)));
@@ -190,9 +202,11 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   drawing.FillRect({0, 0, static_cast<int>(dw), static_cast<int>(dh)}, qv::Brush{qv::BS_SOLID, back});
   drawing.SetBkColor(back);
   drawing.SetBkMode(qv::TRANSPARENT);
+  drawing.SetWindowOrg(area.left, area.top);
   ceqn_draw drawer;
   drawer.editor = doc;
   drawer.draw_tree_at_origin(&drawing, root);
+  drawing.SetWindowOrg(0, 0);
   auto result = std::make_unique<qv::ImageCanvas>(static_cast<int>(w), static_cast<int>(h));
   result->FillRect({0, 0, static_cast<int>(w), static_cast<int>(h)}, qv::StockBrush(qv::WHITE_BRUSH));
   result->BitBlt(m.left, m.top, static_cast<int>(dw), static_cast<int>(dh), &drawing, 0, 0, qv::SRCCOPY);

@@ -176,12 +176,15 @@ bool CQuillvaneView::FitViewToWindow() {
   return true;
 }
 
-int CQuillvaneView::MaxScrollX() const {
-  return doc->root ? std::max(doc->root->box.width() - doc->view_rect.width(), 0) : 0;
-}
-
-int CQuillvaneView::MaxScrollY() const {
-  return doc->root ? std::max(doc->root->box.height() - doc->view_rect.height(), 0) : 0;
+CQuillvaneView::ScrollRange CQuillvaneView::scroll_range() const {
+  ScrollRange r;
+  if (!doc->root) return r;
+  const myrect a = doc->get_picture_area();
+  r.min_x = a.left;
+  r.min_y = a.top;
+  r.max_x = std::max(a.right - doc->view_rect.width(), a.left);
+  r.max_y = std::max(a.bottom - doc->view_rect.height(), a.top);
+  return r;
 }
 
 void CQuillvaneView::OnSize(int width, int height) {
@@ -211,7 +214,8 @@ void CQuillvaneView::OnSize(int width, int height) {
 
 bool CQuillvaneView::ClampScrollPosition() {
   if (!doc->root) return false;
-  const int x = std::clamp(doc->scroll_pos.x, 0, MaxScrollX()), y = std::clamp(doc->scroll_pos.y, 0, MaxScrollY());
+  const ScrollRange r = scroll_range();
+  const int x = std::clamp(doc->scroll_pos.x, r.min_x, r.max_x), y = std::clamp(doc->scroll_pos.y, r.min_y, r.max_y);
   if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
   doc->scroll_pos.set(x, y);
   return true;
@@ -220,17 +224,20 @@ bool CQuillvaneView::ClampScrollPosition() {
 void CQuillvaneView::SyncScrollBars() {
   if (!window || !doc->root) return;
   const Margins m = margins();
-  window->set_scroll_sizes(doc->root->box.width() + m.left + m.right, doc->root->box.height() + m.top + m.bottom);
-  window->set_scroll_position(doc->scroll_pos.x, doc->scroll_pos.y);
+  // The scroll bars count from the area's left and top edge.
+  const myrect a = doc->get_picture_area();
+  window->set_scroll_sizes(a.width() + m.left + m.right, a.height() + m.top + m.bottom);
+  window->set_scroll_position(doc->scroll_pos.x - a.left, doc->scroll_pos.y - a.top);
 }
 
 bool CQuillvaneView::OnScrollBy(int dx, int dy) {
   if (!doc->root) return false;
-  const int x = std::clamp(doc->scroll_pos.x + dx, 0, MaxScrollX());
-  const int y = std::clamp(doc->scroll_pos.y + dy, 0, MaxScrollY());
+  const ScrollRange r = scroll_range();
+  const int x = std::clamp(doc->scroll_pos.x + dx, r.min_x, r.max_x);
+  const int y = std::clamp(doc->scroll_pos.y + dy, r.min_y, r.max_y);
   if (x == doc->scroll_pos.x && y == doc->scroll_pos.y) return false;
   doc->scroll_pos.set(x, y);
-  if (window) window->set_scroll_position(x, y);
+  if (window) window->set_scroll_position(x - r.min_x, y - r.min_y);
   doc->relayout(doc->root);
   RenderAndPaint(false);
   return true;

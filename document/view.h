@@ -164,7 +164,8 @@ class CQuillvaneView : public ceqn_draw {
   // Hide the caret, render (everything again when `redraw_all`), repaint,
   // show the caret.
   void RenderAndPaint(bool redraw_all);
-  // Scroll sizes (root plus the margins) and position from the engine.
+  // Scroll sizes (the picture area plus the margins) and position from the
+  // engine.
   void SyncScrollBars();
   // Brings the scroll position within the range of the engine's view; true
   // when it moved.
@@ -196,7 +197,11 @@ class CQuillvaneView : public ceqn_draw {
   // zoom and the document's settings). True when they changed.
   bool FitViewToWindow(int width, int height);
   bool FitViewToWindow();
-  // How far the engine's view can scroll on each axis.
-  int MaxScrollX() const;
-  int MaxScrollY() const;
+  // How far the engine's view can scroll on each axis: over the
+  // equation's picture area, which a nudge may take left of or above the
+  // origin (the scroll position is then negative).
+  struct ScrollRange {
+    int min_x = 0, max_x = 0, min_y = 0, max_y = 0;
+  };
+  ScrollRange scroll_range() const;
 };

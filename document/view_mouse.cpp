@@ -143,7 +143,8 @@ void CQuillvaneView::OnMouseMove(int x, int y, bool left_down) {
   // margin or beyond it scrolls that way while the equation goes on there.
   const int w = doc->view_rect.width(), h = doc->view_rect.height();
   const mypoint before = doc->scroll_pos;
-  const bool wider = doc->root->box.width() > w, taller = doc->root->box.height() > h;
+  const myrect area = doc->get_picture_area();
+  const bool wider = area.width() > w, taller = area.height() > h;
   bool edge = false;
   if (x <= 0) {
     if (wider) doc->scroll_by(-kEdgeScroll, 0);

@@ -633,26 +633,29 @@ void ceqn_editor::scroll_caret_into_view() {
   const int32_t cy = b.top + (node ? node->box.top : 0);
   const int32_t w = view_rect.width();
   const int32_t h = view_rect.height();
+  // The view scrolls over the picture area: the root's box, and what a
+  // nudge took past it (left of or above the origin too).
+  const myrect area = get_picture_area();
   int32_t sx = scroll_pos.x;
   int32_t sy = scroll_pos.y;
-  const int32_t r = box->box.right;
   if (box->box.right == root->box.right) {
-    if (cx <= sx) sx = std::max(cx - kMargin, 0);
-    else if (cx >= sx + w) sx = std::max(cx - w + kMargin, 0);
-    if (sx + w > r && w < r) sx = r - w + kMargin;
-    else if (w > r) sx = 0;
+    const int32_t r = area.right;
+    if (cx <= sx) sx = std::max(cx - kMargin, area.left);
+    else if (cx >= sx + w) sx = std::max(cx - w + kMargin, area.left);
+    if (sx + w > r && w < area.width()) sx = r - w + kMargin;
+    else if (w > area.width()) sx = area.left;
   } else {
-    if (cx < sx) sx = std::max(cx - kMargin, 0);
-    else if (cx > sx + w) sx = std::max(cx - w + kMargin, 0);
-    if (root->box.width() < w) sx = 0;
+    if (cx < sx) sx = std::max(cx - kMargin, area.left);
+    else if (cx > sx + w) sx = std::max(cx - w + kMargin, area.left);
+    if (area.width() < w) sx = area.left;
   }
   const int32_t bo = box->box.bottom;
   if (b.height() <= h && b.bottom < sy + h) {
-    if (b.top <= sy) sy = std::max(cy - kMargin, 0);
+    if (b.top <= sy) sy = std::max(cy - kMargin, area.top);
   } else {
-    sy = std::max(b.bottom - h + kMargin, 0);
+    sy = std::max(b.bottom - h + kMargin, area.top);
   }
-  if (root->box.height() < h) sy = 0;
+  if (area.height() < h) sy = area.top;
   else if (sy + h > bo && h < bo) sy = bo - h + kMargin;
   scroll_pos.set(sx, sy);
 }
@@ -660,12 +663,13 @@ void ceqn_editor::scroll_caret_into_view() {
 void ceqn_editor::scroll_by(int32_t dx, int32_t dy) {
   if (!root) return;
   const int32_t w = view_rect.width(), h = view_rect.height();
-  const int32_t max_x = std::max(root->box.width() - w, 0);
-  const int32_t max_y = std::max(root->box.height() - h, 0);
+  const myrect area = get_picture_area();
+  const int32_t max_x = std::max(area.right - w, area.left);
+  const int32_t max_y = std::max(area.bottom - h, area.top);
   int32_t sx = scroll_pos.x, sy = scroll_pos.y;
   if (dx > 0) sx = std::min(sx + dx, std::max(max_x, sx));
-  else if (dx < 0) sx = std::max(sx + dx, 0);
+  else if (dx < 0) sx = std::max(sx + dx, area.left);
   if (dy > 0) sy = std::min(sy + dy, std::max(max_y, sy));
-  else if (dy < 0) sy = std::max(sy + dy, 0);
+  else if (dy < 0) sy = std::max(sy + dy, area.top);
   scroll_pos.set(sx, sy);
 }

@@ -130,29 +130,12 @@ bool stroke_reach(const ceqn* doc, const ceq* n, myrect* out) {
   return true;
 }
 
-void add_nudged(const ceqn* doc, const ceq* n, myrect* box, myrect* ink) {
+// Ink that reaches past the boxes the equation's bounds hold.
+void add_reach(const ceqn* doc, const ceq* n, myrect* ink) {
   for (; n; n = n->next) {
     myrect reach;
     if (contour_of(doc, n, &reach) || stroke_reach(doc, n, &reach)) unite(*ink, reach);
-    if (!n->nudge.is_zero() && n->parent) {
-      myrect a, x;
-      doc->get_absolute_box_nudged(n, &a, &x);
-      unite(*box, a);
-      x.offset(a.left, a.top);
-      unite(*ink, x);
-    }
-    add_nudged(doc, n->child, box, ink);
-    if (const cinfo_char* ci = char_info(n))
-      for (const ceq* a = ci->attached; a; a = a->next_attached)
-        if (!a->nudge.is_zero() && a->id != kAccentPosition3) {
-          myrect r = a->box, x = a->extent;
-          myrect base;
-          doc->get_absolute_box_nudged(n, &base, nullptr);
-          r.offset(base.left + a->nudge.x * doc->view_rate / 3200, base.top + a->nudge.y * doc->view_rate / 3200);
-          unite(*box, r);
-          x.offset(r.left, r.top);
-          unite(*ink, x);
-        }
+    add_reach(doc, n->child, ink);
   }
 }
 
@@ -161,7 +144,7 @@ void add_nudged(const ceqn* doc, const ceq* n, myrect* box, myrect* ink) {
 void VectorBounds(const ceqn* doc, myrect* box, myrect* ink) {
   if (!doc || !doc->root) return;
   doc->get_equation_bounds(box, ink);
-  add_nudged(doc, doc->root->child, box, ink);
+  add_reach(doc, doc->root->child, ink);
 }
 
 int16_t CompareDrawItems(epsf_t* const& a, epsf_t* const& b) {

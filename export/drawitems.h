@@ -32,11 +32,10 @@ struct epsf_t {
   epsf_t* next = nullptr;
 };
 
-// The box and ink rectangles of the whole equation (ceqn::get_equation_bounds)
-// grown by every nudged node of the tree, also by those the document's
-// nudge list does not hold (a document read from a file has none listed),
-// and the ink by the contours of integral signs, which reach past the
-// signs' boxes.
+// The box and ink rectangles of the whole equation with its nudged parts
+// (ceqn::get_equation_bounds), the ink grown by the contours of integral
+// signs and the strokes centred on symbols' edges, which reach past their
+// boxes.
 void VectorBounds(const ceqn* doc, myrect* box, myrect* ink);
 
 // -1, 0 or 1. Font families are those of the document being drawn (set by

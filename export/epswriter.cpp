@@ -430,8 +430,9 @@ void WriteEpsHeader(ceqn* doc, std::string& eps) {
   eps += "%%Baseline: ";
   append_f3(eps, (I.bottom - Ut) / 32 + mt);
   const ceq* root = doc->root;
-  qv::append_format(eps, "\r%%%%Dimensions: H=%.4fin, W=%.4fin\r", root->box.height() / 2304.0,
-                    root->box.width() / 2304.0);
+  // The equation's size as the bounding box holds it without the margins:
+  // box, ink and nudged parts (the PDF's page is made from it).
+  qv::append_format(eps, "\r%%%%Dimensions: H=%.4fin, W=%.4fin\r", (Ub - Ut) / 2304.0, (Ur - Ul) / 2304.0);
   eps += "%%LanguageLevel: 2\r";
   append_data_block(doc, eps);
   eps += "%%EndComments\r/QVDEF save def 40 dict begin\r1 -1 ";

@@ -391,13 +391,13 @@ struct cepsf_pdfconverter::Impl {
     if (stopped || !ok()) return false;
     (void)done;
     if (sized) {
-      // The page holds the equation with a point to spare on each side;
-      // ink or nudged parts beyond the box widen it.
+      // The page holds the equation with a point to spare on each side.
+      // The frame, when the writer gives one, places it: the header's size
+      // is the frame's, and ink or nudged parts may stand left of or above
+      // the origin.
       double left = 0, top = 0, right = W, bottom = H;
-      if (self.has_frame_) {
-        left = std::min(left, self.frame_.left), top = std::min(top, self.frame_.top);
-        right = std::max(right, self.frame_.right), bottom = std::max(bottom, self.frame_.bottom);
-      }
+      if (self.has_frame_)
+        left = self.frame_.left, top = self.frame_.top, right = self.frame_.right, bottom = self.frame_.bottom;
       // An empty equation still makes a page libharu accepts.
       HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(std::max<double>(bottom - top + 2, HPDF_MIN_PAGE_HEIGHT)));
       HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(std::max<double>(right - left + 2, HPDF_MIN_PAGE_WIDTH)));

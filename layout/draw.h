@@ -59,7 +59,8 @@ class ceqn_draw {
   void draw_element(qv::Canvas* dc, ceq* node);
 
   // Without guides: the whole equation into a rectangle, a root at its own
-  // place, or a subtree clipped to a rectangle.
+  // place (with every nudged part, wherever the nudge took it: the canvas
+  // alone clips), or a subtree clipped to a rectangle.
   void draw_to_dc(qv::Canvas* dc, const myrect& rect);
   void draw_tree_at_origin(qv::Canvas* dc, ceq* node);
   void draw_node_plain(qv::Canvas* dc, ceq* node, const myrect& origin, const myrect& clip);

@@ -439,7 +439,10 @@ void ceqn_draw::draw_to_dc(qv::Canvas* dc, const myrect& rect) {
 void ceqn_draw::draw_tree_at_origin(qv::Canvas* dc, ceq* n) {
   if (!n) return;
   const myrect at = n->box;
-  draw_node_plain(dc, n, at, at);
+  // Nothing is left out for lying outside the root's box: a nudged node may
+  // stand anywhere.
+  constexpr int32_t kFar = 1 << 30;
+  draw_node_plain(dc, n, at, myrect(-kFar, -kFar, kFar, kFar));
 }
 
 void ceqn_draw::draw_node_plain(qv::Canvas* dc, ceq* n, const myrect& origin, const myrect& clip) {

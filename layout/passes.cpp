@@ -1,10 +1,13 @@
 // The layout passes and the node metrics shared by layout, drawing, the
 // editor and the exporters.
+#include "core/ceq.h"
+#include "core/ceqinfo.h"
 #include "core/ceqn.h"
 #include "core/element.h"
 #include "core/gaps.h"
 #include "layout/elements.h"
 #include "layout/script_bases.h"
+#include "platform/appsettings.h"
 #include "platform/workmeter.h"
 
 #include <algorithm>
@@ -327,21 +330,48 @@ void ceqn::get_equation_bounds(myrect* box, myrect* extent) const {
   *box = root->box;
   *extent = root->extent;
   extent->offset(box->left, box->top);
+  auto add = [&](const myrect& a, myrect x) {
+    unite(*box, a);
+    x.offset(a.left, a.top);
+    unite(*extent, x);
+  };
   // The nudged nodes are found in the tree itself: the nudge list may still
-  // name nodes that an edit took out.
+  // name nodes that an edit took out. An accent hangs on its character
+  // rather than among the children, and moves from where the character is
+  // drawn.
+  size_t seen = 0;
   auto visit = [&](auto&& self, const ceq* n) -> void {
     for (; n; n = n->next) {
+      ++seen;
+      myrect a, x;
       if (!n->nudge.is_zero()) {
-        myrect a, x;
         get_absolute_box_nudged(n, &a, &x);
-        unite(*box, a);
-        x.offset(a.left, a.top);
-        unite(*extent, x);
+        add(a, x);
       }
+      if (const cinfo_char* ci = char_info(n))
+        for (const ceq* at = ci->attached; at; at = at->next_attached)
+          if (!at->nudge.is_zero() && at->id != kAccentPosition3) {
+            myrect base;
+            get_absolute_box_nudged(n, &base, nullptr);
+            a = at->box;
+            a.offset(base.left + RoundToInt(view_rate / 3200.0 * at->nudge.x),
+                     base.top + RoundToInt(view_rate / 3200.0 * at->nudge.y));
+            add(a, at->extent);
+          }
       self(self, n->child);
     }
   };
   visit(visit, root);
+  qv::CountWork(seen);
+}
+
+myrect ceqn::get_picture_area() const {
+  if (!root) return myrect();
+  myrect box, ink;
+  get_equation_bounds(&box, &ink);
+  myrect area(0, 0, root->box.right, root->box.bottom);
+  unite(area, box);
+  return area;
 }
 
 void ceqn::get_run_bounds(ceq* a, ceq* b, myrect* box, myrect* extent) const {
