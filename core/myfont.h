@@ -50,7 +50,10 @@ class mychar : public myfont {
   // `scale` per cent.
   void measure(float scale);
 
-  uint16_t code = 0;
+  // A byte of the code page, a double-byte character (lead << 8 | trail), or
+  // a character the code page lacks (qv::is_unicode_char_code), whose code
+  // lies beyond 16 bits.
+  uint32_t code = 0;
   int advance = 0;
   int left_bearing = 0;
   // left 0, right = ink width; top = height of the lowest ink point above the

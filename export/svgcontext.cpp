@@ -165,7 +165,7 @@ std::string csvg_writer::FontKey(const std::string& face, int32_t bits) {
   return key;
 }
 
-void csvg_writer::AddGlyphUsage(const std::string& key, uint16_t code) {
+void csvg_writer::AddGlyphUsage(const std::string& key, uint32_t code) {
   auto it = std::find_if(usage_.begin(), usage_.end(), [&](const GlyphUsage& u) { return u.key == key; });
   if (it == usage_.end()) {
     usage_.push_back({key, {code}});
@@ -174,7 +174,7 @@ void csvg_writer::AddGlyphUsage(const std::string& key, uint16_t code) {
   if (std::find(it->codes.begin(), it->codes.end(), code) == it->codes.end()) it->codes.push_back(code);
 }
 
-void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint16_t code,
+void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint32_t code,
                                     const std::string& face, float size, int32_t bits, int32_t color_id, double sx,
                                     double sy) {
   bool scaled = (sx != 1 || sy != 1) && sx != 0 && sy != 0 && std::isfinite(sx) && std::isfinite(sy);
@@ -202,7 +202,8 @@ void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, 
   // A code the code page leaves undefined, or a surrogate, has no character
   // XML could carry: the element stays empty, as the screen shows nothing.
   if (code >= 128) {
-    const unsigned u = Cp1252ToUnicode(code);
+    const unsigned u = qv::is_unicode_char_code(code) ? qv::unicode_of_char_code(static_cast<int32_t>(code))
+                                                      : Cp1252ToUnicode(code);
     if (u != 0 && (u < 0xD800 || u >= 0xE000) && u != 0xFFFE && u != 0xFFFF) content = qv::format("&##%u;", u);
   } else if (code >= 32) {
     content.push_back(static_cast<char>(code));
@@ -212,7 +213,7 @@ void csvg_writer::WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, 
 }
 
 void csvg_writer::WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y,
-                                      uint16_t code, const std::string& face, float size, int32_t color_id) {
+                                      uint32_t code, const std::string& face, float size, int32_t color_id) {
   WriteSvgGlyphText(xml, parent, x * kPointsPerUnit, y * kPointsPerUnit, code, face, size, 0, color_id);
 }
 

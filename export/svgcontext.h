@@ -30,7 +30,7 @@ class csvg_writer {
   // the order of first use, each once.
   struct GlyphUsage {
     std::string key;
-    std::vector<uint16_t> codes;
+    std::vector<uint32_t> codes;
   };
 
   explicit csvg_writer(ceqn* doc);
@@ -88,16 +88,17 @@ class csvg_writer {
 
   // One text element at (x, y) in points: "font-size", "font-family", "x",
   // "y", "font-weight" (bit 0) and "font-style" (bit 1), "fill"; a code
-  // from 128 on becomes a character reference to its Unicode value, a code
-  // below 32 (which XML cannot carry) is left out. Records the glyph's use.
+  // from 128 on becomes a character reference to its Unicode value (a
+  // character the code page lacks, qv::is_unicode_char_code, to its code
+  // point), a code below 32 (which XML cannot carry) is left out. Records the glyph's use.
   // With scales other than 1 the glyph is drawn stretched by them about
   // the origin: "x" and "y" hold the position divided by the scales and a
   // "transform" follows the other attributes.
-  void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint16_t code,
+  void WriteSvgGlyphText(CMlXMLDocument& xml, CMlXMLElement& parent, double x, double y, uint32_t code,
                          const std::string& face, float size, int32_t bits, int32_t color_id, double sx = 1,
                          double sy = 1);
   // The same at (x, y) in layout units, never bold or italic.
-  void WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y, uint16_t code,
+  void WriteSvgGlyphTextAt(CMlXMLDocument& xml, CMlXMLElement& parent, int32_t x, int32_t y, uint32_t code,
                            const std::string& face, float size, int32_t color_id);
   // One glyph placed for a fit into `rect` (layout units): its origin is
   // where horizontal and vertical scales of rect / ink would carry it; the
@@ -106,7 +107,7 @@ class csvg_writer {
                               int32_t bits, float size, uint8_t byte, int32_t color_id);
 
   // Records that `code` of the font `key` was drawn.
-  void AddGlyphUsage(const std::string& key, uint16_t code);
+  void AddGlyphUsage(const std::string& key, uint32_t code);
   const std::vector<GlyphUsage>& glyph_usage() const { return usage_; }
   // The usage key of a family drawn with style bits.
   static std::string FontKey(const std::string& face, int32_t bits);

@@ -281,8 +281,9 @@ unsigned glyph_unicode(const CMlXMLNode& glyph) {
 }
 
 // The character the text writer emits for a recorded code (0 for none).
-unsigned emitted_unicode(uint16_t code) {
+unsigned emitted_unicode(uint32_t code) {
   if (code < kFirstCode) return 0;
+  if (qv::is_unicode_char_code(code)) return qv::unicode_of_char_code(static_cast<int32_t>(code));
   return code < 128 ? code : Cp1252ToUnicode(code);
 }
 
@@ -328,7 +329,7 @@ void EmbedUsedGlyphs(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& root) {
     CMlXMLElement font_root = font_doc.GetRootElement();
     CMlXMLNode font = defs.AppendChild(xml.ImportNode(font_root, false));
     std::vector<unsigned> wanted;
-    for (uint16_t code : usage.codes)
+    for (uint32_t code : usage.codes)
       if (unsigned u = emitted_unicode(code)) wanted.push_back(u);
     for (CMlXMLNode child = font_root.GetFirstChild(); !child.IsNull(); child = child.GetNextSibling()) {
       if (child.GetNodeType() != kMlXmlElementNode) continue;

@@ -58,7 +58,7 @@ std::string face_of(ceqn* doc, const ceq* n) {
 void glyph_at(csvg_writer& w, CMlXMLDocument& xml, CMlXMLElement& parent, const ceq* n, double x, double y,
               uint32_t code) {
   ceqn* doc = w.document();
-  w.WriteSvgGlyphText(xml, parent, x * kPointsPerUnit, y * kPointsPerUnit, static_cast<uint16_t>(code), face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n),
+  w.WriteSvgGlyphText(xml, parent, x * kPointsPerUnit, y * kPointsPerUnit, code, face_of(doc, n), doc->get_font_size(n), doc->get_style_bits(n),
                       n->color);
 }
 

@@ -85,7 +85,7 @@ void layout_glyph(ceqn* doc, ceq* node, const char_metrics& cm) {
   g.style = doc->get_style_bits(node);
   const float size = doc->get_font_size(node);
   if (size > 0) g.size = size;
-  g.code = static_cast<uint16_t>(celem_char::glyph_code(doc, node));
+  g.code = static_cast<uint32_t>(celem_char::glyph_code(doc, node));
   g.measure(static_cast<float>(doc->view_rate));
   const int32_t hi = g.box.bottom;
   const int32_t ascent = std::max(cm.a, hi);

@@ -143,7 +143,7 @@ bool blocks_char_alignment(const ceq* n) {
 
 bool qualifies(const ceq* c, int32_t ch) {
   if (c->kind != kNodeChar) return false;
-  bool match = c->glyph->code == ch;
+  bool match = ch >= 0 && c->glyph->code == static_cast<uint32_t>(ch);
   if (!match && ch == '=') {
     if (c->id == kCharPlain) match = ceqn_table::get_char_class(c->code) == kClassRelation;
     else if (c->id == kCharSymbol) match = ceqn_table::get_symbol(c->code).spacing_class == kClassRelation;

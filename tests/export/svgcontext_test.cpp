@@ -114,7 +114,7 @@ TEST_F(GlyphText, AttributesInOrderAndCharacterReferences) {
   EXPECT_NE(s.find("x=\"6\" y=\"20\" fill=\"#000000\"/>"), std::string::npos) << s;
   ASSERT_EQ(w.glyph_usage().size(), 2u);
   EXPECT_EQ(w.glyph_usage()[0].key, "QVTimes");
-  EXPECT_EQ(w.glyph_usage()[0].codes, (std::vector<uint16_t>{'x', 233, 150, 7}));
+  EXPECT_EQ(w.glyph_usage()[0].codes, (std::vector<uint32_t>{'x', 233, 150, 7}));
   EXPECT_EQ(w.glyph_usage()[1].key, "ZIv Fermat-bold-italic");
 }
 
@@ -127,7 +127,7 @@ TEST_F(GlyphText, LayoutUnitFormIsPlainAndUsageIsRecordedOnce) {
   EXPECT_NE(s.find("x=\"10.5\" y=\"20\""), std::string::npos) << s;
   EXPECT_EQ(s.find("font-weight"), std::string::npos);
   ASSERT_EQ(w.glyph_usage().size(), 1u);
-  EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint16_t>{'a'});
+  EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint32_t>{'a'});
 }
 
 // The value of the attribute `name` of the first element in `s` that has it.
@@ -173,7 +173,7 @@ TEST_F(GlyphText, StretchedGlyphOriginFollowsTheScales) {
     EXPECT_NEAR(sy, c.high, 1e-5) << s;
     EXPECT_NEAR(attribute(s, "x") * sx, x, 1e-5) << s;
     EXPECT_NEAR(attribute(s, "y") * sy, y, 1e-5) << s;
-    EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint16_t>{')'});
+    EXPECT_EQ(w.glyph_usage()[0].codes, std::vector<uint32_t>{')'});
   }
 }
 
