@@ -204,14 +204,22 @@ struct pair_ctx {
   }
 };
 
+// The room after a prime (hh, the gap the settings keep next to right
+// accents) and the automatic gap between the neighbours are one space, not
+// two: the wider of them stands after the prime, so that f′(x) is set as
+// tight as f(x), while a relation after a prime keeps its own wider gap. A
+// negative gap (a space that draws the neighbour in) still takes its share
+// off the prime's room.
+int32_t after_prime(int32_t hh, int32_t g) { return g < 0 ? hh + g : std::max(hh, g); }
+
 int32_t finish_a(const pair_ctx& c, int32_t g) {
   const ceq* l = c.l;
   const ceq* r = c.r;
   if (has_attachments(l)) {
     const int32_t hh = has_right_accents(l) ? c.q() : 0;
     if (has_left_accents(r)) return w(l->box) + c.q();
-    if (w(l->extent) == w(l->box) && r->extent.left == 0) return c.natural() + c.combine(g) + hh;
-    return w(l->box) + r->glyph->left_bearing + hh + g;
+    if (w(l->extent) == w(l->box) && r->extent.left == 0) return c.natural() + after_prime(hh, c.combine(g));
+    return w(l->box) + r->glyph->left_bearing + after_prime(hh, g);
   }
   if (has_left_accents(r)) return w(l->box) + c.q();
   return c.natural() + c.combine(g);
@@ -224,8 +232,8 @@ int32_t finish_b(const pair_ctx& c, int32_t g) {
   if (has_attachments(l)) {
     const int32_t hh = has_right_accents(l) ? c.q() : 0;
     if (w(l->extent) != w(l->box) || r->extent.left != 0)
-      return has_attachments(r) ? w(l->box) + hh : w(l->box) + r->glyph->left_bearing + hh + g;
-    t += hh;
+      return has_attachments(r) ? w(l->box) + hh : w(l->box) + r->glyph->left_bearing + after_prime(hh, g);
+    t = after_prime(hh, t);
   }
   return c.natural() + t;
 }
@@ -396,7 +404,7 @@ int32_t char_template(const pair_ctx& c) {
   const bool attach_wide = has_attachments(l) && w(l->extent) != w(l->box);
   if (rl == kRolePlain) return attach_wide ? w(l->box) + j : l->glyph->advance - l->glyph->left_bearing + j;
   const int32_t hh = (has_attachments(l) && has_right_accents(l)) ? c.q() : 0;
-  return attach_wide ? w(l->box) + j + hh : l->glyph->advance - l->glyph->left_bearing + j + hh;
+  return attach_wide ? w(l->box) + after_prime(hh, j) : l->glyph->advance - l->glyph->left_bearing + after_prime(hh, j);
 }
 
 // A subscript right after a primed character moves out from under the

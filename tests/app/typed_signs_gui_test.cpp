@@ -135,6 +135,28 @@ void type_character(wxChar ch) {
   w->GetEventHandler()->ProcessEvent(up);
 }
 
+// Ctrl+4, the zoom to 400 % a user picks, once the window shows it.
+void zoom_to_400(wxUIActionSimulator& sim) {
+  qvapp::ViewWindow* view = active_window();
+  ASSERT_NE(view, nullptr);
+  const int paints = view->paint_count;
+  sim.Char('4', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc()->core->view_rate == 400 && view->paint_count > paints; }));
+}
+
+// What the window shows, without the caret; kept as test-artifacts/app/NAME.
+wxImage window_picture(const std::string& name) {
+  qvapp::ViewWindow* view = active_window();
+  if (!view) return {};
+  view->view()->OnKillFocus();
+  view->compose();
+  const wxImage shown = view->picture() ? image_of(*view->picture()) : wxImage();
+  view->view()->OnSetFocus();
+  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+  if (shown.IsOk()) shown.SaveFile(wxString::FromUTF8(out_dir() + "/" + name), wxBITMAP_TYPE_PNG);
+  return shown;
+}
+
 TEST_F(Skeleton, MinusAfterRelationIsASign) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -232,10 +254,7 @@ TEST_F(Skeleton, AFunctionNameStandsAThinSpaceFromItsArgument) {
   ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
   aim_at_view(sim);
-  qvapp::ViewWindow* view = active_window();
-  const int paints = view->paint_count;
-  sim.Char('4', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return active_doc()->core->view_rate == 400 && view->paint_count > paints; }));
+  zoom_to_400(sim);
   sim.Text("detA=");
   CQuillvaneDoc* doc = active_doc()->core.get();
   ASSERT_TRUE(pump_until([&] { return has(content_of(active_doc()), "\\S(187)"); })) << content_of(active_doc());
@@ -267,13 +286,8 @@ TEST_F(Skeleton, AFunctionNameStandsAThinSpaceFromItsArgument) {
     EXPECT_LE(blank, 2 * space * scale + 1) << where;
   };
 
-  view->view()->OnKillFocus();
-  view->compose();
-  ASSERT_NE(view->picture(), nullptr);
-  const wxImage window = image_of(*view->picture());
-  view->view()->OnSetFocus();
-  if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
-  window.SaveFile(wxString::FromUTF8(out_dir() + "/function-gap-window.png"), wxBITMAP_TYPE_PNG);
+  const wxImage window = window_picture("function-gap-window.png");
+  ASSERT_TRUE(window.IsOk());
   expect_thin_space(window, "window");
 
   // The bitmap at the layout's own scale.
@@ -310,6 +324,48 @@ TEST_F(Skeleton, AFunctionNameStandsAThinSpaceFromItsArgument) {
   expect_thin_space(load_png(drawn), "SVG");
   std::ofstream(out_dir() + "/function-gap.txt") << report;
   std::fputs(report.c_str(), stderr);
+}
+
+// f, Ctrl+', (x), as the guide gives it, then =a(x): the prime Ctrl+' puts
+// on the f stands as close to the parenthesis as the letter a does to its
+// own. The room a prime keeps after it and the automatic gap before the
+// parenthesis are one space, not two added together: TeX sets f'(x) tight,
+// and the window showed "f′ (x)". Measured on the window's picture and on
+// the PNG.
+TEST_F(Skeleton, APrimeStandsAsCloseToAParenthesisAsALetterDoes) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  zoom_to_400(sim);
+  sim.Text("f");
+  sim.Char('\'', wxMOD_CONTROL);
+  sim.Text("(x)=a(x)");
+  CQuillvaneDoc* doc = active_doc()->core.get();
+  auto nodes = [&] {
+    int n = 0;
+    for (const ceq* c = doc->root->child; c; c = c->next) ++n;
+    return n;
+  };
+  ASSERT_TRUE(pump_until([&] { return nodes() == 9; })) << content_of(active_doc());
+  // The prime is the f's accent, right of it.
+  ASSERT_TRUE(has(content_of(active_doc()), "\\A(1,5){\\C(f)}")) << content_of(active_doc());
+  paint_pending();
+
+  // The inked runs: f, the prime, (, x, ), =, a, (, x, ).
+  auto expect_tight = [](const std::vector<int>& gaps, const std::string& where) {
+    ASSERT_EQ(gaps.size(), 9u) << where;
+    const int after_prime = gaps[1], after_letter = gaps[6];
+    EXPECT_GE(after_prime, 1) << where;
+    EXPECT_LE(after_prime, after_letter) << where << ": the parenthesis stands off the prime";
+  };
+  const wxImage window = window_picture("prime-window.png");
+  ASSERT_TRUE(window.IsOk());
+  expect_tight(ink_gaps(window), "window");
+
+  const std::string png = out_dir() + "/prime.png";
+  ASSERT_TRUE(doc->ExportPng(png));
+  expect_tight(ink_gaps(png), "PNG");
 }
 
 }  // namespace
