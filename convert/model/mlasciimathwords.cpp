@@ -4,8 +4,10 @@
 #include <array>
 #include <cstring>
 #include <iterator>
+#include <vector>
 
 #include "convert/model/mltables.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -154,6 +156,9 @@ const AsciiMathStandardWord kStandardWords[] = {
     {"Rightarrow", kAmStdSign, "rArr", 0},
     {"Leftarrow", kAmStdSign, "lArr", 0},
     {"Leftrightarrow", kAmStdSign, "hArr", 0},
+    // The word between two statements, as "and" and "if" are (the
+    // program's own command for it is never reached: "o" alone is omicron).
+    {"or", kAmStdFunction, "or", 0},
     {"arcsin", kAmStdFunction, "arcsin", 0},
     {"arccos", kAmStdFunction, "arccos", 0},
     {"arctan", kAmStdFunction, "arctan", 0},
@@ -284,9 +289,40 @@ size_t delimiter_at(std::string_view text, size_t pos) {
   return longest;
 }
 
+// The symbol the reader makes of the word of signs at `pos`, `length`
+// long (a symbol's spelling, a replacement, a sign of standard AsciiMath);
+// -1 for none (a command, or characters read as themselves).
+int sign_word_symbol(std::string_view run, size_t pos, size_t length) {
+  auto spelled = [](std::string_view spelling) {
+    std::string found;
+    const int id = LookupAsciiMathSymbol(spelling, &found);
+    return id >= 0 && found.size() == spelling.size() ? id : -1;
+  };
+  size_t n = 0;
+  if (const AsciiMathStandardWord* w = AsciiMathStandardWordAt(run, pos, &n)) {
+    if (n != length || w->how != kAmStdSign) return -1;
+    const std::string_view meaning = w->meaning;
+    if (static_cast<unsigned char>(meaning[0]) < 0x80) return spelled(meaning);
+    size_t at = 0;
+    const char32_t code_point = qv::next_utf8(meaning, at);
+    return code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+  }
+  if (const AsciiMathReplacement* r = AsciiMathReplacementAt(run, pos, &n)) return n == length ? spelled(r->to) : -1;
+  return spelled(run.substr(pos, length));
+}
+
+// Whether characters read as a symbol are that symbol: one character, the
+// symbol's own ("=" and "+" are; the hyphen is no minus sign, the
+// apostrophe no prime).
+bool same_sign(std::string_view characters, int symbol) {
+  return characters.size() == 1 && GetSymbolMark(symbol) == 0 &&
+         GetSymbolCodePoint(symbol) == static_cast<unsigned char>(characters[0]);
+}
+
 // The length of the characters at `pos` that are written quoted (blanks,
-// or a command that acts on its neighbours), whose word there is `word`
-// long; 0 for none.
+// a command that acts on its neighbours, or a word the reader takes as
+// another sign: "*" is the centred dot, "<=" the sign less than or
+// equal), whose word there is `word` long; 0 for none.
 size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
   if (run[pos] == ' ') {
     size_t n = 1;
@@ -296,6 +332,10 @@ size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
   // A backslash before a blank is a space to the reader, and the writer
   // puts blanks around what it writes.
   if (run[pos] == '\\') return 1;
+  if (word) {
+    const int symbol = sign_word_symbol(run, pos, word);
+    if (symbol >= 0 && !same_sign(run.substr(pos, word), symbol)) return word;
+  }
   size_t length = 0;
   const AsciiMathCommand* command = AsciiMathCommandAt(run, pos, &length);
   // Only where the reader's word there is that command: "_|_" is a sign.
@@ -305,6 +345,32 @@ size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
 }
 
 }  // namespace
+
+size_t AsciiMathBarWordAt(std::string_view text, size_t pos) {
+  // Spellings of the character table and replacements with a bar in them
+  // that are longer than a delimiter at their start ("_|_", "|--", "|->").
+  static const std::vector<std::string_view> words = [] {
+    std::vector<std::string_view> w;
+    auto keep = [&w](std::string_view word) {
+      if (word.size() > 1 && word.find('|') != std::string_view::npos && delimiter_at(word, 0) < word.size())
+        w.push_back(word);
+    };
+    for (int i = 0; i < qvml_data::kSymbolTableSize; ++i)
+      if (const char* spelling = qvml_data::kSymbolTable[i].asciimath) keep(spelling);
+    for (const AsciiMathReplacement& r : kReplacements) keep(r.from);
+    return w;
+  }();
+  if (pos >= text.size()) return 0;
+  size_t best = 0;
+  for (std::string_view w : words)
+    if (w.size() > best && text.size() - pos >= w.size() && text.compare(pos, w.size(), w) == 0) best = w.size();
+  // A word of standard AsciiMath with a bar ("|><|", "><|"), where the
+  // tokens read it.
+  size_t length = 0;
+  const AsciiMathStandardWord* standard = AsciiMathStandardWordAt(text, pos, &length);
+  if (standard && std::strchr(standard->word, '|')) best = std::max(best, length);
+  return best;
+}
 
 const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size_t pos, size_t* length) {
   static const auto first = [] {
@@ -325,6 +391,31 @@ const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size
   if (!best || best_length <= std::max(own_word_at(text, pos), delimiter_at(text, pos))) return nullptr;
   *length = best_length;
   return best;
+}
+
+bool AsciiMathCharacterActs(char32_t code_point) {
+  constexpr int kWindows = 0, kNewestVersion = 832;
+  if (AsciiMathIsMark(code_point)) return true;
+  const int symbol = code_point <= 0xFFFF ? LookupUnicodeSymbol(static_cast<int>(code_point)) : -1;
+  if (symbol < 0) return false;
+  const std::string name = GetSymbolAsciiMath(symbol);
+  CMlIntegralEntry integral;
+  CMlBigOperatorEntry op;
+  return FindIntegralByAsciiMath(name, kWindows, kNewestVersion, &integral) ||
+         FindBigOperatorByAsciiMath(name, kWindows, kNewestVersion, &op);
+}
+
+bool AsciiMathFunctionWord(std::string_view name) {
+  // The reader's token at the start, in the order it tries them: a longer
+  // standard word, then a replacement, a symbol's spelling, a command.
+  size_t length = 0;
+  if (const AsciiMathStandardWord* w = AsciiMathStandardWordAt(name, 0, &length))
+    return length == name.size() && w->how == kAmStdFunction;
+  if (AsciiMathReplacementAt(name, 0, &length)) return false;
+  std::string spelling;
+  if (LookupAsciiMathSymbol(name, &spelling) >= 0 && !spelling.empty()) return false;
+  const AsciiMathCommand* c = AsciiMathCommandAt(name, 0, &length);
+  return c && c->kind == kAmFunction && length == name.size();
 }
 
 bool AsciiMathWordAcross(std::string_view before, std::string_view after) {

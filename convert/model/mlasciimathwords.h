@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "convert/model/mltables.h"
+
 // Token kinds: the construct a token stands for; the reader of a token is
 // chosen by it.
 enum AsciiMathTokenKind : int {
@@ -30,6 +32,7 @@ enum AsciiMathTokenKind : int {
   kAmTextCommand = 16,   // "text"
   kAmNothing = 17,       // an empty text, or an operand moved into a fraction
   kAmConstruct = 18,     // a construct of standard AsciiMath read by its word ("frac", "overset" ...)
+  kAmLeftOut = 19,       // a command the text ends before its argument: named in a warning, nothing made
 };
 
 struct AsciiMathReplacement {
@@ -77,6 +80,30 @@ struct AsciiMathStandardWord {
 // *length; null when none does. The program's own words keep their reading
 // wherever one is at least as long.
 const AsciiMathStandardWord* AsciiMathStandardWordAt(std::string_view text, size_t pos, size_t* length);
+
+// The length of a sign's word with a bar in it that stands at `pos` (a
+// spelling of the character table or a replacement longer than a
+// delimiter there, "_|_", "|--", "|->"; a word of standard AsciiMath,
+// "|><|"), 0 when none does: the reader takes it as that sign wherever it
+// stands, never its bar as a delimiter.
+size_t AsciiMathBarWordAt(std::string_view text, size_t pos);
+
+// Whether a character is a mark that belongs to the one before it: the
+// combining stroke of a negated sign, another stroke the symbol table
+// writes through a sign, or a variation selector.
+inline bool AsciiMathIsMark(char32_t c) {
+  return c == 0x0338 || (c >= 0xFE00 && c <= 0xFE0F) || IsSymbolMark(static_cast<int>(c));
+}
+
+// Whether the reader, given the character alone, makes more of it than the
+// character: a sign it takes as an integral or a large operator (which
+// takes what follows as its operand), or a mark (which joins the character
+// before it).
+bool AsciiMathCharacterActs(char32_t code_point);
+
+// Whether the reader takes the whole name as a function name ("sin",
+// "arcsin"): "sup" is the superset sign to it, "inf" the element sign and f.
+bool AsciiMathFunctionWord(std::string_view name);
 
 // Whether a word of standard AsciiMath would form across the join of two
 // pieces the writer writes one after the other ("|" and "><|"): the writer

@@ -17,6 +17,7 @@
 #include "platform/workmeter.h"
 
 namespace {
+constexpr int kBoldBit = 2;  // of an attribute's style bits
 bool is_upper(char c) { return c >= 'A' && c <= 'Z'; }
 bool is_lower(char c) { return c >= 'a' && c <= 'z'; }
 bool is_letter(char c) { return is_upper(c) || is_lower(c); }
@@ -28,6 +29,20 @@ bool has_letter(const std::string& s) {
   for (char c : s)
     if (is_letter(c)) return true;
   return false;
+}
+// A function name that AsciiMath reads back as one: written bare. Any other
+// ("sup" is the superset sign there, "inf" the element sign and f) is
+// upright text, written quoted.
+bool AsciiMathFunctionName(const std::string& s) { return IsFunctionName(s) && AsciiMathFunctionWord(s); }
+// An AsciiMath text without the backquotes of the characters it was
+// written from: a backquote starts or ends the math of a text, wherever it
+// stands (in quotes too), so the reader would take the text apart there.
+// The warning names what is left out.
+std::string WithoutBackquotes(std::string text) {
+  if (text.find('`') == std::string::npos) return text;
+  AddWarning("The Equation was not converted", "backquote");
+  text.erase(std::remove(text.begin(), text.end(), '`'), text.end());
+  return text;
 }
 // The mathvariant of a letter alphabet in a weight and slant (style bits);
 // "" for a style that is no alphabet.
@@ -684,8 +699,13 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
       if (bits == 2) r = "bb\"" + text_ + "\"";
       // "bb" before the letter b would spell "bbb", the double-struck word.
       else if (bits == 6) r = text_.size() > 1 || text_ == "b" ? "bb(" + text_ + ")" : "bb" + text_;
-      else if (IsFunctionName(text_)) r = text_;
+      else if (AsciiMathFunctionName(text_)) r = text_;
       else r = QuotedAsciiMathText(text_);
+    } else if (bits != -1 && (bits & kBoldBit) && !text_.empty() && text_.find('"') == std::string::npos) {
+      // Bold digits and signs in AsciiMath's bold: a number as its digits,
+      // anything else quoted, so that no sign in it acts on its neighbours.
+      const bool number = std::all_of(text_.begin(), text_.end(), is_digit);
+      r = number ? "bb(" + text_ + ")" : "bb\"" + text_ + "\"";
     } else {
       // Letters that spell a word of AsciiMath ("bb", "uu", "ul", "sin")
       // would be read as that word.
@@ -694,14 +714,14 @@ std::string CMlCharacter::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
   }
   // The AsciiMath text is UTF-8: a character of the code page is written as
   // its Unicode character.
-  return qv::narrow_to_utf8(has_letter(r) ? " " + r + " " : r);
+  return qv::narrow_to_utf8(WithoutBackquotes(has_letter(r) ? " " + r + " " : r));
 }
 
 bool CMlCharacter::WritesQuotedAsciiMath() const {
   if (UnnamedWide() || AlphabetStyle() || text_.empty()) return false;
   const int bits = attribute_.style_bits;
   return bits != 2 && bits != 4 && bits != 6 && std::all_of(text_.begin(), text_.end(), is_letter) &&
-         !IsFunctionName(text_);
+         !AsciiMathFunctionName(text_);
 }
 
 size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* out) {
@@ -733,7 +753,7 @@ size_t MlAsciiMathTextRun(const CMlChildren& children, size_t i, std::string* ou
   }
   qv::CountWork(n);
   if (n == 1) return 0;
-  *out = qv::narrow_to_utf8(" " + QuotedAsciiMathText(text) + " ");
+  *out = qv::narrow_to_utf8(WithoutBackquotes(" " + QuotedAsciiMathText(text) + " "));
   return n;
 }
 

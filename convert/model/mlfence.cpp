@@ -3,6 +3,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "core/kind_ids.h"
+#include "platform/codepage.h"
 #include "platform/numfmt.h"
 
 #include <string_view>
@@ -31,18 +32,21 @@ const DelimiterTexts kDelimiters[] = {
     {13, "\\lceil", "lceiling", "\\[LeftCeiling]", "left bracket"},
     {14, "\\rceil", "rceiling", "\\[RightCeiling]", "right bracket"},
     {22, "|", "|", "|", "vertical line"},
-    {24, "\\|", "|", "\\[DoubleVerticalbar]", "double vertical line"},
-    {33, "[\\kern-0.15em\\left[", "[", "\\[LeftDoubleBracket]", "left barred bracket"},
-    {34, "]\\kern-0.15em\\right]", "]", "\\[RightDoubleBracket]", "right barred bracket"},
-    {39, "[", "[", "[", "left bracket"},
-    {40, "]", "]", "]", "right bracket"},
-    {57, "\\|", "|", "", "triple vertical line"},
-    {63, "[", "[", "[", "left bracket"},
-    {64, "]", "]", "]", "right bracket"},
-    {65, "[", "[", "[", "left bracket"},
-    {66, "]", "]", "]", "right bracket"},
-    {67, "[", "[", "[", "left bracket"},
-    {68, "]", "]", "]", "right bracket"},
+    // AsciiMath has brackets of its own for the corners; the double bar is
+    // a norm's ("norm(x)", written whole below); a delimiter it has no
+    // bracket for is its character inside an invisible bracket.
+    {24, "\\|", "", "\\[DoubleVerticalbar]", "double vertical line"},
+    {33, "[\\kern-0.15em\\left[", "", "\\[LeftDoubleBracket]", "left barred bracket"},
+    {34, "]\\kern-0.15em\\right]", "", "\\[RightDoubleBracket]", "right barred bracket"},
+    {39, "[", "", "[", "left bracket"},
+    {40, "]", "", "]", "right bracket"},
+    {57, "\\|", "", "", "triple vertical line"},
+    {63, "[", "ulcorner", "[", "left bracket"},
+    {64, "]", "urcorner", "]", "right bracket"},
+    {65, "[", "llcorner", "[", "left bracket"},
+    {66, "]", "lrcorner", "]", "right bracket"},
+    {67, "[", "", "[", "left bracket"},
+    {68, "]", "", "]", "right bracket"},
 };
 
 const DelimiterTexts* texts(int id) {
@@ -57,9 +61,14 @@ std::string latex_of(int id, int flavour) {
   const DelimiterTexts* d = texts(id);
   return d ? d->latex : "";
 }
-std::string ascii_of(int id) {
+// The AsciiMath bracket of a delimiter on the opening or closing side; ""
+// where AsciiMath has none there (a closing corner cannot open a group).
+std::string ascii_of(int id, bool opening) {
   const DelimiterTexts* d = texts(id);
-  return d ? d->asciimath : "";
+  if (!d) return "";
+  for (const char* bracket : opening ? kAsciiMathLeftDelimiters : kAsciiMathRightDelimiters)
+    if (std::string_view(d->asciimath) == bracket) return d->asciimath;
+  return "";
 }
 // Whether an element is written in no bracket of AsciiMath: only boxes
 // between it and the equation.
@@ -228,13 +237,27 @@ std::string CMlFence::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? ascii_of(open_) : "{:";
-  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? ascii_of(close_) : ":}";
+  if (type_ == kTemplateLeftRight && open_ == kVariableVerticalDoubleLine && close_ == kVariableVerticalDoubleLine) {
+    // Double bars on both sides are a norm, AsciiMath's one way to set them.
+    std::string body = body_->GenerateAsciiMath(o);
+    if (reads_as_matrix(body)) body += ' ';
+    return " norm(" + body + ") ";
+  }
+  std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? ascii_of(open_, true) : "{:";
+  std::string close = type_ == kTemplateLeftRight || type_ == kTemplateRight ? ascii_of(close_, false) : ":}";
   if (open.empty() || close.empty()) {
-    // A side without an AsciiMath bracket becomes an invisible one.
+    // A side without an AsciiMath bracket becomes an invisible one, with
+    // the delimiter's character (where it has one) inside it, a sign that
+    // reads back beside the body (and a script after the fence on all).
     AddWarning("The Equation was not converted", "fence");
-    if (open.empty()) open = "{:";
-    if (close.empty()) close = ":}";
+    auto character = [](int id) {
+      std::string c;
+      const int code_point = GetStretchyCodePoint(id);
+      if (code_point >= 0x80) qv::append_utf8(c, static_cast<char32_t>(code_point));
+      return c;
+    };
+    if (open.empty()) open = "{:" + character(open_);
+    if (close.empty()) close = character(close_) + ":}";
   }
   // A bar with no bar to pair with closes the group it stands in ("(|x])"
   // reads as "(|" and stray brackets): only outside every group does it

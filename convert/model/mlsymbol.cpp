@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr int kBoldBit = 2;  // of an attribute's style bits
+
 // Spellings of the symbol table that LaTeX does not know: what LaTeX writes
 // instead (null: nothing), or the packages that do know the spelling.
 struct LatexRespelling {
@@ -513,13 +515,21 @@ std::string CMlSymbol::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
       t.clear();
       qv::append_utf8(t, static_cast<char32_t>(code_point));
       if (mark) qv::append_utf8(t, static_cast<char32_t>(mark));
-    } else if (code_point > 0x20 && code_point < 0x7F && !mark) {
+    } else if (code_point > 0x20 && code_point < 0x7F && code_point != '`' && !mark) {
+      // (A backquote starts or ends the math of an AsciiMath text wherever
+      // it stands: it is left out, with the warning below.)
       t = AsciiMathSignRun(std::string(1, static_cast<char>(code_point)));
     } else {
       AddWarning("The Symbol was not converted", MlSymbolWarningDetail(symbol_id_));
       t.clear();
     }
   }
+  // A bold Greek letter is its letter in AsciiMath's bold (which is
+  // upright, as the alphabets' bold letters are).
+  const int bits = attribute_.style_bits;
+  if (!t.empty() && attribute_.explicit_ && attribute_.style_id == -1 && bits != -1 && (bits & kBoldBit) &&
+      (IsUpperGreekSymbol(symbol_id_) || IsLowerGreekSymbol(symbol_id_)))
+    t = "bb(" + t + ")";
   return " " + t + " ";
 }
 
@@ -695,13 +705,16 @@ std::string CMlUnicode::Plain() {
 }
 
 std::string CMlUnicode::GenerateAsciiMath(const CMlAsciiMathExportOptions*) {
-  // The AsciiMath text is UTF-8: a character without a name is written as
-  // its Unicode character (one the code page lacks too), which the reader
-  // keeps by its code point.
-  if (IsKeepableCodePoint(code_point_) && GetExtraCharText(static_cast<int>(code_point_)) == "?") {
+  // The AsciiMath text is UTF-8: a character is written as its Unicode
+  // character, which the reader keeps by its code point (the names of the
+  // plain text, "sup" for the superscript two or "--" for the en dash, are
+  // other words to AsciiMath). A sign the reader would take as a construct
+  // (an integral or a large operator takes an operand) or a mark, which
+  // would join the character before it, is quoted text.
+  if (IsKeepableCodePoint(code_point_)) {
     std::string t;
     qv::append_utf8(t, code_point_);
-    return t;
+    return AsciiMathCharacterActs(code_point_) ? " " + QuotedAsciiMathText(t) + " " : t;
   }
   return Plain();
 }

@@ -675,6 +675,12 @@ int LookupSymbolByMacCode(int typeface, int low, int high) {
 }
 
 std::string GetStretchyEntityText(int variable_id, int entity_mode) { return last_entity(kStretchyEntities, variable_id, entity_mode); }
+int GetStretchyCodePoint(int variable_id) {
+  int code_point = 0;
+  for (const auto& r : kStretchyEntities)
+    if (r.id == variable_id) code_point = r.code_point;
+  return code_point;
+}
 std::string GetAccentEntityText(int accent_id, int entity_mode) { return last_entity(kAccentEntities, accent_id, entity_mode); }
 
 std::string GetOperatorCodeEntityText(int code_point, int entity_mode) {

@@ -141,6 +141,9 @@ int LookupSymbolByMacCode(int typeface, int low_byte, int high_byte);
 
 // Other entity texts.
 std::string GetStretchyEntityText(int variable_id, int entity_mode);
+// The character of a stretchy symbol (the one its entity text names), 0
+// when it has none.
+int GetStretchyCodePoint(int variable_id);
 std::string GetAccentEntityText(int accent_id, int entity_mode);
 std::string GetOperatorCodeEntityText(int code_point, int entity_mode);
 std::string GetSpecialCharText(int code_point);

@@ -271,6 +271,30 @@ TEST_F(TextFormats, AsciiMathFilesCarrySymbolsWithoutAWordAsTheirCharacters) {
   EXPECT_NE(qvf_of(*doc).find("\\C(a)\\u(233)\\S(23)\\C(b)\\S(319)\\C(c)"), std::string::npos) << qvf_of(*doc);
 }
 
+// An AsciiMath file opens as standard AsciiMath reads it (fractions from
+// the left, a matrix in a bracket that bracket's matrix), and one the
+// program saves opens as the equation saved: names AsciiMath has no word
+// for, the asterisk, the en dash and the turnstiles are what they were.
+TEST_F(TextFormats, AsciiMathFilesOpenAsStandardAsciiMathAndAsSaved) {
+  const std::string typed = file("typed.amath");
+  write_all(typed, "a/b/c + [((1,2),(3,4))]");
+  ASSERT_EQ(doc->ImportAsciiMath(typed), 1);
+  const std::string opened = qvf_of(*doc);
+  EXPECT_NE(opened.find("\\T(6){\\B{\\C(c)}\\B{\\T(6){\\B{\\C(b)}\\B{\\C(a)}"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("\\T(0,3){\\B{\\T(0,3){\\B{\\T(47,2,2,"), std::string::npos) << opened;
+
+  const std::string content = "\\C(sup)\\S(187)\\C(a*b)\\u(8211)\\C(c)\\S(516)\\C(d)\\S(500)\\C(e)";
+  load_text("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{" + content + "}}");
+  const std::string saved = file("saved.amath");
+  host.messages.clear();
+  ASSERT_TRUE(doc->ExportAsciiMath(saved));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  ASSERT_EQ(doc->ImportAsciiMath(saved), 1);
+  const std::string back = qvf_of(*doc);
+  for (const char* piece : {"](sup)\\S(187)\\C(a)\\C(*)\\C(b)\\u(8211)\\C(c)\\S(516)\\C(d)\\S(500)\\C(e)}"})
+    EXPECT_NE(back.find(piece), std::string::npos) << read_all(saved) << "\n" << back;
+}
+
 // An equation nested deeper than the converters read: boxes in boxes one
 // level past the program's limit, built in memory since no reader takes
 // it. Every text export refuses it.

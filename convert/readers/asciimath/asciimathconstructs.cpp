@@ -84,6 +84,16 @@ bool ends_with(const std::string& s, const char* tail) {
 int GetAsciiMathFenceId(const std::string& name) { return id_of(kFenceIds, name); }
 
 bool CMlAsciiMath::ReadFraction(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
+  if (token.nest > 0) {
+    // A numerator that ends in `nest` fractions reads them one level deeper
+    // each: a chain deeper than the reader may go is refused before any of
+    // its levels reads the text again.
+    CMlReadDepth::Scope levels(depth_, kMlNotAsciiMath, "CMlAsciiMath::ReadExpression", token.nest + 1);
+    if (!levels.ok()) {
+      too_deep_ = true;
+      return false;
+    }
+  }
   auto* f = new CMlFraction(token.kind == kAmSlashFraction ? kTemplateSlashFraction : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
@@ -251,7 +261,7 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
       }
     }
     const int id = code ? MlLookupSymbol(code) : -1;
-    if (id >= 0) return CreateSymbol(id, a, parent);
+    if (id >= 0) return CreateSymbol(id, token.attribute.explicit_ ? token.attribute : a, parent);
     // A letter of the double-struck, script or Fraktur alphabet (the
     // number sets) is that letter in the alphabet's style.
     static const struct {
@@ -304,7 +314,8 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
   }
   std::string spelling;
   int id = LookupAsciiMathSymbol(token.text, &spelling);
-  if (id >= 0) return CreateSymbol(id, a, parent);
+  // A letter a font command styles carries that style ("bb(alpha)").
+  if (id >= 0) return CreateSymbol(id, token.attribute.explicit_ ? token.attribute : a, parent);
   AddWarning("The Command was ignored", std::string(token.text));
   AsciiMathToken text = token;
   text.attribute = a;

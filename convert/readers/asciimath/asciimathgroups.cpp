@@ -53,53 +53,7 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word) {
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which) { return openings().At(text, pos, which); }
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which) { return closings().At(text, pos, which); }
 
-namespace {
-
-// The character table's AsciiMath spellings that `keep` accepts.
-template <class Keep>
-std::vector<std::string_view> spellings(Keep keep) {
-  std::vector<std::string_view> w;
-  for (int i = 0; i < qvml_data::kSymbolTableSize; ++i) {
-    const char* s = qvml_data::kSymbolTable[i].asciimath;
-    if (s && s[0] && keep(std::string_view(s))) w.push_back(s);
-  }
-  return w;
-}
-
-// The length of the longest of `words` that starts at `pos`; 0 for none.
-size_t longest_at(const std::vector<std::string_view>& words, std::string_view text, size_t pos) {
-  size_t best = 0;
-  for (std::string_view w : words)
-    if (w.size() > best && text.size() - std::min(pos, text.size()) >= w.size() && text.compare(pos, w.size(), w) == 0)
-      best = w.size();
-  return best;
-}
-
-}  // namespace
-
-size_t AmBarWordAt(std::string_view text, size_t pos) {
-  // Spellings of the character table with a bar past their first byte
-  // that start no delimiter (the bottom sign "_|_"); a spelling that starts
-  // with a bar ("|->") reads as a bar group first, as the tokens do.
-  static const std::vector<std::string_view> words = spellings([](std::string_view word) {
-    return word.find('|', 1) != std::string_view::npos && !AmOpenAt(word, 0) && !AmCloseAt(word, 0);
-  });
-  // A word of standard AsciiMath with a bar ("|><|", "><|") is one sign
-  // wherever the tokens read it so.
-  size_t length = 0;
-  const AsciiMathStandardWord* standard = AsciiMathStandardWordAt(text, pos, &length);
-  if (standard && std::strchr(standard->word, '|')) return std::max(length, longest_at(words, text, pos));
-  return longest_at(words, text, pos);
-}
-
-size_t AmSignAfterBar(std::string_view text, size_t pos) {
-  // Spellings of the character table that start with a bar and go on
-  // past it ("|--", "|=="), where no longer delimiter starts.
-  static const std::vector<std::string_view> words = spellings([](std::string_view word) {
-    return word.size() > 1 && word[0] == '|' && AmOpenAt(word, 0) <= 1 && AmCloseAt(word, 0) <= 1;
-  });
-  return longest_at(words, text, pos);
-}
+size_t AmBarWordAt(std::string_view text, size_t pos) { return AsciiMathBarWordAt(text, pos); }
 
 size_t AmLongestDelimiter() {
   static const size_t longest = [] {
@@ -179,12 +133,7 @@ size_t AmScanGroup(std::string_view text, size_t from, bool bar_opened, size_t* 
           i = end + 1;  // two bars: a group inside; the one around goes on
           break;
         }
-        // Alone: the bar closes the group around it, unless it starts a
-        // sign's spelling, which the group goes on past.
-        if (const size_t sign = AmSignAfterBar(text, f.looking_bar)) {
-          i = f.looking_bar + sign;
-          break;
-        }
+        // Alone: the bar closes the group around it.
         end = f.looking_bar;
         length = 1;
         continue;
@@ -214,7 +163,6 @@ AsciiMathGroupIndex::AsciiMathGroupIndex(std::string_view text, size_t start) : 
       if (is_bar(text, i, len)) {
         const uint32_t partner = end_[1][k + 1];
         if (partner != kNone && is_bar(text, partner, AmCloseAt(text, partner))) end_[0][k] = end_[0][partner + 1 - start];
-        else if (const size_t sign = AmSignAfterBar(text, i)) end_[0][k] = end_[0][k + sign];
       }
     } else if (size_t open = AmOpenAt(text, i)) {
       const uint32_t inner = end_[0][k + open];

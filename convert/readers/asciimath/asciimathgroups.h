@@ -8,14 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mltables.h"
 
-// Whether a character is a mark that belongs to the one before it: the
-// combining stroke of a negated sign, another stroke the symbol table
-// writes through a sign, or a variation selector.
-inline bool AmIsMark(char32_t c) {
-  return c == 0x0338 || (c >= 0xFE00 && c <= 0xFE0F) || IsSymbolMark(static_cast<int>(c));
-}
+// Whether a character is a mark that belongs to the one before it.
+inline bool AmIsMark(char32_t c) { return AsciiMathIsMark(c); }
 
 // Whether `word` stands at the position.
 bool AmStartsAt(std::string_view text, size_t pos, const char* word);
@@ -25,13 +22,9 @@ bool AmStartsAt(std::string_view text, size_t pos, const char* word);
 // the delimiter's name.
 size_t AmOpenAt(std::string_view text, size_t pos, const char** which = nullptr);
 size_t AmCloseAt(std::string_view text, size_t pos, const char** which = nullptr);
-// The length of a sign's spelling that holds a bar inside it ("_|_") and
-// stands at the position, 0 when none does: its bar is no delimiter.
+// The length of a sign's word with a bar in it that stands at the position
+// ("_|_", "|--", "|->"), 0 when none does: its bar is no delimiter.
 size_t AmBarWordAt(std::string_view text, size_t pos);
-// The length of a sign's spelling that starts with a bar and stands at the
-// position ("|--"), 0 when none does: a bar without a partner that starts
-// one is that sign, not the end of the group it stands in.
-size_t AmSignAfterBar(std::string_view text, size_t pos);
 // The length of the longest delimiter, opening or closing.
 size_t AmLongestDelimiter();
 
@@ -40,9 +33,9 @@ size_t AmLongestDelimiter();
 // a bar has a second bar after it before anything else closes, the two are
 // a group of their own inside ("(3||)", "sqrt(|x|)"); a bar without one
 // closes the group it stands in, as any closing delimiter does ("(x|" is a
-// fence of a parenthesis and a bar), unless it starts a sign's spelling
-// ("(a |-- b)" holds the sign). Inside a group opened by a bar, the
-// next bar closes it.
+// fence of a parenthesis and a bar). A bar that starts a sign's word
+// ("(a |-- b)", "|x|-> y") is that sign, never a delimiter. Inside a group
+// opened by a bar, the next bar closes it.
 //
 // The scan of a group whose content starts at `from` (`bar_opened`: the
 // group was opened by a bar): the place of the closing delimiter that ends

@@ -21,9 +21,18 @@
 namespace {
 
 constexpr int kItalicBit = 4;
+constexpr int kBoldBit = 2;
 
 // Every decimal number.
 std::string decimal(size_t n) { return std::to_string(n); }
+
+// Without the blanks and control characters around it.
+std::string_view trimmed(std::string_view text) {
+  size_t b = 0, e = text.size();
+  while (b < e && MlIsBlankOrControl(static_cast<unsigned char>(text[b]))) ++b;
+  while (e > b && MlIsBlankOrControl(static_cast<unsigned char>(text[e - 1]))) --e;
+  return text.substr(b, e - b);
+}
 
 }  // namespace
 
@@ -64,8 +73,7 @@ size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, bool bar_o
       const size_t longest = AmLongestDelimiter();
       bool reaches_past = false;
       for (size_t i = std::max(origin + from, end > longest ? end - longest + 1 : 0); i < end && !reaches_past; ++i)
-        reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i || AmBarWordAt(root_, i) > end - i ||
-                       AmSignAfterBar(root_, i) > end - i;
+        reaches_past = AmOpenAt(root_, i) > end - i || AmCloseAt(root_, i) > end - i || AmBarWordAt(root_, i) > end - i;
       if (!reaches_past) {
         size_t length = 0;
         const size_t close = root_index_->GroupEnd(origin + from, bar_opened, &length);
@@ -192,6 +200,13 @@ bool CMlAsciiMath::GetAttributeModifee(std::string_view text, size_t& pos, CMlAt
 }
 
 bool CMlAsciiMath::GetNextElement(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
+  const size_t start = pos;
+  if (!CutToken(text, pos, token, argument_mode)) return false;
+  token.span = text.substr(start, pos - start);
+  return true;
+}
+
+bool CMlAsciiMath::CutToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode) {
   CMlReadDepth::Scope scope(lexer_depth_, kMlNotAsciiMath, "CMlAsciiMath::GetNextElement");
   if (!scope.ok()) {
     too_deep_ = true;
@@ -238,7 +253,10 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   size_t p = pos;
   // A bracket group.
   const char* open = nullptr;
-  if (size_t open_length = AmOpenAt(text, p, &open)) {
+  size_t open_length = AmOpenAt(text, p, &open);
+  // A sign's word that starts with a bar ("|--") is that sign.
+  if (open_length == 1 && AmBarWordAt(text, p)) open_length = 0;
+  if (open_length) {
     size_t close_length = 0;
     size_t close = FindGroupEnd(text, p + open_length, open_length == 1 && open[0] == '|', &close_length);
     if (close != std::string::npos) {
@@ -271,10 +289,18 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   // A command and its arguments.
   size_t name_length = 0;
   if (const AsciiMathCommand* c = AsciiMathCommandAt(text, p, &name_length)) {
+    size_t q = p + name_length;
+    if (c->kind == kAmSlashFraction && OnlyBlanksFrom(text, q)) {
+      // "//" with nothing after it to divide is the slash itself, as
+      // standard AsciiMath has "//" for the slash.
+      token.kind = kAmText;
+      token.text = text.substr(p, 1);
+      pos = q;
+      return true;
+    }
     token.kind = c->kind;
     token.text = c->name;
-    size_t q = p + name_length;
-    if (!ReadArguments(text, q, c->arguments, token)) return false;
+    if (!ReadArguments(text, q, c->arguments, token)) return ArgumentMissing(text, q, token, pos);
     pos = q;
     return true;
   }
@@ -293,9 +319,16 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
     std::string_view modifee;
     GetAttributeModifee(text, q, token.attribute, &modifee);
     if (!modifee.empty()) {
-      token.kind = kAmText;
-      token.text = modifee;
+      token.kind = StyledLetterSymbol(text, modifee, token.attribute) ? kAmSymbol : kAmText;
+      token.text = token.kind == kAmSymbol ? trimmed(modifee) : modifee;
       pos = q;
+      return true;
+    }
+    if (OnlyBlanksFrom(text, after_name)) {
+      // Nothing left to style: the command is named as left out.
+      token.kind = kAmLeftOut;
+      token.text = text.substr(p, after_name - p);
+      pos = text.size();
       return true;
     }
     p = after_name;
@@ -349,6 +382,42 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
   return true;
 }
 
+bool CMlAsciiMath::StyledLetterSymbol(std::string_view text, std::string_view modifee, const CMlAttribute& a) {
+  // Bold ("bb(alpha)") sets a Greek letter bold, as standard AsciiMath's
+  // bold applies to whatever it holds; the alphabets of the other font
+  // commands have no Greek letters, and quoted text is text.
+  if (a.style_id != -1 || a.style_bits != kBoldBit) return false;
+  if (modifee.data() > text.data() && modifee.data()[-1] == '"') return false;
+  const std::string_view name = trimmed(modifee);
+  std::string spelling;
+  int id = LookupAsciiMathSymbol(name, &spelling);
+  if (id < 0 || spelling.size() != name.size()) {
+    // A Greek letter AsciiMath has no word for, as its character.
+    size_t at = 0;
+    const char32_t code_point = name.empty() ? 0 : qv::next_utf8(name, at);
+    id = code_point >= 0x80 && code_point <= 0xFFFF && at == name.size()
+             ? MlLookupSymbol(static_cast<unsigned short>(code_point))
+             : -1;
+  }
+  return id >= 0 && (IsUpperGreekSymbol(id) || IsLowerGreekSymbol(id));
+}
+
+bool CMlAsciiMath::OnlyBlanksFrom(std::string_view text, size_t pos) {
+  MlSkipBlanks(text, pos);
+  return pos >= text.size();
+}
+
+bool CMlAsciiMath::ArgumentMissing(std::string_view text, size_t q, AsciiMathToken& token, size_t& pos) {
+  // The text ends before the command's argument: the command is a token
+  // that makes nothing and whose reader names it, so that it is not lost
+  // without a word. A failure inside an argument ends the cut.
+  if (too_deep_ || !OnlyBlanksFrom(text, q)) return false;
+  token.kind = kAmLeftOut;
+  token.arguments.clear();
+  pos = text.size();
+  return true;
+}
+
 bool CMlAsciiMath::ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token) {
   for (int i = 0; i < count; ++i) {
     AsciiMathToken argument;
@@ -390,7 +459,10 @@ bool CMlAsciiMath::ReadStandardWord(std::string_view text, size_t start, size_t 
   } else if (const AsciiMathCommand* c = word.how == kAmStdAlias ? AsciiMathCommandAt(meaning, 0, &n) : nullptr) {
     token.kind = c->kind;
     token.text = c->name;
-    if (!ReadArguments(text, q, c->arguments, token)) return false;
+    if (!ReadArguments(text, q, c->arguments, token)) {
+      token.text = word.word;
+      return ArgumentMissing(text, q, token, pos);
+    }
   } else if (const AsciiMathFontCommand* f = word.how == kAmStdAlias ? AsciiMathFontCommandAt(meaning, 0, &n) : nullptr) {
     // A font command's other name: the text it styles, as ReadToken reads it.
     token.attribute.explicit_ = true;
@@ -399,17 +471,23 @@ bool CMlAsciiMath::ReadStandardWord(std::string_view text, size_t start, size_t 
     std::string_view modifee;
     const size_t after_name = q;
     GetAttributeModifee(text, q, token.attribute, &modifee);
+    if (modifee.empty() && OnlyBlanksFrom(text, after_name)) {
+      token.kind = kAmLeftOut;
+      token.text = word.word;
+      pos = text.size();
+      return true;
+    }
     if (modifee.empty()) {
       q = after_name;
       if (!ReadToken(text, q, token, argument_mode)) return false;
     } else {
-      token.kind = kAmText;
-      token.text = modifee;
+      token.kind = StyledLetterSymbol(text, modifee, token.attribute) ? kAmSymbol : kAmText;
+      token.text = token.kind == kAmSymbol ? trimmed(modifee) : modifee;
     }
   } else {
-    if (!ReadArguments(text, q, word.arguments, token)) return false;
-    token.kind = kAmConstruct;
     token.text = word.word;
+    if (!ReadArguments(text, q, word.arguments, token)) return ArgumentMissing(text, q, token, pos);
+    token.kind = kAmConstruct;
     for (const FenceWord& fence : kFenceWords) {
       if (token.text != fence.word) continue;
       token.kind = kAmGroup;
@@ -422,7 +500,31 @@ bool CMlAsciiMath::ReadStandardWord(std::string_view text, size_t start, size_t 
   return true;
 }
 
+namespace {
+constexpr char kArrayBrackets[][2] = {{'(', ')'}, {'[', ']'}, {'<', '>'}};
+}  // namespace
+
 bool CMlAsciiMath::ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token) {
+  if (!ArrayShape(text, open, close, token)) return false;
+  if (token.delimiters[0] != "1") return true;
+  // One row whose content is itself rows of brackets ("((1,2),(3,4))") is
+  // that matrix in a bracket, as standard AsciiMath reads it: the commas
+  // between the inner rows are no columns of the outer one. (A single row
+  // of one cell or more, "(x)" or "(1,2)", stays a row.)
+  const size_t from = text.find(open) + 1, to = text.rfind(close);
+  const std::string_view row = text.substr(from, to - from);
+  for (const auto& b : kArrayBrackets) {
+    AsciiMathToken inner;
+    if (ArrayShape(row, b[0], b[1], inner) && (inner.delimiters[0] != "1" || inner.delimiters[1] != "1")) {
+      token.arguments.clear();
+      token.delimiters.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+bool CMlAsciiMath::ArrayShape(std::string_view text, char open, char close, AsciiMathToken& token) {
   std::vector<std::string_view> cells;
   size_t rows = 0, columns = 0;
   size_t p = 0;
@@ -477,7 +579,6 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(std::string_view text, const 
                                                    bool array) {
   std::vector<AsciiMathToken> tokens;
   if (array) {
-    static const char kArrayBrackets[][2] = {{'(', ')'}, {'[', ']'}, {'<', '>'}};
     for (const auto& b : kArrayBrackets) {
       AsciiMathToken t;
       t.attribute = a;
@@ -544,42 +645,61 @@ bool CMlAsciiMath::CharactersFit(std::string_view text, const CMlAttribute& a) {
   return MlElementsFit(count, kMlMemoryError, "CMlAsciiMath::ReadExpression");
 }
 
-void CMlAsciiMath::MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& before, AsciiMathToken& fraction) {
-  if (fraction.kind != kAmFraction && fraction.kind != kAmSlashFraction) return;
-  // The numerator's texts stay with the fraction: the tokens it was taken
-  // from may go first.
-  auto keep_with_fraction = [&fraction](const AsciiMathToken& from) {
-    fraction.kept.insert(fraction.kept.end(), from.kept.begin(), from.kept.end());
-  };
-  if ((before.kind == kAmSubscript || before.kind == kAmSuperscript) && earlier) {
-    // A scripted numerator: its base and its script, which stand next to
-    // each other unless one was read from a replacement.
-    const std::string_view base = earlier->source, script = before.source;
-    if (base.data() + base.size() == script.data()) {
-      fraction.arguments.push_back(std::string_view(base.data(), base.size() + script.size()));
-      keep_with_fraction(*earlier);
-      keep_with_fraction(before);
-    } else {
-      fraction.kept.push_back(std::make_shared<const std::string>(std::string(base) + std::string(script)));
-      fraction.arguments.push_back(*fraction.kept.back());
-    }
-    earlier->kind = kAmNothing;
-    before.kind = kAmNothing;
-    return;
+namespace {
+bool is_script(const AsciiMathToken& t) { return t.kind == kAmSubscript || t.kind == kAmSuperscript; }
+bool is_fraction(const AsciiMathToken& t) { return t.kind == kAmFraction || t.kind == kAmSlashFraction; }
+}  // namespace
+
+void CMlAsciiMath::TakeNumerator(AsciiMathToken& first, AsciiMathToken& last, AsciiMathToken& fraction) {
+  // The numerator's spans are neighbours in the text being cut: one view
+  // of that text holds them (and the fraction's own span the whole).
+  const std::string_view numerator(first.span.data(),
+                                   static_cast<size_t>(last.span.data() + last.span.size() - first.span.data()));
+  if (&first == &last) {
+    // The parentheses around a numerator are its argument's, "()" included
+    // (an empty numerator, as the writer writes one).
+    size_t p = 0;
+    const std::string_view inner = GetBracketGroup(numerator, 1, p);
+    const bool empty_group = numerator.size() >= 2 && numerator.back() == ')' && inner.empty();
+    fraction.arguments.push_back((!inner.empty() || empty_group) && p == numerator.size() ? inner : numerator);
+  } else {
+    fraction.arguments.push_back(numerator);
   }
-  before.kind = kAmNothing;
-  size_t p = 0;
-  std::string_view inner = GetBracketGroup(before.source, 1, p);
-  // The parentheses around a numerator are its argument's, "()" included
-  // (an empty numerator, as the writer writes one).
-  const bool empty_group = before.source.size() >= 2 && before.source.back() == ')' && inner.empty();
-  fraction.arguments.push_back((!inner.empty() || empty_group) && p == before.source.size() ? inner : before.source);
-  keep_with_fraction(before);
+  // A numerator that holds a fraction is read again as text, one level
+  // deeper for each fraction before it.
+  if (is_fraction(first)) fraction.nest = first.nest + 1;
+  fraction.span = std::string_view(numerator.data(),
+                                   static_cast<size_t>(fraction.span.data() + fraction.span.size() - numerator.data()));
 }
 
-void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const {
-  for (size_t i = 0; i + 1 < tokens.size(); ++i)
-    MoveFractionOperand(i > 0 ? &tokens[i - 1] : nullptr, tokens[i], tokens[i + 1]);
+template <class At>
+void CMlAsciiMath::OperandTracker::Add(size_t k, At at) {
+  AsciiMathToken& t = at(k);
+  // A script joins the operand while its kind's place is free: one
+  // subscript and one superscript on a base; scripts without a base take
+  // one of the other kind after them.
+  if (k > first_ && is_script(t)) {
+    bool& slot = t.kind == kAmSubscript ? sub_ : sup_;
+    const size_t length = k - first_;
+    if (!slot && (scripts_only_ ? length < 2 : length < 3)) {
+      slot = true;
+      return;
+    }
+  }
+  if (k > first_ && is_fraction(t)) {
+    TakeNumerator(at(first_), at(k - 1), t);
+    for (size_t i = first_; i < k; ++i) at(i).kind = kAmNothing;
+  }
+  first_ = k;
+  scripts_only_ = is_script(t);
+  sub_ = t.kind == kAmSubscript;
+  sup_ = t.kind == kAmSuperscript;
+}
+
+void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) {
+  OperandTracker operands;
+  for (size_t k = 0; k < tokens.size(); ++k)
+    operands.Add(k, [&tokens](size_t i) -> AsciiMathToken& { return tokens[i]; });
 }
 
 namespace {
@@ -666,17 +786,18 @@ void CMlAsciiMath::TokenWindow::Hold(std::vector<AsciiMathToken> tokens) {
 
 const AsciiMathToken* CMlAsciiMath::TokenWindow::At(size_t i) {
   if (held_whole_) return i < whole_.size() ? &whole_[i] : nullptr;
-  // A token is final once the two after it are cut: a fraction takes the
-  // token before it, and a script's base with it.
-  while (!ended_ && first_ + window_.size() <= i + 2) Pull();
+  // A token is final once the operand it is part of is followed by the
+  // token after it: a fraction there takes the whole operand (at most
+  // OperandTracker::kLongest tokens).
+  while (!ended_ && first_ + window_.size() <= i + OperandTracker::kLongest) Pull();
   if (i < first_ || i - first_ >= window_.size()) return nullptr;
   return &window_[i - first_];
 }
 
 void CMlAsciiMath::TokenWindow::Forget(size_t i) {
   if (held_whole_) return;
-  // The last two cut stay for the fraction step of the next.
-  while (first_ < i && window_.size() > 2) {
+  // The last operand's tokens stay for a fraction after it.
+  while (first_ < i && window_.size() > OperandTracker::kLongest) {
     window_.pop_front();
     ++first_;
   }
@@ -718,7 +839,6 @@ void CMlAsciiMath::TokenWindow::Pull() {
 void CMlAsciiMath::TokenWindow::Append(AsciiMathToken token) {
   window_.push_back(std::move(token));
   ++cut_;
-  const size_t n = window_.size();
-  if (n >= 2) MoveFractionOperand(cut_ >= 3 ? &window_[n - 3] : nullptr, window_[n - 2], window_[n - 1]);
-  most_held_ = std::max(most_held_, n);
+  operands_.Add(cut_ - 1, [this](size_t i) -> AsciiMathToken& { return window_[i - first_]; });
+  most_held_ = std::max(most_held_, window_.size());
 }

@@ -33,6 +33,14 @@ struct AsciiMathToken {
   int kind = kAmNothing;
   std::string_view text;    // command name, symbol spelling, text, or inner text of a group
   std::string_view source;  // what the token was read from, leading blanks included
+  // The piece of the text being cut that the token took, leading blanks
+  // included: unlike `source`, always a view into that text (a replacement's
+  // own spelling, not what it stands for), so that the spans of neighbours
+  // join into one view. A fraction's span holds its numerator's too.
+  std::string_view span;
+  // A fraction whose numerator ends in a fraction ("a/b/c" is (a/b)/c): how
+  // many fractions its numerator nests, each read from the text again.
+  int nest = 0;
   std::vector<std::string> delimiters;       // group: opening and closing; array: rows and columns
   std::vector<std::string_view> arguments;   // argument sources, a group's inner text, or array cells
   CMlAttribute attribute;                    // the style of a text token
@@ -71,8 +79,11 @@ class CMlAsciiMath {
   bool GetNextElement(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
   std::vector<AsciiMathToken> Tokenize(std::string_view text, const CMlAttribute& attribute, bool argument_mode,
                                        bool array);
-  // True when the whole text is an array of rows between `open` and `close`.
+  // True when the whole text is an array of rows between `open` and `close`
+  // (a single row that holds such rows itself is a bracket around them).
   static bool ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token);
+  // Whether the text has the shape of an array, rows and columns alone.
+  static bool ArrayShape(std::string_view text, char open, char close, AsciiMathToken& token);
   // The trimmed text inside a bracket pair at the position (after blanks):
   // 1 parentheses, 2 braces, any other value square brackets; "" when no
   // such bracket stands there or the group it opens closes with another
@@ -98,10 +109,21 @@ class CMlAsciiMath {
   bool ReadTop(const std::string& text, const CMlAttribute& attribute, CMlTemplate* root);
 
   // Tokenizer (asciimathtokens.cpp).
+  // GetNextElement without the token's span.
+  bool CutToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
   bool ReadToken(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
   // A word of standard AsciiMath that starts at `p` (the token at `start`).
   bool ReadStandardWord(std::string_view text, size_t start, size_t p, const AsciiMathStandardWord& word, size_t length,
                         size_t& pos, AsciiMathToken& token, bool argument_mode);
+  static bool OnlyBlanksFrom(std::string_view text, size_t pos);
+  // Whether what a font command of attribute `a` styles is a Greek letter's
+  // spelling that the style applies to (read as the letter, styled).
+  // (`text` is the text the modifee stands in.)
+  static bool StyledLetterSymbol(std::string_view text, std::string_view modifee, const CMlAttribute& a);
+  // After a command's arguments failed at `q`: where the text ended there,
+  // the token becomes a command left out (true, `pos` at the end); false
+  // when the failure was another.
+  bool ArgumentMissing(std::string_view text, size_t q, AsciiMathToken& token, size_t& pos);
   // `count` arguments from `pos` on, added to the token's.
   bool ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token);
   bool GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* modifee);
@@ -111,11 +133,32 @@ class CMlAsciiMath {
   // bar opened it): the place of its closing delimiter (its length in
   // *close_length); npos when the text ends first.
   size_t FindGroupEnd(std::string_view text, size_t from, bool bar_opened, size_t* close_length);
-  void MoveFractionOperands(std::vector<AsciiMathToken>& tokens) const;
-  // The step of MoveFractionOperands for the token after `before`: when it
-  // is a fraction, it takes `before` (with `earlier`, the token before that,
-  // when `before` is a script) as its numerator.
-  static void MoveFractionOperand(AsciiMathToken* earlier, AsciiMathToken& before, AsciiMathToken& fraction);
+  static void MoveFractionOperands(std::vector<AsciiMathToken>& tokens);
+  // The operand the expression reader makes of the tokens cut so far (a
+  // token with a subscript and a superscript after it, one of each, or
+  // scripts without a base), kept as the tokens are cut, so that a
+  // fraction takes the whole operand before it as its numerator: "x_1^2/y"
+  // is (x_1^2)/y, and "a/b/c" is (a/b)/c, the first fraction the second's
+  // numerator.
+  class OperandTracker {
+   public:
+    // Token `k` (the last cut) joins the operand before it or starts one;
+    // a fraction that starts one takes the operand before it, whose tokens
+    // `at` gives (any of the last three before `k`).
+    template <class At>
+    void Add(size_t k, At at);
+    // The most tokens an operand spans, the fraction's numerator read back
+    // from them: a cut keeps this many before the last.
+    static constexpr size_t kLongest = 3;
+
+   private:
+    size_t first_ = 0;        // the current operand's first token
+    bool sub_ = false, sup_ = false;  // the scripts it holds
+    bool scripts_only_ = false;       // it starts with a script (no base)
+  };
+  // The fraction takes the text of tokens first to last (the one before
+  // it) as its numerator, and their span as part of its own.
+  static void TakeNumerator(AsciiMathToken& first, AsciiMathToken& last, AsciiMathToken& fraction);
   // Whether the characters and symbols of a text fit the elements the read
   // may still make (recording the error when not); a long text is cut
   // without keeping its tokens to count them.
@@ -164,6 +207,7 @@ class CMlAsciiMath {
     size_t pos_ = 0;    // where the cut goes on
     bool ended_ = false;
     size_t most_held_ = 0;
+    OperandTracker operands_;
     std::unique_ptr<AsciiMathGroupIndex> group_index_;  // of text_, while not cutting
   };
   // Expressions (asciimathexpression.cpp).

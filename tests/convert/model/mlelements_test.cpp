@@ -220,10 +220,10 @@ TEST(MlUnicode, Outputs) {
   ClearMlCollectors();
   EXPECT_EQ(euro.GenerateLatex(&latex), "");
   EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "The Unicode was not converted : 8364  Please use AMS-Latex,textcomp.\n");
+  // A character of the code page is written as itself, in the UTF-8 of
+  // the AsciiMath text, whether its plain text has a name for it or not.
   CMlAsciiMathExportOptions am;
-  EXPECT_EQ(pm.GenerateAsciiMath(&am), "+-");
-  // A character of the code page without a name is written as itself, in
-  // the UTF-8 of the AsciiMath text.
+  EXPECT_EQ(pm.GenerateAsciiMath(&am), "\xC2\xB1");
   EXPECT_EQ(nbsp.GenerateAsciiMath(&am), "\xC2\xA0");
 }
 

@@ -64,8 +64,9 @@ const TreeCase kTrees[] = {
     {"x->y", "Character \"x\"\nSymbol \\rightarrow\nCharacter \"y\"\n"},
     {"atoz", "Character \"a\"\nSymbol \\rightarrow\nCharacter \"z\"\n"},
     {"a<=qq", "Character \"a\"\nSymbol \\leqq\n"},
-    // "or" is never the command: the symbol "o" (omicron) comes first.
-    {"or", "Symbol \\omicron\nCharacter \"r\"\n"},
+    // "or" is the word, as in standard AsciiMath; "o" alone is omicron.
+    {"or", "Character \"or\"\n"},
+    {"o r", "Symbol \\omicron\nCharacter \"r\"\n"},
     // Roots: parentheses around an argument go, other brackets stay.
     {"sqrt(x+1)", "Root 11\n  Box\n    Character \"x\"\n    Symbol \\plus\n    Character \"1\"\n  Box\n"},
     {"sqrt[x]", "Root 11\n  Box\n    Fence 0 open=5 close=6\n      Box\n        Character \"x\"\n  Box\n"},
@@ -178,6 +179,45 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
     ReaderRead r = ReadAm(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.error << " " << r.place;
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.text;
+  }
+}
+
+// Texts standard AsciiMath reads otherwise than the program did, with the
+// MathML that MathJax's AsciiMath reader gives them (written compactly,
+// CompactMathML): fractions group from the left, a matrix in a bracket is
+// that matrix (the commas between its rows are no columns of the bracket),
+// "not" is the negation and "or" a word, "//" with nothing to divide is the
+// slash, a sign's word that starts with a bar is that sign (no bar of it
+// opens a fence), and bold sets a Greek letter or a number bold.
+TEST(AsciiMathReader, ReadsAsStandardAsciiMathDoes) {
+  const struct {
+    const char* text;
+    const char* mathml;
+  } cases[] = {
+      {"a/b/c", "mfrac(mfrac(a b) c)"},
+      {"a/b/c/d", "mfrac(mfrac(mfrac(a b) c) d)"},
+      {"(a+b)/c/d", "mfrac(mfrac(a + b c) d)"},
+      {"x_1^2/y", "mfrac(msubsup(x 1 2) y)"},
+      {"[((1,2),(3,4))]", "[ ( mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ) ]"},
+      {"(((A,B),(C,D)))", "( ( mtable(mtr(mtd(A) mtd(B)) mtr(mtd(C) mtd(D))) ) )"},
+      {"[[[1,2],[3,4]]]", "[ [ mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ] ]"},
+      {"[((1,2))]", "[ ( mtable(mtr(mtd(1) mtd(2))) ) ]"},
+      {"not p", "\xC2\xAC p"},
+      {"x or y", "x or y"},
+      {"//", "/"},
+      {"x //", "x /"},
+      {"a |-- b |== c", "a \xE2\x8A\xA2 b \xE2\x8A\xA8 c"},
+      {"(a |-> b)", "( a \xE2\x86\xA6 b )"},
+      {"bb(alpha)+bb(2)", "bold:\xCE\xB1 + bold:2"},
+  };
+  for (const auto& c : cases) {
+    std::string qvf, mathml;
+    CMlImportOptions in;
+    ASSERT_TRUE(ConvertAsciiMathToQvf(c.text, &qvf, &in)) << c.text << ": " << CMlError::GetInstance()->GetWhere();
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.text;
+    CMlMathMLExportOptions out;
+    ASSERT_TRUE(ConvertQvfToMathML(AsDocumentQvf(qvf), &mathml, &out)) << c.text;
+    EXPECT_EQ(CompactMathML(mathml), c.mathml) << c.text << "\n" << mathml;
   }
 }
 
@@ -298,16 +338,30 @@ TEST(AsciiMathReader, TrailingBlanksAndMissingArgumentsLeaveErrorSeventeen) {
   EXPECT_EQ(CMlError::GetInstance()->GetWhere(), "CMlAsciiMath::GetNextElement");
   EXPECT_NE(qvf.find("\\CONTENT\n{\n\\B{}\n}"), std::string::npos) << qvf;
   EXPECT_FALSE(AsDocumentQvf(qvf).empty());
-  // A command without its argument ends the text's tokens.
-  ReaderRead r = ReadAm("x^");
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.tree, "Character \"x\"\n");
-  EXPECT_EQ(r.place, "CMlAsciiMath::GetNextElement");
-  // A font command at the end.
-  r = ReadAm("x bb");
-  EXPECT_TRUE(r.ok);
-  EXPECT_EQ(r.tree, "Character \"x\"\n");
-  EXPECT_EQ(r.place, "CMlAsciiMath::GetAttributeModifee");
+  // A command without its argument ends the text's tokens, and the
+  // warning names it: nothing is left out without a word.
+  const struct {
+    const char* text;
+    const char* place;
+    const char* warnings;
+  } kLeftOut[] = {
+      {"x^", "CMlAsciiMath::GetNextElement", "^"},
+      {"x /", "CMlAsciiMath::GetNextElement", "/"},
+      {"x sqrt ", "CMlAsciiMath::GetNextElement", "sqrt"},
+      {"x root(3)", "CMlAsciiMath::GetNextElement", "root"},
+      {"x frac(a)", "CMlAsciiMath::GetNextElement", "frac"},
+      {"x overline", "CMlAsciiMath::GetNextElement", "overline"},
+      // A font command at the end.
+      {"x bb", "CMlAsciiMath::GetAttributeModifee", "bb"},
+      {"x mathbf", "CMlAsciiMath::GetAttributeModifee", "mathbf"},
+  };
+  for (const auto& c : kLeftOut) {
+    ReaderRead r = ReadAm(c.text);
+    EXPECT_TRUE(r.ok) << c.text;
+    EXPECT_EQ(r.tree, "Character \"x\"\n") << c.text;
+    EXPECT_EQ(r.place, c.place) << c.text;
+    EXPECT_EQ(r.warnings, c.warnings) << c.text;
+  }
 }
 
 TEST(AsciiMathReader, EntryPointRefusesForeignBytes) {

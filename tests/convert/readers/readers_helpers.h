@@ -63,5 +63,14 @@ void TakeRead(Reader& reader, int dump_flags, ReaderRead& r) {
   if (r.ok && reader.OutputQvf(&qvf)) r.content = qvf.substr(qvf.find("\\CONTENT"));
 }
 
+// MathML as a short text that another program's MathML of the same
+// formula can be written in, to compare the two: every token by its text
+// (mi, mn, mo and mtext alike, "bold:" before a bold one), a fence's
+// delimiters as tokens, every other element by its name with its children
+// in parentheses; rows, styles, the math and semantics elements, spaces and
+// annotations leave only their children, and tokens are parted by a blank.
+// The MathML of "[x/2]" is "[ mfrac(x 2) ]".
+std::string CompactMathML(const std::string& mathml);
+
 // A file's bytes; "" when it cannot be read.
 using qvtest::read_all;
