@@ -5,6 +5,7 @@
 #include "core/ceqn.h"
 #include "core/colors.h"
 #include "core/spacings.h"
+#include "core/styles.h"
 #include "core/symbol_codes.h"
 #include "core/tables.h"
 #include "export/drawwalk.h"
@@ -14,6 +15,8 @@
 #include "layout/elements.h"
 #include "layout/layoututil.h"
 #include "platform/codepage.h"
+#include "platform/fontlibrary.h"
+#include "platform/fontmetrics.h"
 #include "platform/host.h"
 #include "platform/measure.h"
 #include "platform/numfmt.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 using qv::vec::append_f3;
 using qv::vec::pt;
@@ -159,6 +163,28 @@ double char_y(const epsf_t* it) {
   return double(it->node->extent.bottom) + it->rect.top + it->node->glyph->box.top + 1;
 }
 
+// The name glyphshow finds a character by in the font its node is set in.
+// A character beyond the code page has a name only in that font (one face
+// calls a Cyrillic letter "afii10025", another "uni0417"): the font file's
+// own name for the glyph it draws.
+std::string text_glyph_name(ceqn* doc, const ceq* n) {
+  const uint32_t code = static_cast<uint32_t>(n->code);
+  if (!qv::is_unicode_char_code(code)) return EpsGlyphName(code);
+  if (qv::FontLibrary* lib = qv::program_fonts()) {
+    const char* face = doc->get_font_name(n);
+    const int32_t bits = doc->get_style_bits(n);
+    qv::LogFont lf;
+    lf.face = face ? face : "";
+    lf.weight = (bits & kBitsBold) ? 700 : 400;
+    lf.italic = (bits & kBitsItalic) != 0;
+    lf.height = -100;
+    std::string name = lib->glyph_name(lf, code);
+    if (!name.empty()) return name;
+  }
+  qv::host().beep();
+  return ".notdef";
+}
+
 bool joins(const epsf_t* prev, const epsf_t* next) {
   return next && next->node && prev->node && next->node == prev->node->next && !has_accents(next->node);
 }
@@ -194,10 +220,10 @@ void draw_text_chars(ceqn* doc, std::string& body, epsf_t* first, bool fake_bold
       append_position(body, x, y);
       end_show(body, x, y, fake_bold);
     } else {
-      std::string names = "[/" + EpsGlyphName(static_cast<uint32_t>(code));
+      std::string names = "[/" + text_glyph_name(doc, n);
       while (!by_char && joins(last, last->next) && last->next->node->code > 127) {
         last = last->next;
-        names += "/" + EpsGlyphName(static_cast<uint32_t>(last->node->code));
+        names += "/" + text_glyph_name(doc, last->node);
       }
       names += ']';
       for (int pass = 0; pass < (fake_bold ? 2 : 1); ++pass) {

@@ -14,6 +14,7 @@ QV_LAZY(HPDF_Doc, HPDF_New, (HPDF_Error_Handler user_error_fn, void *user_data),
 QV_LAZY(void, HPDF_Free, (HPDF_Doc pdf), (pdf), )
 QV_LAZY(void, HPDF_ResetError, (HPDF_Doc pdf), (pdf), )
 QV_LAZY(HPDF_Page, HPDF_AddPage, (HPDF_Doc pdf), (pdf), nullptr)
+QV_LAZY(HPDF_STATUS, HPDF_UseUTFEncodings, (HPDF_Doc pdf), (pdf), HPDF_INVALID_DOCUMENT)
 QV_LAZY(HPDF_Font, HPDF_GetFont, (HPDF_Doc pdf, const char *font_name, const char *encoding_name), (pdf, font_name, encoding_name), nullptr)
 QV_LAZY(const char*, HPDF_LoadTTFontFromFile, (HPDF_Doc pdf, const char *file_name, HPDF_BOOL embedding), (pdf, file_name, embedding), nullptr)
 QV_LAZY(HPDF_STATUS, HPDF_SetInfoAttr, (HPDF_Doc pdf, HPDF_InfoType type, const char *value), (pdf, type, value), HPDF_INVALID_DOCUMENT)

@@ -95,6 +95,9 @@ class cepsf_pdfconverter {
   PdfPageFrame frame_;
   bool has_frame_ = false;
   std::vector<std::pair<std::string, std::string>> fonts_;
+  // The file each loaded font came from, by its libharu name: what a glyph
+  // name of the EPS text stands for is read there.
+  std::vector<std::pair<std::string, std::string>> font_files_;
   Impl* impl_ = nullptr;
   friend struct Impl;
 };

@@ -295,6 +295,7 @@ struct cepsf_pdfconverter::Impl {
   double H = 0, W = 0;
   double shift_x = 0, shift_y = 0;
   bool stopped = false;
+  bool utf_encodings = false;  // the Unicode encodings set up in the document
 
   std::vector<Value> stack;
   std::vector<Seg> path;
@@ -426,8 +427,10 @@ struct cepsf_pdfconverter::Impl {
     return ok();
   }
 
-  // Shows the bytes with the current font at (x, y) of the body.
-  bool show(const std::string& bytes, double x, double y) {
+  // Shows the bytes with the current font at (x, y) of the body: bytes of
+  // the code page, or with `utf8` the characters of a UTF-8 text (those
+  // beyond the code page, which the font's Unicode encoding reaches).
+  bool show(const std::string& bytes, double x, double y, bool utf8 = false) {
     if (gs.font.empty()) return fail(kPdfInvalidFont);
     std::string text;
     for (char c : bytes)
@@ -435,10 +438,16 @@ struct cepsf_pdfconverter::Impl {
     if (text.empty()) return true;
     // A double-byte character has no glyph in a face loaded with a one-byte
     // encoding: it is left out whole rather than shown as stray bytes.
-    if (qv::active_code_page() != 1252)
+    if (!utf8 && qv::active_code_page() != 1252)
       for (unsigned char c : text)
         if (qv::is_lead_byte(c)) return true;
-    HPDF_Font font = HPDF_GetFont(doc, gs.font.c_str(), "WinAnsiEncoding");
+    // The Unicode encodings are set up for the first text that needs them:
+    // a document of the code page's characters alone stays as it was.
+    if (utf8 && !utf_encodings) {
+      if (HPDF_UseUTFEncodings(doc) != HPDF_OK) return fail(g_pdf_error ? g_pdf_error : kPdfLibraryError);
+      utf_encodings = true;
+    }
+    HPDF_Font font = HPDF_GetFont(doc, gs.font.c_str(), utf8 ? "UTF-8" : "WinAnsiEncoding");
     if (!font) return fail(g_pdf_error ? g_pdf_error : kPdfInvalidFont);
     double X, Y;
     gs.ctm.apply(x, y, X, Y);
@@ -810,13 +819,25 @@ struct cepsf_pdfconverter::Impl {
     if (!need(n)) return false;
     std::string bytes;
     const Value& what = stack[stack.size() - n];
+    bool utf8 = false;
     if (glyph_names) {
       const NameArray* names = std::get_if<NameArray>(&what);
       if (!names) return fail(kPdfBadEps);
-      // A name without a character of the encoding shows nothing, as in
-      // the EPS.
-      for (const std::string& g : names->names)
-        if (auto it = glyph_codes().find(g); it != glyph_codes().end()) bytes += static_cast<char>(it->second);
+      // The names of the code page's characters are its bytes. A name
+      // beyond it (a Cyrillic letter) is the character the font file maps
+      // to that glyph, and the whole array is then shown as Unicode text;
+      // a name without a character shows nothing, as in the EPS.
+      std::string text;
+      for (const std::string& g : names->names) {
+        if (auto it = glyph_codes().find(g); it != glyph_codes().end()) {
+          bytes += static_cast<char>(it->second);
+          qv::append_utf8(text, static_cast<char32_t>(it->second < 128 ? it->second : Cp1252ToUnicode(it->second)));
+        } else if (const unsigned u = code_point_of(g)) {
+          qv::append_utf8(text, static_cast<char32_t>(u));
+          utf8 = true;
+        }
+      }
+      if (utf8) bytes = std::move(text);
     } else {
       const Str* s = std::get_if<Str>(&what);
       if (!s) return fail(kPdfBadEps);
@@ -824,8 +845,17 @@ struct cepsf_pdfconverter::Impl {
     }
     if (!numbers(n - 1, v)) return false;
     stack.pop_back();
-    if (!show(bytes, v[0], v[1])) return false;
-    return !twice || show(bytes, v[2], v[3]);
+    if (!show(bytes, v[0], v[1], utf8)) return false;
+    return !twice || show(bytes, v[2], v[3], utf8);
+  }
+
+  // The character a glyph name of the current font stands for (0: none).
+  unsigned code_point_of(const std::string& glyph) {
+    qv::FontLibrary* lib = qv::program_fonts();
+    if (!lib) return 0;
+    for (const auto& [name, file] : self.font_files_)
+      if (name == gs.font) return lib->code_point_of_glyph(file, 0, glyph);
+    return 0;
   }
 
   // The prolog's figures of straight lines: bars, slashes, angles and the
@@ -1075,6 +1105,7 @@ bool cepsf_pdfconverter::LoadPdfFont(const std::string& ps_name) {
       const char* name = load_truetype(impl_->doc, file);
       if (g_pdf_error != kPdfOk || !name) return false;
       fonts_.emplace_back(ps_name, name);
+      font_files_.emplace_back(name, file);
       return true;
     }
     if (!first_tried) {

@@ -2,6 +2,7 @@
 
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
+#include "platform/numfmt.h"
 #include "platform/resourcedir.h"
 
 #include <cairo.h>
@@ -192,6 +193,9 @@ struct FontLibrary::Impl {
   std::map<std::string, Face*> found_faces;
   int matches = 0;
   long mask_bytes = 0;  // of the kept glyph masks
+  // The glyph names of font files, by file and face index: what each name
+  // stands for (code_point_of_glyph).
+  std::map<std::string, std::unordered_map<std::string, unsigned>> glyph_names;
 
   ~Impl() {
     sized.clear();
@@ -629,6 +633,48 @@ bool FontLibrary::has_glyph(const LogFont& font, unsigned code) {
   if (!sf->face) return false;
   const unsigned u = code_to_unicode(code);
   return u && FT_Get_Char_Index(sf->face->ft, u) != 0;
+}
+
+namespace {
+
+std::string agl_name(unsigned u) { return qv::format(u <= 0xFFFF ? "uni%04X" : "u%05X", u); }
+
+}  // namespace
+
+std::string FontLibrary::glyph_name(const LogFont& font, unsigned code) {
+  SizedFont* sf = impl_->sized_font(font);
+  if (!sf->face) return {};
+  const unsigned u = code_to_unicode(code);
+  const FT_UInt gid = u ? FT_Get_Char_Index(sf->face->ft, u) : 0;
+  if (gid == 0) return {};
+  char name[128] = {};
+  if (FT_HAS_GLYPH_NAMES(sf->face->ft) && FT_Get_Glyph_Name(sf->face->ft, gid, name, sizeof name) == 0 && name[0])
+    return name;
+  return agl_name(u);
+}
+
+unsigned FontLibrary::code_point_of_glyph(const std::string& file, int index, const std::string& name) {
+  const std::string key = file + '\n' + std::to_string(index);
+  auto it = impl_->glyph_names.find(key);
+  if (it == impl_->glyph_names.end()) {
+    std::unordered_map<std::string, unsigned> names;
+    FT_Face f = nullptr;
+    if (FT_New_Face(impl_->ft, file.c_str(), index, &f) == 0) {
+      // Each glyph by the first character that maps to it, under its own
+      // name and the one a face without names gives it.
+      const bool named = FT_HAS_GLYPH_NAMES(f);
+      FT_UInt gid = 0;
+      for (FT_ULong c = FT_Get_First_Char(f, &gid); gid != 0; c = FT_Get_Next_Char(f, c, &gid)) {
+        char buf[128] = {};
+        if (named && FT_Get_Glyph_Name(f, gid, buf, sizeof buf) == 0 && buf[0]) names.emplace(buf, unsigned(c));
+        names.emplace(agl_name(unsigned(c)), unsigned(c));
+      }
+      FT_Done_Face(f);
+    }
+    it = impl_->glyph_names.emplace(key, std::move(names)).first;
+  }
+  auto at = it->second.find(name);
+  return at == it->second.end() ? 0 : at->second;
 }
 
 FontLibrary::Resolution FontLibrary::resolve(const LogFont& font) {

@@ -89,6 +89,15 @@ class FontLibrary : public FontMeasurer {
   const GlyphMask* glyph_mask(const LogFont& font, unsigned code, bool smooth);
   // Whether the font that draws `font` maps `code` to a glyph of its own.
   bool has_glyph(const LogFont& font, unsigned code);
+  // The name of that glyph as the font file gives it (PostScript's glyph
+  // name, which glyphshow takes), "uniXXXX" (or "uXXXXX") by the code
+  // point for a face without names; empty when the font has no glyph for
+  // `code`.
+  std::string glyph_name(const LogFont& font, unsigned code);
+  // The character the glyph of that name in a font file (and face index)
+  // stands for, by the file's character map; 0 when no character maps to
+  // it. The file's names are read once.
+  unsigned code_point_of_glyph(const std::string& file, int index, const std::string& name);
 
   struct Resolution {
     bool found = false;  // the face itself (or its alias) exists

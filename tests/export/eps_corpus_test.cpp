@@ -66,6 +66,8 @@ std::vector<std::pair<std::string, std::string>> corpus() {
       out.push_back({std::string(folder) + "_" + fs::path(f).stem().string(), et::read_all(f)});
   // Nudged characters far outside the equation's own box.
   out.push_back({"nudged", et::qvf("\\B{\\C(a)\\C[-2000,-1600](b)\\C(c)\\C[3000,1200](d)}")});
+  // A word beyond the code page ("Задача"): its font's own glyph names.
+  out.push_back({"cyrillic", et::qvf("\\B{\\u(1047,1072,1076,1072,1095,1072)}")});
   return out;
 }
 

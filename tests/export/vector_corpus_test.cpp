@@ -3,7 +3,9 @@
 // its equation back as the opens read it; xmllint finds every SVG
 // well-formed and, without embedded fonts, valid against the SVG 1.1 DTD;
 // qpdf finds every PDF sound and pdffonts every font embedded as TrueType
-// in WinAnsi; rsvg-convert and pdftoppm draw them like the program. The
+// in WinAnsi (or, for characters beyond the code page, as a CID TrueType
+// font in Identity-H); rsvg-convert and pdftoppm draw them like the
+// program. The
 // files and pictures stay in test-artifacts/vector-corpus.
 #include "export_helpers.h"
 #include "pictures_helpers.h"
@@ -46,6 +48,8 @@ std::vector<std::pair<std::string, std::string>> corpus() {
   // A wide tilde (a face of its own) over a small base, and radicals alone
   // enough that their strokes weigh in the picture.
   out.push_back({"exports_svg_shapes", et::read_all(et::data_path("exports") + "/svg_shapes.qvf")});
+  // A word beyond the code page ("Задача"), in the text style's face.
+  out.push_back({"cyrillic", et::qvf("\\B{\\u(1047,1072,1076,1072,1095,1072)}")});
   return out;
 }
 
@@ -201,13 +205,18 @@ TEST(VectorCorpus, EveryEquationComesBackAndConsumersReadIt) {
   for (size_t i = 0; i < commands.size(); ++i) {
     EXPECT_EQ(status[i], 0) << commands[i] << "\n" << outputs[i];
     if (commands[i].rfind("pdffonts ", 0) != 0) continue;
+    // The fonts follow the header's rule ("---- ..."); poppler's remarks
+    // may stand before it (it finds fault with the identity map of
+    // characters libharu gives a Unicode font, and reads the text all the
+    // same).
     std::istringstream in(outputs[i]);
     std::string line;
-    std::getline(in, line);
-    std::getline(in, line);
+    while (std::getline(in, line) && line.rfind("----", 0) != 0) {
+    }
     while (std::getline(in, line)) {
       EXPECT_NE(line.find("TrueType"), std::string::npos) << commands[i] << ": " << line;
-      EXPECT_NE(line.find("WinAnsi"), std::string::npos) << commands[i] << ": " << line;
+      const bool unicode = line.find("CID TrueType") != std::string::npos;
+      EXPECT_NE(line.find(unicode ? "Identity-H" : "WinAnsi"), std::string::npos) << commands[i] << ": " << line;
       EXPECT_NE(line.find(" yes "), std::string::npos) << commands[i] << ": " << line;  // embedded
     }
   }
