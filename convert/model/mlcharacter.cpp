@@ -91,7 +91,13 @@ CMlXMLElement MlStrutContainer(CMlBase& element, int strut_kind, bool* semantics
   return pad;
 }
 
-CMlCharacter::CMlCharacter(std::string text, bool wide, int strut_kind)
+CMlCharacter::CMlCharacter(const std::string& text, bool wide, int strut_kind)
+    : text_(text), wide_(wide), strut_kind_(strut_kind) {
+  kind_ = kMlKindCharacter;
+  CountMade();
+}
+
+CMlCharacter::CMlCharacter(std::string&& text, bool wide, int strut_kind)
     : text_(std::move(text)), wide_(wide), strut_kind_(strut_kind) {
   kind_ = kMlKindCharacter;
   CountMade();

@@ -6,7 +6,10 @@
 
 class CMlCharacter : public CMlBase {
  public:
-  CMlCharacter(std::string text, bool wide, int strut_kind);
+  // The text is copied once, or taken over (a short text's copy is its
+  // bytes, so a copy into a parameter and a move out of it would be two).
+  CMlCharacter(const std::string& text, bool wide, int strut_kind);
+  CMlCharacter(std::string&& text, bool wide, int strut_kind);
   bool GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool row,
                       const CMlMathMLExportOptions* options) override;
   std::string GenerateQvf(const CMlImportOptions* options) override;

@@ -133,7 +133,7 @@ std::string unbraced(const std::string& text) {
 bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
   CMlAttribute copy = a;
   int bits = copy.style_bits < 0 ? 0 : copy.style_bits;
-  const std::string& c = token.text;
+  const std::string_view c = token.text.view();
   // The alphabet styles came with newer versions.
   bool alphabets = frame_.Platform() == 0 ? frame_.Version() >= 372 : (frame_.Platform() == 1 && frame_.Version() >= 585);
   auto alphabet = [&](int style_id) {

@@ -1353,10 +1353,13 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
   };
   // A word of the command tables stands there (see word_at).
   auto word_stands = [&](const char* name, size_t len) { return len == key_length || word_at(text, p, name, len); };
+  // The letter after a backslash: the words looked for below by their
+  // spelling are tried only where it is theirs.
+  const char second = c == '\\' && p + 1 < text.size() ? text[p + 1] : '\0';
   // Superscript and subscript characters ("x⁻¹", "a₂"): a run of one kind is
   // one script on what stands before it, as a typesetter that takes Unicode
-  // reads them. In text they are characters.
-  if (scripts_from_characters_ && (c == '\\' || static_cast<unsigned char>(c) >= 0x80)) {
+  // reads them. In text they are characters. (By its code: "\symbol{...}".)
+  if (scripts_from_characters_ && (second == 's' || static_cast<unsigned char>(c) >= 0x80)) {
     size_t end = 0;
     const ScriptCharacter* first = script_character_at(text, p, &end);
     if (first) {
@@ -1403,7 +1406,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
   // function name as LaTeX without amsmath writes a name it lacks.
   static constexpr std::string_view kMathopRm = "\\mathop{\\rm ";
   static constexpr std::string_view kNolimits = "\\nolimits";
-  if (c == '\\' && text.compare(p, kMathopRm.size(), kMathopRm) == 0) {
+  if (second == 'm' && text.compare(p, kMathopRm.size(), kMathopRm) == 0) {
     size_t q = p + kMathopRm.size();
     const size_t name_start = q;
     while (q < text.size() && is_letter(text[q])) ++q;
@@ -1427,7 +1430,8 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
   // dimensions: the number names nothing the equation has; the command is
   // named in a warning, and what follows it (an accent's or a root's
   // content) is read.
-  if (c == '\\' && (text.compare(p, 9, "\\mathchar") == 0 || text.compare(p, 10, "\\delimiter") == 0 ||
+  const bool primitive_letter = second == 'm' || second == 'd' || second == 'r' || second == 'f' || second == 'v';
+  if (primitive_letter && (text.compare(p, 9, "\\mathchar") == 0 || text.compare(p, 10, "\\delimiter") == 0 ||
                     text.compare(p, 11, "\\mathaccent") == 0 || text.compare(p, 8, "\\radical") == 0 ||
                     text.compare(p, 4, "\\fam") == 0 || text.compare(p, 6, "\\vrule") == 0)) {
     size_t q = p + 1;
@@ -2049,6 +2053,9 @@ bool CMlLatex::CharactersFit(std::string_view text) {
 // a "\\left" without its "\\right" within the same group encloses nothing.
 // Every level found is read one level deeper than the level around it.
 bool CMlLatex::NestsDeeperThan(std::string_view text, int most) {
+  // Every level opens with a byte of its own at least: a text no longer
+  // than the bound cannot pass it.
+  if (most >= 0 && text.size() <= static_cast<size_t>(most)) return false;
   struct Level {
     bool fence;     // "\\left", else "{"
     int inner = 0;  // the deepest nesting inside it so far

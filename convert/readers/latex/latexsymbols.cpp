@@ -188,7 +188,7 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       }
       s->SetAttribute(sa);
     } else if (len == 2) {
-      auto* c = new CMlCharacter(ch, true, 0);
+      auto* c = new CMlCharacter(std::move(ch), true, 0);
       parent->AddChild(c);
       CMlAttribute ca = a;
       if (!frame_.CjkFont().empty()) {
@@ -198,9 +198,10 @@ bool CMlLatex::CreateCharacter(const std::string& text, const CMlAttribute& a, C
       }
       c->SetAttribute(ca);
     } else {
-      auto* c = new CMlCharacter(ch, false, 0);
+      CMlAttribute made = MakeCharacterAttribute(ch, a);
+      auto* c = new CMlCharacter(std::move(ch), false, 0);
       parent->AddChild(c);
-      c->SetAttribute(MakeCharacterAttribute(ch, a));
+      c->SetAttribute(std::move(made));
     }
   }
   return true;

@@ -143,7 +143,11 @@ int document_class_size(const std::string& text) {
 class SegmentWalker {
  public:
   explicit SegmentWalker(const std::string& text)
-      : text_(text), document_(text.find("\\begin{document}") != std::string::npos) {}
+      : SegmentWalker(text, text.find("\\begin{document}") != std::string::npos) {}
+  // `document`: whether the text holds "\begin{document}", as the caller
+  // found already; the walk starts at `from`.
+  SegmentWalker(const std::string& text, bool document, size_t from = 0)
+      : text_(text), document_(document), pos_(from) {}
 
   // The next segment from the current position: 0 found (content between
   // begin and end, its row), kMlQvfNotFound when no opening follows,
@@ -252,12 +256,11 @@ class SegmentWalker {
   size_t why_at_ = 0;
 };
 
-// The number of math segments of a text, as CountMath counts them.
-int count_segments(const std::string& text) {
-  SegmentWalker walker(text);
+// The number of math segments of a text, as CountMath counts them; from
+// `walker`'s place on, with `n` counted before it.
+int count_segments(SegmentWalker&& walker, int n = 0) {
   size_t begin = 0, end = 0;
   int row = 0;
-  int n = 0;
   while (n < SHRT_MAX && walker.Next(&begin, &end, &row) == 0) ++n;
   return n;
 }
@@ -275,12 +278,24 @@ struct FirstSegment {
   int row = 0;
 };
 
+// Whether the text holds "\begin{document}" or "\documentclass": one look
+// at each backslash.
+bool holds_document_word(const std::string& text) {
+  static constexpr std::string_view kBegin = "\\begin{document}", kClass = "\\documentclass";
+  for (size_t at = text.find('\\'); at != std::string::npos; at = text.find('\\', at + 1)) {
+    const char next = at + 1 < text.size() ? text[at + 1] : '\0';
+    if ((next == 'b' && text.compare(at, kBegin.size(), kBegin) == 0) ||
+        (next == 'd' && text.compare(at, kClass.size(), kClass) == 0))
+      return true;
+  }
+  return false;
+}
+
 // `first`, when given, gets the first segment the walk found (or that it
 // found none): finding the text's first segment again would give the same.
 bool formula_around_its_segments(const std::string& text, FirstSegment* first = nullptr) {
-  if (text.find("\\begin{document}") != std::string::npos || text.find("\\documentclass") != std::string::npos)
-    return false;
-  SegmentWalker walker(text);
+  if (holds_document_word(text)) return false;
+  SegmentWalker walker(text, false);
   size_t begin = 0, end = 0;
   int row = 0;
   const int code = walker.Next(&begin, &end, &row);
@@ -515,7 +530,12 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // The other formulas of a text are no part of this equation: a caller
   // that reads one says so of the others rather than leave them out unsaid.
   if (!whole && !bare && !frame_.Options().every_block_read) {
-    const int formulas = count_segments(text);
+    // The first segment is not walked again: the count goes on after it (a
+    // text it was found in holds no document).
+    const size_t after_first =
+        first.end + (kLatexMathDelimiters[first.row].whole ? 0 : kLatexMathDelimiters[first.row].close.size());
+    const int formulas = first.code == 0 ? count_segments(SegmentWalker(text, false, after_first), 1)
+                                         : count_segments(SegmentWalker(text));
     if (formulas > 1) {
       AddWarning(index == 1 ? qv::format("The text holds %d formulas; only the first was read.", formulas)
                             : qv::format("The text holds %d formulas; only formula %d was read.", formulas, index),
