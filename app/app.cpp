@@ -499,8 +499,12 @@ class GatheringHost : public qv::Host {
   std::time_t now() override { return user_.now(); }
   int message_box(const std::string& text, const std::string& caption, unsigned style) override {
     if ((style & 0xF) != qv::MB_OK) return user_.message_box(text, caption, style);
-    said.push_back({text, caption, style});
+    said.push_back({text, caption, style, {}});
     return qv::IDOK;
+  }
+  int ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
+                      const std::vector<std::string>& labels) override {
+    return user_.ask_with_labels(text, caption, style, labels);
   }
   std::vector<qv::RecordingHost::Message> said;
 

@@ -7,6 +7,9 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <string>
+#include <vector>
+
 namespace qvapp {
 
 // The toolkit is the window thread's alone: a work thread's beep or message
@@ -21,12 +24,10 @@ void WxHost::beep() {
 
 std::time_t WxHost::now() { return std::time(nullptr); }
 
-int WxHost::message_box(const std::string& text, const std::string& caption, unsigned style) {
-  if (!wxIsMainThread()) {
-    if (wxTheApp) wxTheApp->CallAfter([this, text, caption, style] { message_box(text, caption, style); });
-    // No one is asked: a question takes its safe answer.
-    return (style & 0xF) == qv::MB_OK ? qv::IDOK : qv::IDCANCEL;
-  }
+namespace {
+
+int show_box(const std::string& text, const std::string& caption, unsigned style,
+             const std::vector<std::string>& labels) {
   long flags = 0;
   switch (style & 0xF) {
     case qv::MB_OKCANCEL: flags |= wxOK | wxCANCEL; break;
@@ -41,16 +42,47 @@ int WxHost::message_box(const std::string& text, const std::string& caption, uns
     case qv::MB_ICONINFORMATION: flags |= wxICON_INFORMATION; break;
     default: break;
   }
+  if (style & qv::MB_DEFBUTTON3) flags |= wxCANCEL_DEFAULT;
+  else if (style & qv::MB_DEFBUTTON2) flags |= wxNO_DEFAULT;
   const std::string title = caption.empty() ? std::string(qv::kProductTitle) : caption;
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
   wxMessageDialog dlg(parent, wxString::FromUTF8(qv::narrow_to_utf8(text)),
                       wxString::FromUTF8(qv::narrow_to_utf8(title)), flags);
+  const auto label = [&labels](size_t i) { return wxString::FromUTF8(qv::narrow_to_utf8(labels[i])); };
+  if (labels.size() >= 3 && (style & 0xF) == qv::MB_YESNOCANCEL)
+    dlg.SetYesNoCancelLabels(label(0), label(1), label(2));
+  else if (labels.size() >= 2 && (style & 0xF) == qv::MB_YESNO)
+    dlg.SetYesNoLabels(label(0), label(1));
   switch (dlg.ShowModal()) {
     case wxID_YES: return qv::IDYES;
     case wxID_NO: return qv::IDNO;
     case wxID_CANCEL: return qv::IDCANCEL;
     default: return qv::IDOK;
   }
+}
+
+// A box asked for on a work thread is shown by the window thread.
+bool handed_to_window_thread(const std::string& text, const std::string& caption, unsigned style,
+                             const std::vector<std::string>& labels) {
+  if (wxIsMainThread()) return false;
+  if (wxTheApp) wxTheApp->CallAfter([text, caption, style, labels] { show_box(text, caption, style, labels); });
+  return true;
+}
+
+// No one is asked on a work thread: a question takes its safe answer.
+int answer_without_asking(unsigned style) { return (style & 0xF) == qv::MB_OK ? qv::IDOK : qv::IDCANCEL; }
+
+}  // namespace
+
+int WxHost::message_box(const std::string& text, const std::string& caption, unsigned style) {
+  if (handed_to_window_thread(text, caption, style, {})) return answer_without_asking(style);
+  return show_box(text, caption, style, {});
+}
+
+int WxHost::ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
+                            const std::vector<std::string>& labels) {
+  if (handed_to_window_thread(text, caption, style, labels)) return answer_without_asking(style);
+  return show_box(text, caption, style, labels);
 }
 
 }  // namespace qvapp

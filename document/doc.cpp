@@ -253,9 +253,13 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   g_last_read_warnings.clear();
   // Refused like a missing file: the caller drops the document.
   if (refuse_unless_regular(path)) return false;
+  // Taken before the file is read: a change made while it is read shows
+  // at the next Save.
+  const FileStamp read = file_stamp(path);
   const int kind = document_open_format(path);
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
+    RememberDiskFile(path, read);
     CheckMissingFonts();
     ShowReadWarnings(path);
     return true;
@@ -294,6 +298,7 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     // An empty file: an empty equation under its name, no message.
     ClearModified();
     SetPathName(path, true);
+    RememberDiskFile(path, read);
     return true;
   }
   // The file could not be read: the document stays open untitled, so that a
@@ -313,11 +318,13 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   g_last_read_reason.clear();
   g_last_read_warnings.clear();
   if (refuse_unless_readable(path)) return false;
+  const FileStamp read = file_stamp(path);
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
     else if (g_last_read_out_of_memory) report_out_of_memory(path);
     return false;
   }
+  RememberDiskFile(path, read);
   CheckMissingFonts();
   ShowReadWarnings(path);
   return true;
@@ -421,14 +428,67 @@ bool CQuillvaneDoc::DoSave(const std::string& given, bool replace) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
     return false;
   }
+  // Save writes without a dialog, where nothing else would tell of a file
+  // that changed under the document.
+  if (!given.empty() && !MayWriteOver(path)) return false;
   if (frame) frame->wait_cursor(true);
   const bool ok = SaveByType(type, path);
   if (frame) frame->wait_cursor(false);
   if (!ok) return false;
+  // What was written is what the next Save expects to find. (A change
+  // made between the rename and this look goes unseen: no file system
+  // tells it apart.)
+  RememberDiskFile(path, file_stamp(path));
   saved_path = path;
   if (replace) UpdateAfterChange(&path, true, false, false, false);
   ClearModified();
   return true;
+}
+
+bool CQuillvaneDoc::MayWriteOver(const std::string& path) {
+  const FileStamp now = file_stamp(path);
+  // A file deleted since (or never there) is simply written.
+  if (!now.exists || (path == disk_path && now == disk_stamp)) return true;
+  if (saving_unasked_) return false;
+  // A file the document never read: the ".qvf" beside an opened picture
+  // or page, made since by someone else.
+  if (path != disk_path) return AskToReplace(path);
+  const int answer = host().ask_with_labels(
+      format("%s\n\nThis file has been changed by another window or program since it was opened or last "
+             "saved here.\n\nSave Mine writes this equation over it: the other changes are lost. Reload reads the "
+             "file as it is now: the changes made here are lost. Cancel saves nothing.",
+             utf8_to_narrow(path).c_str()),
+      "", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, {"&Save Mine", "&Reload", "Cancel"});
+  if (answer == IDYES) return true;
+  if (answer == IDNO) ReloadFromDisk();
+  return false;
+}
+
+bool CQuillvaneDoc::SaveUnlessAsked() {
+  saving_unasked_ = true;
+  const bool saved = OnFileSave();
+  saving_unasked_ = false;
+  return saved;
+}
+
+bool CQuillvaneDoc::ReloadFromDisk() {
+  const std::string path = path_name;
+  if (!OpenWithFormat(path, document_open_format(path))) {
+    if (!LastOpenReported()) host().message_box(UnsupportedFileText(path, {}), "", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (view) view->RefreshEquation();
+  return true;
+}
+
+bool CQuillvaneDoc::AskToReplace(const std::string& path) {
+  return host().message_box(format("%s already exists.\nDo you want to replace it?", utf8_to_narrow(path).c_str()),
+                            "", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void CQuillvaneDoc::RememberDiskFile(const std::string& path, const FileStamp& stamp) {
+  disk_path = path;
+  disk_stamp = stamp;
 }
 
 bool CQuillvaneDoc::SaveModified() {

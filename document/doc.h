@@ -9,6 +9,7 @@
 #include "document/commands.h"
 #include "editor/dialog_host.h"
 #include "editor/editor.h"
+#include "platform/safefile.h"
 
 #include <cstddef>
 #include <functional>
@@ -202,6 +203,13 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // written; false when the user cancelled or writing failed.
   bool DoSave(const std::string& path, bool replace);
   bool OnFileSave() { return DoSave(path_name, true); }
+  // Save as it goes without a word: false, with nothing written, where
+  // Save would ask whether to write over its file (MayWriteOver).
+  bool SaveUnlessAsked();
+  // Reads the document's file again into it, as the open did, and forgets
+  // what was changed here; false, after a report, when the file does not
+  // read (the document then stays as it was).
+  bool ReloadFromDisk();
   bool OnFileSaveAs() { return DoSave(std::string(), true); }
   // Asks whether to save a modified document: false when the user cancels
   // or the save fails, so that the window stays.
@@ -266,6 +274,12 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   int last_save_type = 0;
   // The file the last Save or Save As of this document wrote.
   std::string saved_path;
+  // The file this document last read or wrote, and its stamp then (taken
+  // before reading, after writing): Save asks before it writes over that
+  // file once another window or program has changed it, and over a file
+  // at its path that the document never read.
+  std::string disk_path;
+  qv::FileStamp disk_stamp;
   CQuillvaneView* view = nullptr;       // the first view
   // The autosave file of this document (armed by new and open, deleted by
   // a normal close).
@@ -278,7 +292,19 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
  private:
   // The dialogs the palette buttons open on this document (`dialogs`).
   std::unique_ptr<DialogHost> dialog_host_;
+  // Set while SaveUnlessAsked saves: MayWriteOver answers no instead of
+  // asking.
+  bool saving_unasked_ = false;
 
+  // Whether Save may write over what stands at `path` now: true when
+  // nothing is there or it is the file as this document last read or
+  // wrote it; otherwise the user is asked (and may have the file reloaded
+  // instead, which answers false).
+  bool MayWriteOver(const std::string& path);
+  void RememberDiskFile(const std::string& path, const qv::FileStamp& stamp);
+  // "... already exists. Do you want to replace it?", No the default; true
+  // for Yes.
+  static bool AskToReplace(const std::string& path);
   // The readers of a File Open type or of the open handler's table, in
   // order, until one reads the file.
   bool ReadWithFormat(const std::string& path, int format, bool file_open);

@@ -588,6 +588,9 @@ void CQuillvaneDoc::OnFileSaveCopyAs() {
   if (code == 0) {
     path += format_row(kFormatNative)->ending;
     code = kSaveNative;
+    // The dialog asked about the name as typed; the name the copy gets is
+    // asked about here.
+    if (file_stamp(path).exists && !AskToReplace(path)) return;
   }
   // A copy leaves the document as it was: path, title and modified state.
   const bool framework = framework_modified;

@@ -234,24 +234,15 @@ std::vector<FileFilter> save_copy_filters() {
 }
 
 const FileFormat* format_by_last_ending(const std::string& path, FormatRoute route) {
-  const std::string name = ascii_lower(file_name_of(path));
-  const FileFormat* found = nullptr;
-  size_t found_at = 0, found_length = 0;
+  // Only the part after the last "." of the name: an ending that only
+  // starts it ("notes.text") is none, and one earlier in the name is part
+  // of the name.
+  const std::string ending = lower_extension(path);
+  if (ending.empty()) return nullptr;
   for (const FileFormat& f : kFormats)
-    for (const FormatEnding& e : f.endings) {
-      if (!e.text || !(e.routes & route)) continue;
-      const size_t length = std::char_traits<char>::length(e.text);
-      const size_t at = name.rfind(e.text);
-      if (at == std::string::npos) continue;
-      // The one that starts last; of two that start together (".htm",
-      // ".html"), the longer.
-      if (!found || at > found_at || (at == found_at && length > found_length)) {
-        found = &f;
-        found_at = at;
-        found_length = length;
-      }
-    }
-  return found;
+    for (const FormatEnding& e : f.endings)
+      if (e.text && (e.routes & route) && ending == e.text + 1) return &f;
+  return nullptr;
 }
 
 int save_copy_code(int position, const std::string& path) {

@@ -158,16 +158,16 @@ std::string format_description(int format);
 std::vector<FileFilter> open_filters();
 std::vector<FileFilter> save_filters();
 std::vector<FileFilter> save_copy_filters();
-// The row whose ending of a route starts last in the lower-cased file name
-// (of two that start at the same place, the longer): "fig.png.tex" is TeX.
-// Null when the name holds none.
+// The row of a route whose ending is the file name's last one, in lower
+// case: "fig.png.tex" is TeX. Null when the last ending is none of the
+// route's ("q.mml.eps", "notes.text") or the name has none.
 const FileFormat* format_by_last_ending(const std::string& path, FormatRoute route);
 
 // Save Copy As: the code of a filter position that names its format,
 // whatever the name's extension; for the first position (or none) the
-// format of the last ending in the lower-cased file name ("fig.png.tex" is
-// TeX), or 0 when it holds none (the caller then appends ".qvf" and writes
-// the native format).
+// format of the file name's last ending ("fig.png.tex" is TeX), or 0 when
+// that ending is unknown or there is none ("q.mml.eps", "q"): the caller
+// then appends ".qvf" and writes the native format.
 int save_copy_code(int position, const std::string& path);
 // Save Copy As under a filter that names its format: the row of the format
 // the file name's ending names when that is another format ("x.tex" under

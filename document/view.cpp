@@ -333,7 +333,9 @@ bool CQuillvaneView::OnDeactivate() {
   // container to hand it to here.
   if (IsRunEmbedded()) return false;
   if (doc->path_name.empty() || !SavesWhenSuspended(doc->doc_title)) return false;
-  return doc->OnFileSave();
+  // No question comes up while the user is in another program: a file that
+  // changed on disk in the meantime is left for the next Save to ask about.
+  return doc->SaveUnlessAsked();
 }
 
 void CQuillvaneView::OnTimer(int id) {

@@ -15,7 +15,7 @@ int HeadlessHost::message_box(const std::string& text, const std::string& captio
 }
 
 int RecordingHost::message_box(const std::string& text, const std::string& caption, unsigned style) {
-  messages.push_back({text, caption, style});
+  messages.push_back({text, caption, style, {}});
   if (!answers.empty()) {
     int a = answers.front();
     answers.erase(answers.begin());
@@ -24,6 +24,13 @@ int RecordingHost::message_box(const std::string& text, const std::string& capti
   unsigned kind = style & 0xF;
   if (kind == MB_OK) return IDOK;
   return default_answer;
+}
+
+int RecordingHost::ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
+                                   const std::vector<std::string>& labels) {
+  const int answer = message_box(text, caption, style);
+  messages.back().labels = labels;
+  return answer;
 }
 
 namespace {

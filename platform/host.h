@@ -21,6 +21,10 @@ enum : unsigned {
   MB_ICONQUESTION = 0x20,
   MB_ICONWARNING = 0x30,
   MB_ICONINFORMATION = 0x40,
+  // The button that Enter presses: the second (No) or the third (Cancel)
+  // rather than the first.
+  MB_DEFBUTTON2 = 0x100,
+  MB_DEFBUTTON3 = 0x200,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
@@ -33,6 +37,15 @@ class Host {
   virtual int message_box(const std::string& text, const std::string& caption, unsigned style) = 0;
   // Seconds since the epoch.
   virtual std::time_t now() = 0;
+
+  // A question whose buttons say what they do: as message_box with
+  // MB_YESNOCANCEL or MB_YESNO, `labels` naming the Yes, No and Cancel
+  // buttons in that order (the answers stay IDYES, IDNO and IDCANCEL). A
+  // host that cannot name them asks with its usual buttons.
+  virtual int ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
+                              const std::vector<std::string>& /*labels*/) {
+    return message_box(text, caption, style);
+  }
 
   bool ask_yes_no(const std::string& text, const std::string& caption = "") {
     return message_box(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
@@ -54,6 +67,7 @@ class RecordingHost : public Host {
   struct Message {
     std::string text, caption;
     unsigned style;
+    std::vector<std::string> labels;  // of ask_with_labels
   };
   int beeps = 0;
   std::vector<Message> messages;
@@ -63,6 +77,8 @@ class RecordingHost : public Host {
 
   void beep() override { ++beeps; }
   int message_box(const std::string& text, const std::string& caption, unsigned style) override;
+  int ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
+                      const std::vector<std::string>& labels) override;
   std::time_t now() override { return clock; }
 };
 

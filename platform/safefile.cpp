@@ -32,24 +32,82 @@ std::string name_of(const std::string& path) {
 // How many links a path may pass through, as the system allows.
 constexpr int kMaxLinks = 40;
 
-// The file a path names after following every symbolic link, also one that
-// points at a file not made yet.
+// Whether a link found in `folder` may be followed. A folder that anyone
+// may write to and whose sticky bit keeps each file to its owner (/tmp)
+// holds links that other users made, and such a link may point at any
+// file of the user's: writing through it would replace that file. As the
+// system's own guard has it (which does not apply here: the writer
+// resolves links itself and renames onto the file they name, and the
+// guard may be off), a link there is followed only when the user or the
+// folder's owner made it. False, with the reason in `error`, otherwise.
+bool link_may_be_followed(const std::string& folder, const std::string& link, uid_t link_owner, std::string& error) {
+  if (link_owner == ::geteuid()) return true;
+  struct stat dir;
+  if (::stat(folder.c_str(), &dir) != 0) return true;  // the save fails on the folder itself
+  if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || dir.st_uid == link_owner) return true;
+  error = "\"" + link + "\" is a symbolic link that another user made in " + folder +
+          ", a folder anyone may write to: it is not followed, so that the file it points to is not replaced.";
+  return false;
+}
+
+// The path joined with one more name.
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// The file a path names after following every symbolic link on the way,
+// the folders' included, also a last one that points at a file not made
+// yet. Each link is checked before it is followed (link_may_be_followed);
+// the path that comes out passes through none, so that nothing between
+// here and the rename follows one unchecked.
 bool resolve_links(const std::string& path, std::string& out, std::string& error) {
-  out = path;
-  for (int i = 0; i < kMaxLinks; ++i) {
+  // The names still to walk, the next one last.
+  std::vector<std::string> rest;
+  const auto push_names = [&rest](const std::string& p) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at <= p.size()) {
+      const size_t slash = std::min(p.find('/', at), p.size());
+      if (slash > at) names.emplace_back(p, at, slash - at);
+      at = slash + 1;
+    }
+    rest.insert(rest.end(), names.rbegin(), names.rend());
+  };
+  push_names(path);
+  out = !path.empty() && path[0] == '/' ? "/" : "";
+  int links = 0;
+  while (!rest.empty()) {
+    const std::string name = std::move(rest.back());
+    rest.pop_back();
+    if (name == ".") continue;
+    const std::string next = joined(out, name);
     struct stat st;
-    if (::lstat(out.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return true;
+    // A name that is not there (yet), or that cannot be looked at, is left
+    // to the save, which then fails with the system's reason.
+    if (::lstat(next.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) {
+      out = next;
+      continue;
+    }
+    if (++links > kMaxLinks) {
+      error = std::strerror(ELOOP);
+      return false;
+    }
+    if (!link_may_be_followed(out.empty() ? "." : out, next, st.st_uid, error)) return false;
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-    const ssize_t n = ::readlink(out.c_str(), buf.data(), buf.size());
+    const ssize_t n = ::readlink(next.c_str(), buf.data(), buf.size());
     if (n < 0 || static_cast<size_t>(n) >= buf.size()) {
       error = n < 0 ? std::strerror(errno) : "the link changed while it was read";
       return false;
     }
-    std::string link(buf.data(), static_cast<size_t>(n));
-    out = !link.empty() && link[0] == '/' ? link : folder_of(out) + "/" + link;
+    const std::string target(buf.data(), static_cast<size_t>(n));
+    // An absolute target starts again at the root; a relative one goes on
+    // from the link's folder.
+    if (!target.empty() && target[0] == '/') out = "/";
+    push_names(target);
   }
-  error = std::strerror(ELOOP);
-  return false;
+  if (out.empty()) out = ".";
+  return true;
 }
 
 // The folder the system shows this process's open descriptors in, as
@@ -86,6 +144,10 @@ int own_descriptor(const std::string& path) {
     }
     struct stat st;
     if (::lstat(p.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return -1;
+    // Another user's link is not a stream of this process's: the save
+    // refuses it with the reason.
+    std::string refused;
+    if (!link_may_be_followed(folder_of(p), p, st.st_uid, refused)) return -1;
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     const ssize_t n = ::readlink(p.c_str(), buf.data(), buf.size());
     if (n < 0 || static_cast<size_t>(n) >= buf.size()) return -1;
@@ -268,6 +330,18 @@ std::string file_read_failure_text(FileRead why, int err) {
     case FileRead::TooLarge: return "The file is too large.";
     default: return err ? std::strerror(err) : "The file cannot be read.";
   }
+}
+
+FileStamp file_stamp(const std::string& path) {
+  FileStamp stamp;
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return stamp;
+  stamp.exists = true;
+  stamp.device = static_cast<uint64_t>(st.st_dev);
+  stamp.inode = static_cast<uint64_t>(st.st_ino);
+  stamp.size = static_cast<int64_t>(st.st_size);
+  stamp.written = st.st_mtim;
+  return stamp;
 }
 
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max) {

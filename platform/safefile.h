@@ -8,7 +8,11 @@
 // would get (0666 less the umask). A file the user may not write (a
 // read-only one) is refused as a folder the user may not write is, with
 // the system's reason. A symbolic link is followed and its target
-// replaced, so the link stays. The folder is synced after the rename.
+// replaced, so the link stays; but in a folder anyone may write to whose
+// sticky bit keeps files to their owners (/tmp), only a link that the user
+// or the folder's owner made is followed: another user's link there is
+// refused with the reason, wherever it stands on the way to the file. The
+// folder is synced after the rename.
 // The temporary name is short whatever the target's name; a temporary left
 // by a save that was killed is removed by the next save of the same file.
 // A hard-linked target is replaced by a new file: the other names keep the
@@ -22,6 +26,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -85,6 +90,25 @@ extern const char* const kNotRegularFileText;
 // read_regular_file() as a truth value: false when the file cannot be
 // opened or read, is no regular file, or is longer than `max` bytes.
 bool read_file_bytes(const std::string& path, std::vector<uint8_t>& out, size_t max = SIZE_MAX);
+
+// What tells one version of a file from another without reading it: the
+// file itself (device and inode), its size and when it was last written, to
+// the nanosecond. A save through write_file_replacing always makes a new
+// file, so another program's save shows as another inode, and a program
+// that writes the file in place as another time or size.
+struct FileStamp {
+  bool exists = false;
+  uint64_t device = 0, inode = 0;
+  int64_t size = 0;
+  timespec written{};
+  bool operator==(const FileStamp& o) const {
+    return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+           written.tv_sec == o.written.tv_sec && written.tv_nsec == o.written.tv_nsec;
+  }
+};
+// The stamp of the file at `path` (a link followed); `exists` is false when
+// nothing is there or it cannot be looked at.
+FileStamp file_stamp(const std::string& path);
 
 // write_file_replacing() for a file the program writes again whether or not
 // it changed (the lists kept at every close): a file that already holds

@@ -203,4 +203,14 @@ inline int RunAsOtherThanRoot(const std::function<int()>& body) {
       body);
 }
 
+// Makes a symbolic link `link` that points at `target` as a third user
+// would plant it: made by a process of the user who is not root
+// ("nobody"), so that the link is that user's. Only root can do it for
+// another user: false when the tests do not run as root, or the link
+// could not be made.
+inline bool PlantLinkAsAnotherUser(const std::string& target, const std::string& link) {
+  if (::geteuid() != 0) return false;
+  return RunAsOtherThanRoot([&] { return ::symlink(target.c_str(), link.c_str()) == 0 ? 0 : 1; }) == 0;
+}
+
 }  // namespace qvtest

@@ -1050,6 +1050,10 @@ ProgramProcess::State ProgramProcess::window_state() {
   s.maximized = maxed == 2;
   const std::vector<long> active = property(d, DefaultRootWindow(d), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   s.active = !active.empty() && static_cast<Window>(active[0]) == w;
+  if (!active.empty() && !s.active) {
+    const std::vector<long> pid = property(d, static_cast<Window>(active[0]), "_NET_WM_PID", XA_CARDINAL);
+    s.other_window_active = pid.size() == 1 && pid[0] == pid_;
+  }
   XSync(d, False);
   XSetErrorHandler(old);
   XCloseDisplay(d);

@@ -202,12 +202,14 @@ class ProgramProcess {
   void minimize();
   void restore();
   // The main window's state as the window manager keeps it: whether it is
-  // minimized (iconic), maximized, and whether it is the active window.
+  // minimized (iconic), maximized, and whether it is the active window;
+  // and whether another window of the program is (a dialog it shows).
   struct State {
     bool found = false;
     bool iconic = false;
     bool maximized = false;
     bool active = false;
+    bool other_window_active = false;
   };
   State window_state();
   // Asks the main window to close (as its close button does) and waits for

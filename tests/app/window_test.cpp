@@ -11,6 +11,7 @@
 #include "app/frames.h"
 #include "app/ids.h"
 #include "app/mainbars.h"
+#include "app/wxhost.h"
 #include "document/barlayout.h"
 #include "document/commands.h"
 #include "document/doc.h"
@@ -21,14 +22,19 @@
 #include "platform/appsettings.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
+#include "tests/as_user.h"
+#include "tests/read_all.h"
 
 #include <wx/filedlg.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -50,6 +56,16 @@ using namespace at;
 
 bool has_text(CMyDocument* d, const std::string& run) {
   return d && content_of(d).find("\\C(" + run + ")") != std::string::npos;
+}
+
+// Starts the program and types "a" into its new document, as the tests of
+// the file dialogs begin.
+void start_with_an_equation(wxUIActionSimulator& sim) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("a");
+  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
 }
 
 class Window : public UnderWindowManager {};
@@ -836,10 +852,10 @@ void respond(void* dialog, int response) {
 }
 void respond(wxDialog& d, int response) { respond(d.GetHandle(), response); }
 
-// Answers Cancel to each question the toolkit shows over `d` (its "already
-// exists" question, which runs a loop of its own inside the dialog's).
-// Answers how many there were.
-int cancel_questions(wxDialog& d) {
+// Answers each question the toolkit shows over `d` (its "already exists"
+// question, which runs a loop of its own inside the dialog's) as its button
+// of `response` does. Answers how many there were.
+int answer_questions(wxDialog& d, int response) {
   static const auto transient_for = toolkit_call<void* (*)(void*)>("gtk_window_get_transient_for");
   static const auto visible = toolkit_call<int (*)(void*)>("gtk_widget_get_visible");
   static const auto dialog_type = toolkit_call<unsigned long (*)()>("gtk_dialog_get_type");
@@ -849,9 +865,10 @@ int cancel_questions(wxDialog& d) {
   for (void* w : toolkit_toplevels())
     if (w != d.GetHandle() && visible(w) && transient_for(w) == d.GetHandle() && is_a(w, dialog_type()))
       questions.push_back(w);
-  for (void* q : questions) respond(q, kCancelResponse);
+  for (void* q : questions) respond(q, response);
   return static_cast<int>(questions.size());
 }
+int cancel_questions(wxDialog& d) { return answer_questions(d, kCancelResponse); }
 
 // Plays a script on the program's file dialogs (the toolkit's own) once
 // each has come up on the screen and holds still there.
@@ -972,12 +989,8 @@ void folder_loads_late(wxFileDialog& d, const std::string& existing) {
 // File Open and Save Copy As come up in the middle of the screen, whole on
 // it, whatever the main window's place (here low at the right).
 TEST_F(Window, TheFileDialogsComeUpInTheMiddleOfTheScreen) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }));
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
   CMainFrame* frame = GetMainFrame();
   const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
   const wxRect low(screen.GetRight() - 620, screen.GetBottom() - 480, 600, 450);
@@ -1144,12 +1157,8 @@ std::vector<std::string> states_of_held(std::vector<void*>& held) {
 // listening screen reader a missing state set is two toolkit complaints
 // for each event.
 TEST_F(Window, TheFileDialogsChosenWithTheMouseLeaveTheWindowReadable) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
   std::vector<std::string> stateless;
   EXPECT_GT(read_accessible_tree(stateless), 0);
   expect_no_toolkit_complaints();
@@ -1182,12 +1191,8 @@ TEST_F(Window, TheFileDialogsChosenWithTheMouseLeaveTheWindowReadable) {
 TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
   const std::string out = dir() + "/out";
   fs::create_directories(out);
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(a)") != std::string::npos; }));
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
   FileDialogScript script;
   std::string folder;
   script.play = [&](wxFileDialog& d, const wxRect&) {
@@ -1216,12 +1221,8 @@ TEST_F(Window, SaveCopyAsStartsInTheFolderLastUsed) {
 // No writes what the ending says, Yes the type chosen, Cancel nothing. A
 // name whose ending agrees with the type asks nothing.
 TEST_F(Window, SaveCopyAsAsksWhenTheNameEndsAsAnotherType) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
   const std::string picture = dir() + "/picture.png";
   ASSERT_TRUE(active_doc()->core->ExportPng(picture));
   ASSERT_NE(theApp().OpenDocumentFile(picture), nullptr);
@@ -1280,19 +1281,24 @@ TEST_F(Window, SaveCopyAsAsksWhenTheNameEndsAsAnotherType) {
 
 // Save Copy As, chosen from the File menu with the first type left chosen:
 // the name's last ending decides the format, and one earlier in the name
-// is part of the name ("maxwell.png.tex" is TeX, not PNG).
+// is part of the name ("maxwell.png.tex" is TeX, not PNG). An unknown last
+// ending is as none: the copy is the editor's own file with ".qvf" added
+// ("q.mml.eps.qvf"), and where a file of that name is there the user is
+// asked first (No keeps it).
 TEST_F(Window, SaveCopyAsWritesWhatTheLastEndingSays) {
-  ASSERT_TRUE(theApp().Start({}));
-  ASSERT_TRUE(window_painted());
   wxUIActionSimulator sim;
-  ASSERT_TRUE(pump_until(keys_reach_view));
-  sim.Text("a");
-  ASSERT_TRUE(pump_until([] { return has_text(active_doc(), "a"); }));
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
+  qvtest::write_all(dir() + "/p.xyz.qvf", "kept");
   struct Step {
     std::string name;
     std::string kind;  // what the file holds
+    std::string file;  // the file written, when not the name
+    int answer;        // to the question, 0 for none
   };
-  const std::vector<Step> steps = {{"maxwell.png.tex", "tex"}, {"maxwell.pdf.svg", "svg"}, {"maxwell.svg.pdf", "pdf"}};
+  const std::vector<Step> steps = {{"maxwell.png.tex", "tex", "", 0},   {"maxwell.pdf.svg", "svg", "", 0},
+                                   {"maxwell.svg.pdf", "pdf", "", 0},   {"q.mml.eps", "qvf", "q.mml.eps.qvf", 0},
+                                   {"q.pdf.ps", "qvf", "q.pdf.ps.qvf", 0}, {"q.tex.txt", "text", "", 0},
+                                   {"p.xyz", "kept", "p.xyz.qvf", qv::IDNO}};
   FileDialogScript script;
   script.play = [&](wxFileDialog& d, const wxRect&) {
     const Step& step = steps.at(static_cast<size_t>(script.shown - 1));
@@ -1310,21 +1316,243 @@ TEST_F(Window, SaveCopyAsWritesWhatTheLastEndingSays) {
   };
   const auto kind = [](const std::string& path) -> std::string {
     const std::string bytes = read_all(path);
+    if (bytes == "kept") return "kept";
     if (bytes.rfind("\x89PNG", 0) == 0) return "png";
     if (bytes.rfind("%PDF", 0) == 0) return "pdf";
     if (bytes.find("<svg") != std::string::npos) return "svg";
-    return bytes.find("\\begin{document}") != std::string::npos ? "tex" : "other";
+    if (bytes.find("\\CONTENT") != std::string::npos) return "qvf";
+    if (bytes.find("\\begin{document}") != std::string::npos) return "tex";
+    return bytes.empty() ? "" : "text";
   };
   for (size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE(steps[i].name);
+    const Step& step = steps[i];
+    SCOPED_TRACE(step.name);
+    const size_t asked = host.messages.size();
+    if (step.answer) host.answers = {step.answer};
     choose_with_mouse(sim, "File", qv::ID_FILE_SAVE_COPY_AS);
     ASSERT_TRUE(pump_until([&] { return script.done(static_cast<int>(i) + 1); }));
     ASSERT_FALSE(script.broken);
     drain_events();
-    ASSERT_TRUE(fs::exists(dir() + "/" + steps[i].name));
-    EXPECT_EQ(kind(dir() + "/" + steps[i].name), steps[i].kind);
+    const std::string file = dir() + "/" + (step.file.empty() ? step.name : step.file);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(kind(file), step.kind);
+    if (!step.file.empty()) {
+      EXPECT_FALSE(fs::exists(dir() + "/" + step.name)) << "a file under the name as typed";
+    }
+    ASSERT_EQ(host.messages.size(), asked + (step.answer ? 1 : 0)) << host.messages.back().text;
+    if (step.answer) {
+      EXPECT_EQ(host.messages.back().text, file + " already exists.\nDo you want to replace it?");
+    }
   }
-  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// Two editors, one file: this program, another one (its own settings and
+// runtime folder, so that the file is not handed over) and then a third
+// that writes the file. Ctrl+S over a file that another program saved
+// since this window read or wrote it asks first, in the toolkit's own
+// message box: Enter there is Cancel (nothing saved), Reload takes the file
+// as it is now, Save Mine writes over it. The other editor asks the same
+// of this one's save. The window's own saves, and a file deleted since,
+// ask nothing.
+TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
+  const std::string file = dir() + "/c.qvf", theirs = dir() + "/theirs.qvf";
+  for (const auto& [path, run] : {std::pair{file, "x"}, std::pair{theirs, "xyz"}})
+    std::ofstream(path, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C("
+                                           << run << ")}}";
+  const auto on_disk = [&](const std::string& run) {
+    return read_all(file).find("\\C(" + run + ")") != std::string::npos;
+  };
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(window_painted());
+  CMyDocument* mine = active_doc();
+  wxUIActionSimulator sim;
+  ProgramProcess other(dir() + "/other-home", {file});
+  wxRect placed;
+  ASSERT_TRUE(other.outer_rect(placed)) << "the other editor showed no window";
+  // Keys into the other editor's equation, once the window manager has
+  // made it the active window (as a click on its task-bar entry does).
+  const auto type_into_other = [&](const std::string& keys) {
+    other.restore();
+    ASSERT_TRUE(pump_until([&] { return other.window_state().active; }));
+    sim.Char(WXK_END);
+    sim.Text(keys.c_str());
+    sim.Char('s', wxMOD_CONTROL);
+  };
+  const auto type_here = [&](const std::string& keys, const std::string& shown) {
+    give_keyboard_to(GetMainFrame());
+    aim_at_view(sim);
+    ASSERT_TRUE(pump_until(keys_reach_view));
+    sim.Char(WXK_END);
+    sim.Text(keys.c_str());
+    ASSERT_TRUE(pump_until([&] { return has_text(mine, shown); })) << content_of(mine);
+  };
+
+  // The question, answered by a key once it has the keyboard.
+  qvapp::WxHost boxes;
+  struct HostBack {
+    qv::Host& host;
+    ~HostBack() { qv::set_host(&host); }
+  } host_back{host};
+  qv::set_host(&boxes);
+  struct Answer : wxModalDialogHook {
+    int Enter(wxDialog* d) override {
+      auto* box = dynamic_cast<wxMessageDialog*>(d);
+      shown.push_back(box ? box->GetMessage().utf8_string() : "?");
+      wxTheApp->CallAfter([this, d] {
+        // The toolkit's own box: up once the window manager gave it the
+        // keyboard.
+        if (!pump_until([d] { return has_keyboard(*d); })) ADD_FAILURE() << "the question never had the keyboard";
+        wxUIActionSimulator keys;
+        if (key == 'r' || key == 's') keys.Char(key, wxMOD_ALT);
+        else keys.Char(key);
+      });
+      return wxID_NONE;
+    }
+    void Exit(wxDialog*) override {}
+    std::vector<std::string> shown;
+    int key = WXK_RETURN;
+  } answer;
+  answer.Register();
+  // Ctrl+S here; how many questions it asked.
+  const auto save = [&](int key) {
+    answer.key = key;
+    const size_t asked = answer.shown.size();
+    sim.Char('s', wxMOD_CONTROL);
+    drain_events();
+    return answer.shown.size() - asked;
+  };
+
+  // The other editor saves first.
+  ASSERT_NO_FATAL_FAILURE(type_into_other("b"));
+  ASSERT_TRUE(pump_until([&] { return on_disk("xb"); })) << read_all(file);
+  // This one saves over it: asked; Enter is Cancel.
+  ASSERT_NO_FATAL_FAILURE(type_here("a", "xa"));
+  EXPECT_EQ(save(WXK_RETURN), 1u);
+  EXPECT_TRUE(on_disk("xb"));
+  EXPECT_TRUE(mine->IsModified());
+  ASSERT_FALSE(answer.shown.empty());
+  EXPECT_EQ(answer.shown.back(), file +
+                                     "\n\nThis file has been changed by another window or program since it was opened "
+                                     "or last saved here.\n\nSave Mine writes this equation over it: the other changes "
+                                     "are lost. Reload reads the file as it is now: the changes made here are lost. "
+                                     "Cancel saves nothing.");
+  // Reload: the other editor's equation; the next save asks nothing.
+  EXPECT_EQ(save('r'), 1u);
+  ASSERT_TRUE(pump_until([&] { return has_text(mine, "xb") && !mine->IsModified(); })) << content_of(mine);
+  ASSERT_NO_FATAL_FAILURE(type_here("c", "xbc"));
+  EXPECT_EQ(save(WXK_RETURN), 0u);
+  ASSERT_TRUE(pump_until([&] { return on_disk("xbc"); }));
+  // The other editor's save over it is asked about there: Escape.
+  ASSERT_NO_FATAL_FAILURE(type_into_other("d"));
+  ASSERT_TRUE(pump_until([&] { return other.window_state().other_window_active; })) << "the other editor did not ask";
+  sim.Char(WXK_ESCAPE);
+  ASSERT_TRUE(pump_until([&] { return other.window_state().active; }));
+  EXPECT_TRUE(on_disk("xbc"));
+  // A third program writes the file: Save Mine.
+  ASSERT_EQ(std::system(("cp " + theirs + " " + file).c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(type_here("e", "xbce"));
+  EXPECT_EQ(save('s'), 1u);
+  ASSERT_TRUE(pump_until([&] { return on_disk("xbce"); }));
+  EXPECT_FALSE(mine->IsModified());
+  // Deleted since: written without a question.
+  fs::remove(file);
+  ASSERT_NO_FATAL_FAILURE(type_here("f", "xbcef"));
+  EXPECT_EQ(save(WXK_RETURN), 0u);
+  ASSERT_TRUE(pump_until([&] { return on_disk("xbcef"); }));
+}
+
+// A link that another user planted in a folder anyone may write to with
+// the sticky bit (as /tmp), pointing at the user's file: Save As and Save
+// Copy As to it through their dialogs, and Ctrl+S of a document opened
+// through it, are refused with the reason, and the file keeps its bytes.
+// The user's own link there is followed. Saved as a user who is not root.
+TEST_F(Window, SavesRefuseALinkAnotherUserPlantedInASharedFolder) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string home = dir() + "/home", shared = dir() + "/shared";
+  fs::create_directories(home);
+  fs::create_directories(shared);
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string thesis = home + "/thesis.qvf";
+  std::ofstream(thesis, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  const std::string mine = read_all(thesis);
+  for (const char* name : {"/report.qvf", "/copy.tex"})
+    ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(thesis, shared + name));
+  ASSERT_EQ(::symlink((home + "/own.tex").c_str(), (shared + "/own.tex").c_str()), 0);
+
+  wxUIActionSimulator sim;
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  // Each dialog in turn: the name chosen under the first type; the toolkit
+  // asks about the name, which is there (a link), and the user says
+  // Replace.
+  const std::vector<std::string> chosen = {shared + "/report.qvf", shared + "/copy.tex", shared + "/own.tex"};
+  FileDialogScript script;
+  // The toolkit's question comes after the dialog's answer and runs a loop
+  // of its own inside the dialog's: it is answered from a timer, which
+  // runs there too, once it is up.
+  wxTimer replace;
+  replace.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+    if (!script.seen || answer_questions(*script.seen, kAcceptResponse) > 0) replace.Stop();
+  });
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    const std::string& path = chosen.at(static_cast<size_t>(script.shown - 1));
+    d.SetPath(qvapp::PathToWx(path));
+    d.SetFilterIndex(0);
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetFilename()) == qv::file_name_of(path); })) {
+      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetFilename()) << "\"";
+      script.fail(d);
+      return;
+    }
+    replace.Start(20);
+    respond(d, kAcceptResponse);
+  };
+  const auto refused = [&](size_t asked, const std::string& link) {
+    if (host.messages.size() != asked + 1) return ::testing::AssertionFailure() << host.messages.size() - asked << " messages";
+    const std::string& text = host.messages.back().text;
+    if (text.find("\"" + link + "\" is a symbolic link that another user made in " + shared) == std::string::npos)
+      return ::testing::AssertionFailure() << text;
+    return ::testing::AssertionSuccess();
+  };
+  size_t asked = host.messages.size();
+  choose_with_mouse(sim, "File", qv::ID_FILE_SAVE_AS);
+  ASSERT_TRUE(pump_until([&] { return script.done(1); }));
+  ASSERT_FALSE(script.broken);
+  drain_events();
+  EXPECT_TRUE(refused(asked, shared + "/report.qvf"));
+  EXPECT_TRUE(active_doc()->IsModified());
+  asked = host.messages.size();
+  choose_with_mouse(sim, "File", qv::ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(pump_until([&] { return script.done(2); }));
+  ASSERT_FALSE(script.broken);
+  drain_events();
+  EXPECT_TRUE(refused(asked, shared + "/copy.tex"));
+  EXPECT_EQ(read_all(thesis), mine);
+  // The user's own link in the same folder: the copy goes where it points.
+  asked = host.messages.size();
+  choose_with_mouse(sim, "File", qv::ID_FILE_SAVE_COPY_AS);
+  ASSERT_TRUE(pump_until([&] { return script.done(3); }));
+  ASSERT_FALSE(script.broken);
+  drain_events();
+  EXPECT_EQ(host.messages.size(), asked);
+  EXPECT_NE(read_all(home + "/own.tex").find("\\begin{document}"), std::string::npos);
+
+  // A document opened through the planted link reads; Ctrl+S is refused.
+  CMyDocument* opened = theApp().OpenDocumentFile(shared + "/report.qvf");
+  ASSERT_NE(opened, nullptr);
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until([&] { return active_doc() == opened && keys_reach_view(); }));
+  sim.Char(WXK_END);
+  sim.Text("b");
+  ASSERT_TRUE(pump_until([&] { return has_text(opened, "xb"); }));
+  asked = host.messages.size();
+  sim.Char('s', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return host.messages.size() > asked; }));
+  drain_events();
+  EXPECT_TRUE(refused(asked, shared + "/report.qvf"));
+  EXPECT_TRUE(opened->IsModified());
+  EXPECT_EQ(read_all(thesis), mine);
 }
 
 // Save As shows the name without an ending, all of it selected: a name typed

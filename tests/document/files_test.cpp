@@ -353,6 +353,90 @@ TEST_F(Files, AReadOnlyFileIsNotReplaced) {
   EXPECT_NE(read_all(path), before);
 }
 
+// Save asks before it writes over its file once another program or window
+// has changed it since this document read or wrote it: Cancel saves
+// nothing, Reload takes the file as it is now, Save Mine writes over it.
+// The document's own saves, and a file deleted since, ask nothing. A file
+// at the path Save writes that the document never read (the ".qvf" beside
+// an opened LaTeX file) is asked about too, No by default.
+TEST_F(Files, SaveAsksBeforeWritingOverAFileChangedSinceItWasRead) {
+  const std::string path = typed_file("c.qvf", "x");
+  const std::string theirs = typed_file("theirs.qvf", "a");  // "xa"
+  new_document();
+  ASSERT_TRUE(doc->OnOpenDocument(path));
+  doc->frame = &dialogs;
+  // Another program writes the file in place.
+  write_all(path, read_all(theirs));
+  press("b");
+  const std::string mine = qvf_of(*doc);
+  host.messages.clear();
+  host.answers = {qv::IDCANCEL};
+  EXPECT_FALSE(doc->OnFileSave());
+  ASSERT_EQ(host.messages.size(), 1u);
+  const qv::RecordingHost::Message asked = host.messages[0];
+  EXPECT_EQ(asked.text, path +
+                            "\n\nThis file has been changed by another window or program since it was opened or last "
+                            "saved here.\n\nSave Mine writes this equation over it: the other changes are lost. "
+                            "Reload reads the file as it is now: the changes made here are lost. Cancel saves nothing.");
+  EXPECT_EQ(asked.labels, (std::vector<std::string>{"&Save Mine", "&Reload", "Cancel"}));
+  EXPECT_EQ(asked.style & 0xF, qv::MB_YESNOCANCEL);
+  EXPECT_TRUE(asked.style & qv::MB_DEFBUTTON3) << "Enter must press Cancel";
+  EXPECT_EQ(read_all(path), read_all(theirs));
+  EXPECT_TRUE(doc->IsModified());
+
+  // Reload: the document holds their equation, unchanged; then its own
+  // save asks nothing.
+  host.answers = {qv::IDNO};
+  EXPECT_FALSE(doc->OnFileSave());
+  EXPECT_EQ(without_date(qvf_of(*doc)), without_date(read_all(theirs)));
+  EXPECT_FALSE(doc->IsModified());
+  EXPECT_EQ(read_all(path), read_all(theirs));
+  press("c");
+  host.messages.clear();
+  EXPECT_TRUE(doc->OnFileSave());
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+
+  // Another editor's save (a new file renamed over it): Save Mine writes.
+  std::string error;
+  ASSERT_TRUE(qv::write_file_replacing(path, read_all(theirs), error)) << error;
+  press("d");
+  const std::string kept = qvf_of(*doc);
+  // The save made when the program loses the keyboard asks nothing then:
+  // it leaves the file to the next Save.
+  EXPECT_FALSE(doc->SaveUnlessAsked());
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(read_all(path), read_all(theirs));
+  host.answers = {qv::IDYES};
+  EXPECT_TRUE(doc->OnFileSave());
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(without_date(read_all(path)), without_date(kept));
+  EXPECT_NE(without_date(kept), without_date(mine));
+  // Deleted since: written without a word.
+  fs::remove(path);
+  press("e");
+  EXPECT_TRUE(doc->OnFileSave());
+  EXPECT_EQ(host.messages.size(), 1u);
+  EXPECT_TRUE(fs::exists(path));
+
+  // A LaTeX file opened and saved: its ".qvf", made since by someone else.
+  const std::string tex = tmp + "/q.tex";
+  ASSERT_TRUE(doc->ExportLatex(tex, 1));
+  new_document();
+  doc->frame = &dialogs;
+  ASSERT_TRUE(doc->OnOpenDocument(tex));
+  write_all(tex + ".qvf", "someone else's");
+  host.messages.clear();
+  host.answers = {qv::IDNO};
+  EXPECT_FALSE(doc->OnFileSave());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, tex + ".qvf already exists.\nDo you want to replace it?");
+  EXPECT_TRUE(host.messages[0].style & qv::MB_DEFBUTTON2) << "Enter must press No";
+  EXPECT_EQ(read_all(tex + ".qvf"), "someone else's");
+  host.answers = {qv::IDYES};
+  EXPECT_TRUE(doc->OnFileSave());
+  EXPECT_NE(read_all(tex + ".qvf"), "someone else's");
+}
+
 TEST_F(Files, SaveAsNamesAndFormats) {
   press("a");
   struct Case {

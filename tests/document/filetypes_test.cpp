@@ -160,9 +160,10 @@ TEST(FileTypes, FilterPositionsSelectTheirFormats) {
 }
 
 // Save Copy As under its first filter goes by the name's last ending: a
-// known ending earlier in the name is part of the name. An ending still
-// counts where it begins a longer one ("notes.text"), and a folder's name
-// never does.
+// known ending earlier in the name is part of the name, and every unknown
+// last ending is as none (0: the copy is native, ".qvf" added), also one
+// that a known ending begins ("notes.text") or that follows a known one
+// ("q.mml.eps"). A folder's name never counts.
 TEST(FileTypes, SaveCopyAsGoesByTheLastEnding) {
   struct Case {
     const char* path;
@@ -171,7 +172,9 @@ TEST(FileTypes, SaveCopyAsGoesByTheLastEnding) {
   for (const Case& c : {Case{"maxwell.png.tex", kSaveAmsLatex}, Case{"maxwell.pdf.svg", kSaveSvg},
                         Case{"maxwell.tex.png", kSavePng}, Case{"/d/Maxwell.QVF.JPEG", kSaveJpeg},
                         Case{"fig.html.htm", kSaveMathml}, Case{"eq.txt.mathtxt", kSaveSpeech},
-                        Case{"notes.text", kSaveAmsLatex}, Case{"/shots.png/eq", 0}, Case{"eq.png.draft", kSavePng}}) {
+                        Case{"q.tex.txt", kSaveAsciimath}, Case{"q.xyz", 0}, Case{"q.mml.eps", 0},
+                        Case{"q.pdf.ps", 0}, Case{"q.svg.eps", 0}, Case{"notes.text", 0}, Case{"/shots.png/eq", 0},
+                        Case{"eq.png.draft", 0}, Case{"eq.png.", 0}}) {
     EXPECT_EQ(save_copy_code(1, c.path), c.code) << c.path;
     EXPECT_EQ(save_copy_code(-1, c.path), c.code) << c.path;
   }
@@ -182,6 +185,7 @@ TEST(FileTypes, SaveCopyAsGoesByTheLastEnding) {
   named = save_copy_ending_differs(7, "fig.png.tex");
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(named->save_type, kSaveAmsLatex);
+  EXPECT_EQ(save_copy_ending_differs(7, "fig.tex.draft"), nullptr);
 }
 
 // Each route's endings in the order it seeks them, with the format each

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 #include "platform/tips.h"
+#include "tests/as_user.h"
 #include "tests/read_all.h"
 #include "tests/watched_fifos.h"
 
@@ -76,6 +77,75 @@ TEST_F(SafeSave, SymbolicLinksStayAndTheirTargetsChange) {
   ASSERT_EQ(symlink("loop1", (dir_ + "/loop2").c_str()), 0);
   ASSERT_EQ(symlink("loop2", (dir_ + "/loop1").c_str()), 0);
   EXPECT_FALSE(save(dir_ + "/loop1", "x"));
+}
+
+// In a folder anyone may write to with the sticky bit (as /tmp), a link
+// another user planted is not followed, wherever it stands on the way to
+// the file (the file itself, a folder of its path, a link of a chain the
+// user's own link starts): the file it points to keeps its bytes, a
+// dangling one makes no file, and the reason names the link. The user's
+// own links there, and the folder owner's, are followed. Saved as a user
+// who is not root.
+TEST_F(SafeSave, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string home = dir_ + "/home", shared = dir_ + "/shared";
+  constexpr uid_t kFolderOwner = 4321;
+  ASSERT_EQ(chmod(dir_.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(home.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir(shared.c_str(), 0755), 0);
+  ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  put(home + "/thesis.tex", "mine");
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(home + "/thesis.tex", shared + "/report.tex"));
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(home + "/made.tex", shared + "/dangling.tex"));
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(home, shared + "/folder"));
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser("report.tex", shared + "/relative.tex"));
+  ASSERT_EQ(symlink((shared + "/report.tex").c_str(), (home + "/chain.tex").c_str()), 0);
+  // The user's own link and the folder owner's.
+  ASSERT_EQ(symlink((home + "/own.tex").c_str(), (shared + "/own.tex").c_str()), 0);
+  ASSERT_EQ(symlink((home + "/owner.tex").c_str(), (shared + "/owner.tex").c_str()), 0);
+  ASSERT_EQ(lchown((shared + "/owner.tex").c_str(), kFolderOwner, kFolderOwner), 0);
+
+  struct Case {
+    std::string path, link;  // the path saved; the link refused ("": saved)
+    std::string written;     // the file that then holds the bytes
+  };
+  const Case cases[] = {
+      {shared + "/report.tex", shared + "/report.tex", ""},
+      {shared + "/dangling.tex", shared + "/dangling.tex", ""},
+      {shared + "/folder/thesis.tex", shared + "/folder", ""},
+      {shared + "/relative.tex", shared + "/relative.tex", ""},
+      {home + "/chain.tex", shared + "/report.tex", ""},
+      {shared + "/own.tex", "", home + "/own.tex"},
+      {shared + "/owner.tex", "", home + "/owner.tex"},
+  };
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    last_error_.clear();
+    EXPECT_EQ(save(c.path, "replaced"), c.link.empty()) << last_error_;
+    if (c.link.empty()) {
+      EXPECT_EQ(qvtest::read_all(c.written), "replaced");
+    } else {
+      EXPECT_NE(last_error_.find("\"" + c.link + "\" is a symbolic link that another user made"), std::string::npos)
+          << last_error_;
+    }
+  }
+  EXPECT_EQ(qvtest::read_all(home + "/thesis.tex"), "mine");
+  struct stat st;
+  EXPECT_NE(lstat((home + "/made.tex").c_str(), &st), 0);
+  for (const char* link : {"/report.tex", "/dangling.tex", "/folder"}) {
+    ASSERT_EQ(lstat((shared + link).c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << link;
+  }
+  // Nothing half-made is left on either side.
+  for (const std::string& folder : {home, shared}) {
+    DIR* d = opendir(folder.c_str());
+    ASSERT_NE(d, nullptr);
+    while (const dirent* e = readdir(d)) EXPECT_NE(std::string(e->d_name).rfind(".qv", 0), 0u) << e->d_name;
+    closedir(d);
+  }
 }
 
 TEST_F(SafeSave, ModeAndOwnershipAreKept) {

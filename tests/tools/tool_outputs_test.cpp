@@ -288,4 +288,61 @@ TEST(QvtoolOutputs, AReadOnlyOutputFileIsKept) {
   EXPECT_NE(qvtest::read_all(writable), "old");
 }
 
+// In a folder anyone may write to with the sticky bit (as /tmp), a link
+// that another user planted there, pointing at one of the user's files, is
+// not followed by any command that writes (nor by the batch's own
+// redirection): the file keeps its bytes, a dangling link makes no file,
+// and the reason is said. The user's own link there is followed. Run as a
+// user who is not root.
+TEST(QvtoolOutputs, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string dir = Folder("qvtool-planted-links");
+  const std::string home = dir + "/home", shared = dir + "/shared";
+  std::filesystem::create_directories(home);
+  std::filesystem::create_directories(shared);
+  ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+  const std::string victim = home + "/thesis.tex";
+  qvtest::write_all(victim, "mine");
+  std::vector<std::string> commands = {
+      "convert --to latex " + kIn + " @",       "qvf " + kIn + " @",
+      "export --to png " + kIn + " @",          "export --to mathml " + kIn + " @",
+      "render " + kIn + " @",                   "open " + dir + "/source.png @",
+      "convert --to latex " + kIn + " >@",
+  };
+  ASSERT_EQ(qvtest::RunQvtool("export --to png " + kIn + " " + dir + "/source.png"), 0);
+  std::string list;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    // Each command once over a link to the user's file, once over one that
+    // points where no file is yet.
+    for (const std::string& target : {victim, home + "/new" + n}) {
+      const std::string link = shared + "/" + (target == victim ? "report" : "dangling") + n;
+      ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(target, link));
+      std::string line = commands[i];
+      line.replace(line.find('@'), 1, link);
+      list += line + " 2>" + link + ".err\n";
+    }
+  }
+  ASSERT_EQ(::symlink((home + "/own.tex").c_str(), (shared + "/own.tex").c_str()), 0);
+  list += "convert --to latex " + kIn + " " + shared + "/own.tex\n";
+  qvtest::write_all(dir + "/list", list);
+  const std::string statuses = dir + "/statuses", err = dir + "/batch.err";
+  ASSERT_EQ(qvtest::ShellAsUser(std::string(QVTOOL) + " batch " + dir + "/list >" + statuses + " 2>" + err), 0);
+  std::string expected;
+  for (const std::string& c : commands) expected += c.find(">@") != std::string::npos ? "2\n2\n" : "1\n1\n";
+  EXPECT_EQ(qvtest::read_all(statuses), expected + "0\n");
+  EXPECT_EQ(qvtest::read_all(victim), "mine");
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string n = std::to_string(i);
+    EXPECT_FALSE(std::filesystem::exists(home + "/new" + n)) << commands[i];
+    for (const std::string& link : {shared + "/report" + n, shared + "/dangling" + n}) {
+      // The batch says it of its own redirection, the command of its output.
+      const std::string said = qvtest::read_all(commands[i].find(">@") != std::string::npos ? err : link + ".err");
+      EXPECT_NE(said.find("is a symbolic link that another user made"), std::string::npos)
+          << commands[i] << ": " << said;
+    }
+  }
+  EXPECT_NE(qvtest::read_all(home + "/own.tex").find("\\sqrt"), std::string::npos);
+}
+
 }  // namespace
