@@ -226,8 +226,8 @@ TEST_F(Clipboard, CopyAsTextGivesOtherProgramsEveryCharacterAsItIs) {
 }
 
 // Plain words from another program, as the user guide tells: Paste reads
-// them as a formula (AsciiMath: each "o" an omicron, the blank gone),
-// Paste as Text types them in, the blank as a space.
+// them as a formula (AsciiMath: a lone "o" an omicron, "or" the word, the
+// blank gone), Paste as Text types them in, the blank as a space.
 TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
@@ -236,11 +236,11 @@ TEST_F(Clipboard, PastedWordsAreReadAsAFormulaUnlessPastedAsText) {
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('v', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("rld") != std::string::npos; })) << tree_of(*core);
+  ASSERT_TRUE(pump_until([&] { return tree_of(*core).find("(ld)") != std::string::npos; })) << tree_of(*core);
   constexpr char kOmicron[] = "\\S(348)";
   const std::string read = tree_of(*core);
-  EXPECT_NE(read.find(std::string("\\C(hell)") + kOmicron + "\\C(w)" + kOmicron + "\\C(rld)"), std::string::npos)
-      << read;
+  EXPECT_NE(read.find(std::string("\\C(hell)") + kOmicron + "\\C(w)"), std::string::npos) << read;
+  EXPECT_NE(read.find("(or)\\C(ld)"), std::string::npos) << read;
 
   sim.Char('a', wxMOD_CONTROL);
   sim.Char(WXK_DELETE);

@@ -171,7 +171,7 @@ TEST_F(NudgedPictures, EveryPictureHoldsAPartNudgedPastAnyEdge) {
 
     // A raster picture is the frame at its rate, to the rounding of a
     // layout at that rate (a pixel or two).
-    auto expect_frame = [&](Size s, int rate, const std::string& what) {
+    auto expect_frame = [&, frame_w = frame_w, frame_h = frame_h](Size s, int rate, const std::string& what) {
       EXPECT_NEAR(s.w, frame_w * rate / 100, 3) << what;
       EXPECT_NEAR(s.h, frame_h * rate / 100, 3) << what;
     };
