@@ -60,7 +60,9 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 CQuillvaneApp& theApp() { return *static_cast<CQuillvaneApp*>(wxApp::GetInstance()); }
@@ -520,8 +522,14 @@ std::string failure_reason(const std::string& path, const std::vector<qv::Record
     std::string text = m.text;
     for (const std::string& name : {path, qvapp::PathForMessage(path)})
       if (!name.empty() && text.rfind(name, 0) == 0) text.erase(0, name.size());
-    for (char& c : text)
-      if (c == '\n' || c == '\r') c = ' ';
+    // Its lines, and the blank lines between them, as one line.
+    std::string joined;
+    for (char c : text) {
+      const bool end = c == '\n' || c == '\r';
+      if (!end) joined += c;
+      else if (!joined.empty() && joined.back() != ' ') joined += ' ';
+    }
+    text = std::move(joined);
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string::npos) continue;
     const size_t last = text.find_last_not_of(' ');

@@ -1,5 +1,6 @@
 #include "app/filenames.h"
 #include "platform/codepage.h"
+#include "platform/filenames.h"
 
 #include <wx/strconv.h>
 
@@ -23,7 +24,7 @@ wxString PathForDisplay(const std::string& path) {
   return wxString::FromUTF8(qv::utf16_to_utf8(qv::utf8_to_utf16(path)));
 }
 
-std::string PathForMessage(const std::string& path) { return qv::utf8_to_narrow(path); }
+std::string PathForMessage(const std::string& path) { return qv::FileNameForMessage(path); }
 
 void KeepCommandLine(const std::vector<std::string>& args) { g_command_line = args; }
 

@@ -26,7 +26,8 @@ wxString PathToWx(const std::string& path);
 std::string PathFromWx(const wxString& path);
 // A name as the user reads it (titles, menus).
 wxString PathForDisplay(const std::string& path);
-// The same in the program's code page, for its messages.
+// The same in the program's code page, for its messages, on one line (a
+// control character shown as its escape, qv::FileNameForMessage).
 std::string PathForMessage(const std::string& path);
 
 // The command line's arguments, without the program's name, as the program

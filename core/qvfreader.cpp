@@ -15,6 +15,7 @@
 #include "platform/threadcache.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cfloat>
 #include <cstring>
 #include <string_view>
@@ -1768,6 +1769,25 @@ void ceqn_import_mgr::warn(const std::string& sentence) {
   }
   if (warnings.size() > kMostWarnings) return;
   warnings.push_back(sentence);
+}
+
+std::string qvf_read_failure_text(unsigned code, size_t offset, const std::string& reason, bool too_deep) {
+  std::string why;
+  if (too_deep) {
+    why = qv::format("The equation nests deeper than %d levels", qv::kMaxNestingDepth);
+  } else if (!reason.empty()) {
+    why = reason;
+    why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
+  } else {
+    switch (code) {
+      case kQvErrAlloc: why = "The memory ran out while the equation was read"; break;
+      case kQvErrEnd: why = "The text ends before its equation does"; break;
+      case kQvErrNumber: why = "A number of the text is malformed"; break;
+      case kQvErrTooLarge: why = "The equation holds more elements than the program reads"; break;
+      default: why = "The text does not follow the equation format"; break;
+    }
+  }
+  return qv::format("%s (error %u at byte %zu).", why.c_str(), code, offset);
 }
 
 std::string ceqn_import_mgr::warnings_text() const {

@@ -26,6 +26,11 @@
 #include <utility>
 #include <vector>
 
+// A failed read as a sentence: the reader's own reason (`reason`, a phrase
+// such as "a matrix holds at most ..."), else what the code says, then the
+// code and the byte where the read stopped.
+std::string qvf_read_failure_text(unsigned code, size_t offset, const std::string& reason, bool too_deep);
+
 // The fields of a "(...)" or "[...]" list, escapes resolved.
 //
 // A read fills a few lists for every node, each of a few short fields: a
@@ -305,6 +310,12 @@ class ceqn_import_mgr {
   void warn(const std::string& sentence);
   // The warnings as lines, or empty.
   std::string warnings_text() const;
+  // Why the last read failed, as a sentence for the user: what was wrong and
+  // where ("The text ends before its equation does (error 4 at byte 200).").
+  // `start`: the byte of the file where the text read began.
+  std::string failure_text(size_t start = 0) const {
+    return qvf_read_failure_text(error_code, start + error_offset, error_reason, error_too_deep);
+  }
 
   myinputstream* stream = nullptr;
   ceqn_style styles[kStyleCount];

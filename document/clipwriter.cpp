@@ -271,18 +271,18 @@ std::string unmade_text(const UnmadeForms& unmade, bool copied) {
 bool copy_forms(ceqn_editor& doc, ceq* tree, const std::string& qvf, uint32_t flags, UnmadeForms& unmade,
                 bool& copied) {
   const int rate = GetCopyRate();
-  constexpr const char* kTooLarge = "The picture would be too large.";
   std::unique_ptr<qv::EnhMetafile> metafile;
   if (flags & kClipFlagEmf) {
     std::string why;
     metafile = RenderEquationToMetafile(&doc, rate, nullptr, &why);
-    if (!metafile) unmade.add("the metafile", why.empty() ? kTooLarge : why);
+    if (!metafile) unmade.add("the metafile", why);
   }
   std::unique_ptr<qv::ImageCanvas> bitmap;
-  if ((flags & (kClipFlagBitmap | kClipFlagPng)) && !RenderEquationToBitmap(bitmap, &doc, tree, rate)) {
+  std::string why;
+  if ((flags & (kClipFlagBitmap | kClipFlagPng)) && !RenderEquationToBitmap(bitmap, &doc, tree, rate, &why)) {
     bitmap.reset();
-    if (flags & kClipFlagBitmap) unmade.add("the bitmap", kTooLarge);
-    if (flags & kClipFlagPng) unmade.add("the PNG picture", kTooLarge);
+    if (flags & kClipFlagBitmap) unmade.add("the bitmap", why);
+    if (flags & kClipFlagPng) unmade.add("the PNG picture", why);
   }
   // The PNG data, made before the clipboard is opened.
   std::string png_bytes;

@@ -11,6 +11,7 @@
 #include "editor/convert_tex.h"
 #include "document/view.h"
 #include "layout/elements.h"
+#include "platform/filenames.h"
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -49,6 +50,10 @@ std::string g_last_read_reason;
 std::string g_last_read_warnings;
 unsigned g_last_qvf_error = 0;
 size_t g_last_qvf_error_offset = 0;
+std::string g_last_qvf_reason;
+// Why the native reader refused the last file, with the byte of the file
+// where it stopped: the reason of a native file that does not open.
+std::string g_last_native_failure;
 
 // Set when memory ran out while the last open read or set up an equation,
 // so that the open reports that instead of a bad format.
@@ -57,11 +62,12 @@ bool g_last_read_out_of_memory = false;
 // Messages are text of the code page; paths, and the titles made of them,
 // are the file system's UTF-8 and go into a message converted.
 void report_out_of_memory(const std::string& path) {
-  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), out_of_memory_text()), "", MB_OK | MB_ICONWARNING);
+  host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), out_of_memory_text()), "",
+                     MB_OK | MB_ICONWARNING);
 }
 
 void report_too_large(const std::string& path) {
-  host().message_box(format("%s\n\n", utf8_to_narrow(path).c_str()) +
+  host().message_box(format("%s\n\n", FileNameForMessage(path).c_str()) +
                          format(kTooLarge, max_qvf_megabytes(), static_cast<long long>(max_qvf_nodes())),
                      "", MB_OK | MB_ICONWARNING);
 }
@@ -82,7 +88,8 @@ FileRead read_file(const std::string& path, std::string& out) {
 bool refuse_unless_regular(const std::string& path) {
   if (check_regular_file(path) != FileRead::NotRegular) return false;
   g_last_open_not_regular = true;
-  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), kNotRegularFileText), "", MB_OK | MB_ICONWARNING);
+  host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), kNotRegularFileText), "",
+                     MB_OK | MB_ICONWARNING);
   return true;
 }
 
@@ -94,7 +101,21 @@ bool refuse_unless_readable(const std::string& path) {
   if (r == FileRead::Ok) return false;
   const int err = errno;
   g_last_open_not_regular = true;
-  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), file_read_failure_text(r, err).c_str()), "",
+  host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), file_read_failure_text(r, err).c_str()), "",
+                     MB_OK | MB_ICONWARNING);
+  return true;
+}
+
+// An empty file holds no equation, whatever its type: the open ends with
+// the route's message and the reason, before any reader is tried (some
+// would take no text for an empty equation). The text formats' readers say
+// so themselves, of a file of nothing but blanks too.
+bool refuse_if_empty(const std::string& path, int kind, const char* message) {
+  if (kind == kFormatMathml || kind == kFormatLatex || kind == kFormatAsciimath || kind == kFormatSpeech) return false;
+  std::string bytes;
+  if (read_regular_file(path, bytes, 0) != FileRead::Ok) return false;
+  g_last_open_refused = true;
+  host().message_box(format("%s\n\n%s\n\nThe file is empty.", FileNameForMessage(path).c_str(), message), "",
                      MB_OK | MB_ICONWARNING);
   return true;
 }
@@ -167,6 +188,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
   g_last_read_too_deep = false;
   g_last_qvf_error = 0;
   g_last_qvf_error_offset = 0;
+  g_last_qvf_reason.clear();
   g_last_read_warnings.clear();
   bool out_of_memory = false;
   const bool ok = run_while_memory_lasts(
@@ -177,6 +199,7 @@ bool CQuillvaneDoc::LoadQvfStream(const char* bytes, size_t length) {
         if (!tree) {
           g_last_qvf_error = reader.error_code;
           g_last_qvf_error_offset = reader.error_offset;
+          g_last_qvf_reason = reader.error_reason;
           if (reader.error_code == kQvErrTooLarge) g_last_read_too_large = true;
           if (reader.error_too_deep) g_last_read_too_deep = true;
           if (!reader.error_reason.empty()) {
@@ -233,10 +256,18 @@ int CQuillvaneDoc::LoadNativeFile(const std::string& path) {
   size_t offset = 0;
   if (lower_extension(path) == "qvc") {
     // A clip file: a 4-byte length before the text.
-    if (bytes.size() < 4) return 0;
+    if (bytes.size() < 4) {
+      g_last_native_failure = "The file is shorter than the length a clip file begins with.";
+      return 0;
+    }
     offset = 4;
   }
-  if (!LoadQvfStream(bytes.data() + offset, bytes.size() - offset)) return 0;
+  if (!LoadQvfStream(bytes.data() + offset, bytes.size() - offset)) {
+    // Where the reader stopped, counted in the file's bytes.
+    g_last_native_failure = qvf_read_failure_text(g_last_qvf_error, offset + g_last_qvf_error_offset,
+                                                  g_last_qvf_reason, g_last_read_too_deep);
+    return 0;
+  }
   UpdateAfterChange(&path, true, true, true, false);
   return 1;
 }
@@ -251,12 +282,18 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
   g_last_open_refused = false;
   g_last_read_reason.clear();
   g_last_read_warnings.clear();
+  g_last_native_failure.clear();
   // Refused like a missing file: the caller drops the document.
   if (refuse_unless_regular(path)) return false;
   // Taken before the file is read: a change made while it is read shows
   // at the next Save.
   const FileStamp read = file_stamp(path);
   const int kind = document_open_format(path);
+  if (refuse_if_empty(path, kind, kBadFormat)) {
+    path_name.clear();
+    SetTitle("Equation");
+    return true;
+  }
   const bool has_reader = can_open_format(kind);
   if (has_reader && ReadWithFormat(path, kind, false)) {
     RememberDiskFile(path, read);
@@ -275,11 +312,12 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     // A file that does not exist ends the open with a report; nothing is
     // created (a new file comes only from New and Save As), and the caller
     // drops the document.
-    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), std::strerror(ENOENT)), "", MB_OK | MB_ICONWARNING);
+    host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), std::strerror(ENOENT)), "",
+                       MB_OK | MB_ICONWARNING);
     return false;
   }
   if (r == FileRead::NoAccess || r == FileRead::NotRegular || r == FileRead::Failed) {
-    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), file_read_failure_text(r, err).c_str()), "",
+    host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), file_read_failure_text(r, err).c_str()), "",
                        MB_OK | MB_ICONWARNING);
   } else if ((r == FileRead::TooLarge && !has_reader) || g_last_read_too_large) {
     report_too_large(path);
@@ -289,17 +327,13 @@ bool CQuillvaneDoc::OnOpenDocument(const std::string& path) {
     // The reader that refused the file has said why.
   } else if (!has_reader) {
     host().message_box(kNoFormat, "", MB_OK | MB_ICONWARNING);
-  } else if (!empty) {
-    std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kBadFormat);
-    if (g_last_read_too_deep) text += format("\n\nThe equation nests deeper than %d levels.", qv::kMaxNestingDepth);
-    else if (!g_last_read_reason.empty()) text += "\n\n" + g_last_read_reason;
-    host().message_box(text, "", MB_OK | MB_ICONWARNING);
   } else {
-    // An empty file: an empty equation under its name, no message.
-    ClearModified();
-    SetPathName(path, true);
-    RememberDiskFile(path, read);
-    return true;
+    // What the readers found, or that the file is empty after all (it was
+    // emptied while it was read).
+    std::string text = format("%s\n\n%s", FileNameForMessage(path).c_str(), kBadFormat);
+    const std::string why = empty ? std::string("The file is empty.") : LastReadReason();
+    if (!why.empty()) text += "\n\n" + why;
+    host().message_box(text, "", MB_OK | MB_ICONWARNING);
   }
   // The file could not be read: the document stays open untitled, so that a
   // Save cannot overwrite what it failed to read.
@@ -317,7 +351,8 @@ bool CQuillvaneDoc::OpenWithFormat(const std::string& path, int format) {
   g_last_open_refused = false;
   g_last_read_reason.clear();
   g_last_read_warnings.clear();
-  if (refuse_unless_readable(path)) return false;
+  g_last_native_failure.clear();
+  if (refuse_unless_readable(path) || refuse_if_empty(path, format, kNoFormat)) return false;
   const FileStamp read = file_stamp(path);
   if (!can_open_format(format) || !ReadWithFormat(path, format, true)) {
     if (g_last_read_too_large) report_too_large(path);
@@ -344,7 +379,7 @@ std::string CQuillvaneDoc::TakeReadWarnings() { return std::exchange(g_last_read
 
 void CQuillvaneDoc::ShowReadWarnings(const std::string& path) {
   if (g_last_read_warnings.empty()) return;
-  const std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), g_last_read_warnings.c_str());
+  const std::string text = format("%s\n\n%s", FileNameForMessage(path).c_str(), g_last_read_warnings.c_str());
   g_last_read_warnings.clear();
   host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
@@ -360,14 +395,16 @@ void CQuillvaneDoc::NoteOpenTooLarge() { g_last_read_too_large = true; }
 void CQuillvaneDoc::NoteOpenRefused() { g_last_open_refused = true; }
 
 std::string CQuillvaneDoc::LastReadReason() {
-  if (g_last_read_too_deep) return format("The equation nests deeper than %d levels.", qv::kMaxNestingDepth);
-  return g_last_read_reason;
+  if (!g_last_read_reason.empty() || !g_last_read_too_deep) return g_last_read_reason;
+  return format("The equation nests deeper than %d levels.", qv::kMaxNestingDepth);
 }
+
+std::string CQuillvaneDoc::LastNativeFailure() { return g_last_native_failure; }
 
 void CQuillvaneDoc::NoteReadReason(const std::string& why) { g_last_read_reason = why; }
 
 std::string CQuillvaneDoc::UnsupportedFileText(const std::string& path, const std::vector<std::string>& read_as) {
-  std::string text = format("%s\n\n%s", utf8_to_narrow(path).c_str(), kNoFormat);
+  std::string text = format("%s\n\n%s", FileNameForMessage(path).c_str(), kNoFormat);
   const std::string why = LastReadReason();
   if (!why.empty()) text += "\n\n" + why;
   for (size_t i = 0; i < read_as.size(); ++i) text += (i == 0 ? "\n\nRead as \"" : " and as \"") + read_as[i] + "\"";
@@ -383,13 +420,13 @@ bool CQuillvaneDoc::WriteNative(const std::string& path) {
   mystring text;
   const bool written = ceqn_export_mgr::write_document(this, text);
   if (!written) {
-    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), "The equation could not be written."), "",
+    host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), "The equation could not be written."), "",
                        MB_OK | MB_ICONERROR);
     return false;
   }
   std::string error;
   if (!write_file_replacing(path, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
-    host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
+    host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), error.c_str()), "", MB_OK | MB_ICONERROR);
     return false;
   }
   return true;
@@ -495,7 +532,8 @@ bool CQuillvaneDoc::SaveModified() {
   if (!IsModified()) return true;
   const std::string name = doc_title.empty() ? std::string("Equation") : doc_title;
   const int answer =
-      host().message_box(format("Save changes to %s?", utf8_to_narrow(name).c_str()), "", MB_YESNOCANCEL | MB_ICONWARNING);
+      host().message_box(format("Save changes to %s?", FileNameForMessage(name).c_str()), "",
+                         MB_YESNOCANCEL | MB_ICONWARNING);
   if (answer == IDCANCEL) return false;
   if (answer == IDNO) return true;
   return OnFileSave();

@@ -90,6 +90,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // a failed open add it.
   static std::string LastReadReason();
   static void NoteReadReason(const std::string& why);
+  // Why LoadNativeFile refused the last file of an open, with the byte of
+  // the file where the reader stopped ("The text ends before its equation
+  // does (error 4 at byte 200)."); empty when it read it or was not asked.
+  static std::string LastNativeFailure();
   // The QVF reader's failure in the last text LoadQvfStream read, as
   // "error N at byte M".
   static std::string LastQvfErrorText();
@@ -176,8 +180,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // out are added to LastReadWarnings.
   bool LoadConvertedQvf(const std::string& qvf, const std::string& name, const std::string& read_notes = {});
   bool InstallPlainTex(const std::string& text, const std::string& name, const std::string& read_notes = {});
-  // The equation drawn at the export rate with the export margins.
-  bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap);
+  // The equation drawn at the export rate with the export margins; false,
+  // with the reason in `why`, when the picture would be too large.
+  bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, std::string* why = nullptr);
   // The writer of a save type (Save, Save As, Save Copy As codes).
   bool SaveByType(int type, const std::string& path);
   // The document as a native file (QVF text); false after a report.

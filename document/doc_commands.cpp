@@ -10,6 +10,7 @@
 #include "document/view.h"
 #include "editor/adjust_actions.h"
 #include "editor/format_actions.h"
+#include "platform/filenames.h"
 #include "platform/appsettings.h"
 #include "platform/host.h"
 #include "platform/numfmt.h"
@@ -29,7 +30,7 @@ const char* const kStyleSetFileText = "The " "specified StyleSet file is not fou
 }  // namespace
 
 std::string StyleSetFileMessage(const std::string& path) {
-  return format("%s\n\n   %s   \n", kStyleSetFileText, path.c_str());
+  return format("%s\n\n   %s   \n", kStyleSetFileText, FileNameForMessage(path).c_str());
 }
 
 namespace {

@@ -22,6 +22,7 @@
 #include "editor/insert_actions.h"
 #include "export/pdf.h"
 #include "export/svg.h"
+#include "platform/filenames.h"
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
 #include "platform/host.h"
@@ -414,7 +415,7 @@ bool CQuillvaneDoc::ReadWithFormat(const std::string& path, int format, bool fil
 
 void CQuillvaneDoc::ReportExportFailure(const std::string& path, const std::string& why) {
   const char* reason = why.empty() ? "The file could not be written." : why.c_str();
-  host().message_box(format("%s\n\n%s", utf8_to_narrow(path).c_str(), reason), "", MB_OK | MB_ICONERROR);
+  host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), reason), "", MB_OK | MB_ICONERROR);
 }
 
 bool CQuillvaneDoc::RunExport(const std::string& path, const std::function<bool()>& work) {
@@ -450,9 +451,9 @@ bool CQuillvaneDoc::WriteMetafileExport(const std::string& path) {
   return true;
 }
 
-bool CQuillvaneDoc::RenderExportBitmap(std::unique_ptr<ImageCanvas>& bitmap) {
+bool CQuillvaneDoc::RenderExportBitmap(std::unique_ptr<ImageCanvas>& bitmap, std::string* why) {
   const int32_t rate = view_rate;
-  const bool ok = RenderEquationToBitmap(bitmap, this, root, GetExportRate());
+  const bool ok = RenderEquationToBitmap(bitmap, this, root, GetExportRate(), why);
   // The equation is laid out at the view's rate again.
   set_view_rate(rate);
   return ok;
@@ -478,18 +479,18 @@ bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
 
 bool CQuillvaneDoc::WriteRasterExport(const std::string& path, int type) {
   std::unique_ptr<ImageCanvas> bitmap;
-  std::string block;
+  std::string block, too_large;
   const bool png = type == kSavePng;
-  if (!png && !RenderExportBitmap(bitmap)) {
-    ReportExportFailure(path, "The picture would be too large.");
+  if (!png && !RenderExportBitmap(bitmap, &too_large)) {
+    ReportExportFailure(path, too_large);
     return false;
   }
   if (!MakeEmbeddedBlock(this, block)) {
     ReportExportFailure(path, "The equation could not be written.");
     return false;
   }
-  if (png && !RenderExportBitmap(bitmap)) {
-    ReportExportFailure(path, "The picture would be too large.");
+  if (png && !RenderExportBitmap(bitmap, &too_large)) {
+    ReportExportFailure(path, too_large);
     return false;
   }
   CImageDataEmbedder embedder;
@@ -512,16 +513,16 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
   std::string why;
   if (!ExportPdfFile(this, path, &why)) {
-    // The code and its text as ever, then the reason in words (the
-    // system's for a file that could not be written) under the path, as
-    // every other export reports.
+    // The code and its text in words (with the system's reason for a file
+    // that could not be written), then what the user can change, under the
+    // path, as every other export reports.
     std::string text;
     if (PdfErrorCode() == kPdfBadEps) {
       text = "Saving PDF file failed because Postscript or EPS of this equation could not be generated.";
     } else {
       text = format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed", PdfFailureNumber().c_str(),
                     PdfFailureText().c_str());
-      const std::string reason = PdfErrorCode() == kPdfSystemError ? why : PdfFailureReason();
+      const std::string reason = PdfFailureReason();
       if (!reason.empty()) text += "\n" + reason;
     }
     ReportExportFailure(path, text);

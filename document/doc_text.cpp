@@ -23,6 +23,7 @@
 #include "document/memory_guard.h"
 #include "document/render.h"
 #include "document/text_options.h"
+#include "platform/filenames.h"
 #include "platform/codepage.h"
 #include "platform/impexp.h"
 #include "platform/measure.h"
@@ -106,14 +107,17 @@ int32_t full_size_of(const CQuillvaneDoc& doc) {
 void report_import_failure(const char* format_name, const std::string& path) {
   const std::string where = CMlError::GetInstance()->GetWhere();
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, CMlError::GetInstance()->GetMessage().c_str(),
-               where.empty() ? path.c_str() : where.c_str());
+               where.empty() ? FileNameForMessage(path).c_str() : where.c_str());
 }
 
 // A file with nothing but blanks and line ends holds no equation: it is
 // told by its name, once, before any reader is tried on it.
 bool report_if_empty(const char* format_name, const std::string& path, const std::string& text) {
   if (!is_blank_text(text)) return false;
-  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, "The file is empty", path.c_str());
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, "The file is empty",
+               FileNameForMessage(path).c_str());
+  // Said once: the open adds nothing of its own.
+  CQuillvaneDoc::NoteOpenRefused();
   return true;
 }
 
@@ -135,7 +139,7 @@ bool read_text_file(const std::string& path, std::string* text, std::string* why
 bool read_for_import(const char* format_name, const std::string& path, std::string* text) {
   std::string why;
   if (read_text_file(path, text, &why)) return !report_if_empty(format_name, path, *text);
-  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, why.c_str(), path.c_str());
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, why.c_str(), FileNameForMessage(path).c_str());
   return false;
 }
 
@@ -476,6 +480,9 @@ namespace {
 
 using BlockImport = int (*)(CQuillvaneDoc&, const std::string&, const std::string&, int);
 
+// The documents one text opens at most, one a block.
+constexpr int kMaxTextDocuments = 32767;
+
 // Block 1 into `doc`, every further block into a new document. kFailed when
 // block 1 (or the count) failed; kDone otherwise.
 enum class BlocksResult { kFailed, kDone, kNone };
@@ -501,6 +508,8 @@ BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std:
     return BlocksResult::kDone;
   };
   for (int n = 1; n <= count; ++n) {
+    // A text of more formulas than that opens its first ones and says so.
+    if (n > kMaxTextDocuments) return left_from(n);
     CQuillvaneDoc* target = n == 1 ? &doc : doc.frame ? doc.frame->open_further_document() : nullptr;
     if (!target) return left_from(n);
     const bool read = import(*target, path, text, n);
@@ -508,7 +517,7 @@ BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std:
     if (!read) return n == 1 ? BlocksResult::kFailed : left_from(n);
     if (notes.empty()) continue;
     if (!told.empty()) told += '\n';
-    if (count > 1) told += utf8_to_narrow(file_name_of(TextBlockName(path, n))) + ":\n";
+    if (count > 1) told += FileNameForMessage(file_name_of(TextBlockName(path, n))) + ":\n";
     told += notes;
   }
   return BlocksResult::kDone;
@@ -522,7 +531,7 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   text = XmlFileTextInUtf8(std::move(text));
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   BlocksResult result = BlocksResult::kFailed;
-  short count = 1;
+  int count = 1;
   bool counted = true;
   TextImports::refused = false;
   const bool every_block = values.MathMLImpAllMathtags == 1 && !IsRunEmbedded();
@@ -568,7 +577,7 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     return false;
   }
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
-  short count = 1;
+  int count = 1;
   bool counted = true;
   const bool every_block = values.LaTeXImpAllBlocks == 1 && !IsRunEmbedded();
   if (every_block) {

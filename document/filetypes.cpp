@@ -33,7 +33,16 @@ constexpr unsigned F = kByFileOpen, H = kByOpenHandler, S = kBySave, C = kBySave
 constexpr unsigned kAll = kByEveryRoute;
 
 // How each format opens: the readers of its route, in order.
-bool read_native(CQuillvaneDoc& d, const std::string& p, bool) { return d.LoadNativeFile(p) || d.ImportMetafile(p); }
+bool read_native(CQuillvaneDoc& d, const std::string& p, bool) {
+  if (d.LoadNativeFile(p)) return true;
+  // The native reader's reason, with the byte where it stopped, unless the
+  // metafile reader tried after it found one of its own.
+  const std::string before = CQuillvaneDoc::LastReadReason();
+  if (d.ImportMetafile(p)) return true;
+  const std::string native = CQuillvaneDoc::LastNativeFailure();
+  if (!native.empty() && CQuillvaneDoc::LastReadReason() == before) CQuillvaneDoc::NoteReadReason(native);
+  return false;
+}
 bool read_metafile(CQuillvaneDoc& d, const std::string& p, bool file_open) {
   if (d.ImportMetafile(p) || d.LoadNativeFile(p)) return true;
   // File Open's last resort takes any vector file with a block too.

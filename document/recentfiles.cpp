@@ -1,4 +1,5 @@
 #include "document/recentfiles.h"
+#include "platform/filenames.h"
 #include "platform/profile.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ std::string RecentFileList::menu_text(size_t index) const {
   const std::string name = base_name(files_[index]);
   int same = 0;
   for (const auto& f : files_) same += base_name(f) == name;
-  std::string shown = same > 1 ? files_[index] : name;
+  // One line, whatever the name holds.
+  std::string shown = EscapedFileName(same > 1 ? files_[index] : name);
   // "&" in a file name must not become a mnemonic.
   std::string escaped;
   for (char c : shown) {

@@ -31,7 +31,7 @@ constexpr int64_t kMaxPixels = int64_t(64) << 20;
 
 bool size_allowed(int64_t w, int64_t h) { return w >= 1 && h >= 1 && w <= kMaxSide && h <= kMaxSide && w * h <= kMaxPixels; }
 
-bool fail(std::string* error, const char* m) {
+bool fail(std::string* error, const std::string& m) {
   if (error) *error = m;
   return false;
 }
@@ -45,6 +45,13 @@ myrect picture_area(const ceqn_editor_state* doc, const ceq* root) {
 }
 
 }  // namespace
+
+std::string PictureTooLargeText(int64_t width, int64_t height, int rate) {
+  return qv::format("The picture would be too large: %lld x %lld pixels at %d %%, where the program makes pictures of "
+                    "at most %d pixels a side and %lld pixels in all.",
+                    static_cast<long long>(width), static_cast<long long>(height), rate, kMaxSide,
+                    static_cast<long long>(kMaxPixels));
+}
 
 int GetCopyRate() { return qv::profile().get_int(qv::kAppSection, "CopyRate", 100); }
 int GetExportRate() { return qv::profile().get_int(qv::kAppSection, "ExportRate", 200); }
@@ -128,7 +135,7 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
   editor->relayout_full(editor->root);
   const myrect area = picture_area(editor, editor->root);
   const int64_t w = int64_t(area.width()) + m.left + m.right, h = int64_t(area.height()) + m.top + m.bottom;
-  if (!size_allowed(w, h)) return fail(error, "The picture would be too large."), nullptr;
+  if (!size_allowed(w, h)) return fail(error, PictureTooLargeText(w, h, rate)), nullptr;
   // The frame in hundredths of a millimetre of the reference device.
   const qv::ReferenceDevice& dev = qv::kReferenceDevice;
   const qv::MetafileRect frame{0, 0, static_cast<int32_t>(w * dev.horz_size * 100 / dev.horz_res),
@@ -182,8 +189,8 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
 }
 
 bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root,
-                            int rate) {
-  if (!doc || !root) return false;
+                            int rate, std::string* error) {
+  if (!doc || !root) return fail(error, "There is no equation.");
   DrawingScope scope(doc, rate, DrawingScope::Relayout::kNone);
   doc->invalidate_upward(root);
   doc->relayout(root);
@@ -196,7 +203,8 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   const myrect area = picture_area(doc, root);
   const int64_t dw = std::max<int64_t>(area.width(), 0), dh = std::max<int64_t>(area.height(), 0);
   const int64_t w = dw + m.left + m.right, h = dh + m.top + m.bottom;
-  if (!size_allowed(std::max<int64_t>(dw, 1), std::max<int64_t>(dh, 1)) || !size_allowed(w, h)) return false;
+  if (!size_allowed(std::max<int64_t>(dw, 1), std::max<int64_t>(dh, 1)) || !size_allowed(w, h))
+    return fail(error, PictureTooLargeText(std::max<int64_t>(w, 1), std::max<int64_t>(h, 1), rate));
   qv::ImageCanvas drawing(static_cast<int>(std::max<int64_t>(dw, 1)), static_cast<int>(std::max<int64_t>(dh, 1)));
   const COLORREF back = doc->bkcolor > 1 ? qv::draw::node_color(doc, doc->bkcolor) : RGB(255, 255, 255);
   drawing.FillRect({0, 0, static_cast<int>(dw), static_cast<int>(dh)}, qv::Brush{qv::BS_SOLID, back});

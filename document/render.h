@@ -71,9 +71,15 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
 
 // The subtree of `root` drawn at the rate into a new bitmap: the equation
 // over the document's background colour (white without one), in white
-// margins. The node stays laid out at the rendering rate. False when there
-// is no document or the picture would be larger than the program draws.
-bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root, int rate);
+// margins. The node stays laid out at the rendering rate. False, with the
+// reason in `error`, when there is no document or the picture would be
+// larger than the program draws.
+bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root, int rate,
+                            std::string* error = nullptr);
+
+// Why a picture of `width` x `height` pixels at `rate` per cent is not
+// made: its size and the largest the program makes.
+std::string PictureTooLargeText(int64_t width, int64_t height, int rate);
 
 // The document's QVF text compressed as a blob; false when it cannot be
 // written or compressed.

@@ -41,12 +41,14 @@ struct PdfLibraryFault {
 };
 PdfLibraryFault PdfLibraryError();
 // The whole reason of the last failure for a message: the text of the code,
-// and for the library's errors its number and name ("Error from Haru PDF
-// library: invalid object (0x1033, detail 0).").
+// for the library's errors its number and name ("Error from Haru PDF
+// library: invalid object (0x1033, detail 0)."), for a file that could not
+// be written the system's reason ("The file could not be written:
+// Permission denied.").
 std::string PdfFailureText();
 // What the user can do something about, where the number says little: for
-// a page larger than the library takes, "The picture would be too large."
-// (as the pictures say); else empty.
+// a page larger than the library takes, "The picture would be too large:"
+// with its size (as the pictures say); else empty.
 std::string PdfFailureReason();
 // The number a failure message shows: the library's own number for its
 // errors, else the code.

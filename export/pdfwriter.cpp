@@ -44,7 +44,7 @@ const char* const kErrorTexts[] = {
     "Error from Haru PDF library.",
     "Unexpected Postscript command or EPS Format from the equation.",
     "Font file not found for the specified PS Font name.",
-    "Windows function returned error.",
+    "The file could not be written.",
     "Registory key does not exist for the font.",
     "Invalid font or font not found to the PDF library.",
     "Font property or License does not allow font-embedding in PDF.",
@@ -53,6 +53,10 @@ const char* const kErrorTexts[] = {
 // The library's first error of a conversion: the later ones are its
 // "invalid document" echoes.
 PdfLibraryFault g_library;
+// The system's reason when the file could not be written, and the size of
+// the page last asked of the library, in points.
+std::string g_write_failure;
+double g_page_width = 0, g_page_height = 0;
 
 // The library's error numbers by their names in its header.
 #define QV_HPDF_ERRORS \
@@ -239,11 +243,23 @@ int PdfErrorCode() { return g_pdf_error; }
 
 PdfLibraryFault PdfLibraryError() { return g_library; }
 
+namespace {
+// Whether the last failure is one of the library's own, with its number.
+bool library_failure() {
+  return g_library.number != 0 &&
+         (g_pdf_error == kPdfLibraryError || g_pdf_error == kPdfInvalidFont || g_pdf_error == kPdfNoEmbedding);
+}
+}  // namespace
+
 std::string PdfFailureText() {
   std::string text = PdfErrorMessage(g_pdf_error);
-  if (g_library.number == 0 || (g_pdf_error != kPdfLibraryError && g_pdf_error != kPdfInvalidFont &&
-                                g_pdf_error != kPdfNoEmbedding))
-    return text;
+  if (g_pdf_error == kPdfSystemError && !g_write_failure.empty()) {
+    std::string why = g_write_failure;
+    if (why.back() == '.') why.pop_back();
+    text.pop_back();
+    return text + ": " + why + ".";
+  }
+  if (!library_failure()) return text;
   // "invalid object" from HPDF_INVALID_OBJECT.
   std::string name = "unknown error";
   for (const LibraryErrorName& e : kLibraryErrors)
@@ -259,13 +275,15 @@ std::string PdfFailureText() {
 std::string PdfFailureReason() {
   // The library's number for a page beyond its 14,400 points a side.
   constexpr unsigned long kPageInvalidSize = 0x1054;
-  if (g_pdf_error == kPdfLibraryError && g_library.number == kPageInvalidSize) return "The picture would be too large.";
+  if (g_pdf_error == kPdfLibraryError && g_library.number == kPageInvalidSize)
+    return qv::format("The picture would be too large: %.0f x %.0f points, where a PDF page holds at most %.0f points "
+                      "a side.",
+                      g_page_width, g_page_height, static_cast<double>(HPDF_MAX_PAGE_WIDTH));
   return std::string();
 }
 
 std::string PdfFailureNumber() {
-  return PdfFailureText() == PdfErrorMessage(g_pdf_error) ? qv::format("%d", g_pdf_error)
-                                                          : qv::format("0x%04lX", g_library.number);
+  return library_failure() ? qv::format("0x%04lX", g_library.number) : qv::format("%d", g_pdf_error);
 }
 
 const char* PdfErrorMessage(int code) {
@@ -400,8 +418,10 @@ struct cepsf_pdfconverter::Impl {
       if (self.has_frame_)
         left = self.frame_.left, top = self.frame_.top, right = self.frame_.right, bottom = self.frame_.bottom;
       // An empty equation still makes a page libharu accepts.
-      HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(std::max<double>(bottom - top + 2, HPDF_MIN_PAGE_HEIGHT)));
-      HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(std::max<double>(right - left + 2, HPDF_MIN_PAGE_WIDTH)));
+      g_page_height = std::max<double>(bottom - top + 2, HPDF_MIN_PAGE_HEIGHT);
+      g_page_width = std::max<double>(right - left + 2, HPDF_MIN_PAGE_WIDTH);
+      HPDF_Page_SetHeight(page, static_cast<HPDF_REAL>(g_page_height));
+      HPDF_Page_SetWidth(page, static_cast<HPDF_REAL>(g_page_width));
       shift_x = 1 - left;
       shift_y = 1;
       H = bottom;
@@ -1140,6 +1160,8 @@ bool cepsf_pdfconverter::ConvertEpsToPdfBytes(std::string& out) {
   out.clear();
   g_pdf_error = kPdfOk;
   g_library = {};
+  g_write_failure.clear();
+  g_page_width = g_page_height = 0;
   std::string block;
   if (!ExtractEpsDataBlock(eps_, block)) {
     g_pdf_error = kPdfBadEps;
@@ -1177,6 +1199,7 @@ bool cepsf_pdfconverter::ConvertEpsToPdf(const std::string& path) {
   std::string error;
   if (!qv::write_file_replacing(path, bytes, error)) {
     g_pdf_error = kPdfSystemError;
+    g_write_failure = error;
     return false;
   }
   return true;
@@ -1218,6 +1241,7 @@ bool ExportPdfFile(ceqn* doc, const std::string& path, std::string* why) {
   if (!qv::write_file_replacing(path, pdf, error)) {
     g_pdf_error = kPdfSystemError;
     g_library = {};
+    g_write_failure = error;
     if (why) *why = error;
     return false;
   }

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string translator, own, tex;
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain_tex, &handed))
     check(CMlError::GetInstance()->GetCode() != 0);
-  short count = -1;
+  int count = -1;
   check(CountLatexMath(text, &options, &count, size % 3 == 0) && count >= 0);
   IsLatexText(text);
 

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string comment, own, tex;
   if (!ConvertMathMLAnnotatedToQvf(text, &options, &comment, &own, &tex))
     check(CMlError::GetInstance()->GetCode() != 0);
-  short count = -1;
+  int count = -1;
   if (CountMathMLBlocks(text, &options, &count)) check(count >= 0);
   else check(CMlError::GetInstance()->GetCode() != 0);
   return 0;

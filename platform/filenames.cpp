@@ -1,5 +1,7 @@
 #include "platform/filenames.h"
 
+#include "platform/codepage.h"
+
 namespace qv {
 
 bool IsValidFileName(std::string_view name) {
@@ -25,5 +27,23 @@ std::string_view CutUtf8(std::string_view text, size_t max_bytes) {
   while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
   return text.substr(0, end);
 }
+
+std::string EscapedFileName(std::string_view name) {
+  static const char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(name.size());
+  for (const char ch : name) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c == '\\') out += "\\\\";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\r') out += "\\r";
+    else if (c == '\t') out += "\\t";
+    else if (c < 32 || c == 127) out += {'\\', 'x', kHex[c >> 4], kHex[c & 15]};
+    else out += ch;
+  }
+  return out;
+}
+
+std::string FileNameForMessage(std::string_view name) { return utf8_to_narrow(EscapedFileName(name)); }
 
 }  // namespace qv

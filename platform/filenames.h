@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -27,5 +28,14 @@ bool IsValidStoredName(std::string_view name, size_t ending_bytes);
 // Cuts `text` to at most `max_bytes` bytes without splitting a UTF-8
 // character (a cut never leaves a lead byte without its continuation bytes).
 std::string_view CutUtf8(std::string_view text, size_t max_bytes);
+
+// A file name (any bytes) as one line of a message or of output: each
+// control character it holds (a line end, which would start a line of its
+// own, a carriage return, an escape) written as "\n", "\r", "\t" or
+// "\xHH", and a backslash doubled, so that every name shows as one line
+// and no two names show alike. The other bytes stay as they are.
+std::string EscapedFileName(std::string_view name);
+// The same in the code page of the program's messages.
+std::string FileNameForMessage(std::string_view name);
 
 }  // namespace qv

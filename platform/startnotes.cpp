@@ -1,6 +1,7 @@
 #include "platform/startnotes.h"
 
 #include "platform/clipfolder.h"
+#include "platform/filenames.h"
 #include "platform/host.h"
 
 #include <cerrno>
@@ -41,7 +42,7 @@ void tell_unreadable(const std::vector<StartNote>& files) {
   }
   std::string text = files.size() == 1 ? "A file the program did not read in full:"
                                        : "Files the program did not read in full:";
-  for (const StartNote& n : files) text += "\n\n" + n.path + "\n" + n.what;
+  for (const StartNote& n : files) text += "\n\n" + FileNameForMessage(n.path) + "\n" + n.what;
   host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
 
@@ -56,7 +57,7 @@ std::string start_notes_text(const std::vector<StartNote>& list) {
   if (list.empty()) return std::string();
   std::string text = list.size() == 1 ? "A file the program did not read in full when it started:"
                                       : "Files the program did not read in full when it started:";
-  for (const StartNote& n : list) text += "\n\n" + n.path + "\n" + n.what;
+  for (const StartNote& n : list) text += "\n\n" + FileNameForMessage(n.path) + "\n" + n.what;
   return text;
 }
 

@@ -371,6 +371,14 @@ std::string content_of(CMyDocument* d) {
   return at == std::string::npos ? s : s.substr(at);
 }
 
+void write_new_equation(const std::string& path) {
+  CQuillvaneDoc blank;
+  blank.OnNewDocument();
+  mystring text;
+  ceqn_export_mgr::write_document(&blank, text);
+  std::ofstream(path, std::ios::binary) << text.str();
+}
+
 bool dialog_is_up(wxDialog* d) { return d->IsShownOnScreen() && d->IsActive(); }
 
 void* toolkit_symbol(const char* name) {

@@ -69,6 +69,10 @@ qvapp::ViewWindow* active_window();
 bool window_painted();
 // The equation of a document as the content part of its QVF text.
 std::string content_of(CMyDocument* d);
+// Writes the file of an empty equation, as a new document saves it: the
+// file a start names to type into and save (an empty file holds no
+// equation and is refused).
+void write_new_equation(const std::string& path);
 // Whether a dialog is up for the user: shown, and given the keyboard by the
 // window manager.
 bool dialog_is_up(wxDialog* d);

@@ -73,9 +73,11 @@ std::string headless_script_result() {
 }
 
 TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
-  // An empty file opens as an empty equation under its name.
+  // A file of an empty equation, as a new document writes it, opens under
+  // its name (an empty file holds no equation and is refused).
   const std::string file = dir() + "/typed.qvf";
-  std::ofstream(file, std::ios::binary).close();
+  write_new_equation(file);
+  const std::string blank = read_all(file);
   ASSERT_TRUE(theApp().Start({file}));
   CMainFrame* frame = theApp().main_frame;
   ASSERT_NE(frame, nullptr);
@@ -128,7 +130,7 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
 
   // Ctrl+S saves to the file of the command line.
   sim.Char('s', wxMOD_CONTROL);
-  ASSERT_TRUE(pump_until([&] { return fs::exists(file) && fs::file_size(file) > 0; }));
+  ASSERT_TRUE(pump_until([&] { return read_all(file) != blank; }));
   EXPECT_FALSE(core->IsModified());
   const std::string saved = read_all(file);
   EXPECT_EQ(without_date(saved), without_date(headless_script_result()));
@@ -214,8 +216,8 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   EXPECT_EQ(active_doc()->core->path_name, file);
 
   // File Open: an open file is refused; a name without an extension gets
-  // the filter's; a file nothing reads is reported and leaves the window as
-  // it was.
+  // the filter's; a file nothing reads is reported with the reader's reason
+  // and leaves the window as it was.
   fs::copy_file(file, dir() + "/other.qvf");
   std::string chosen;
   theApp().open_dialog_override = [&](std::string& path, int& filter) {
@@ -242,8 +244,8 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   // The message names the file and the type it was read as.
-  EXPECT_EQ(host.messages[0].text,
-            dir() + "/junk.qvf\n\nDoes not Support this file format!\n\nRead as \"Quillvane file (*.qvf)\".");
+  EXPECT_EQ(host.messages[0].text, dir() + "/junk.qvf\n\nDoes not Support this file format!\n\nThe text ends before its "
+                                            "equation does (error 4 at byte 15).\n\nRead as \"Quillvane file (*.qvf)\".");
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), 2u);
   EXPECT_EQ(active_doc()->core->path_name, dir() + "/other.qvf");
   theApp().open_dialog_override = nullptr;
@@ -285,7 +287,7 @@ TEST(Program, StartsWithAFileAndEndsAtOnceForSlashReg) {
   const std::string env =
       "XDG_CONFIG_HOME=" + d + " QUILLVANE_REPORT_STARTUP=libraries QUILLVANE_EXIT_AFTER_FIRST_PAINT=1 ";
   const std::string log = d + "/log.txt";
-  std::ofstream(d + "/eq.qvf", std::ios::binary).close();
+  std::ofstream(d + "/eq.qvf", std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{}}";
   // The tip of the day would wait for a user at the start.
   qv::IniProfileStore(d + "/quillvane/settings.ini").write_int(qv::kAppSection, "StartUp", 1);
   const int started = std::system((env + QUILLVANE_BIN + " " + d + "/eq.qvf 2> " + log).c_str());

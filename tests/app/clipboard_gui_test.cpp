@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -276,9 +277,14 @@ TEST_F(Clipboard, AnEquationTooLargeForAPictureIsCopiedWithoutIt) {
   ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "The equation was copied without the metafile, the bitmap and the PNG picture.\n"
-            "The picture would be too large.");
+  // With the size the picture would have had.
+  const std::string head = "The equation was copied without the metafile, the bitmap and the PNG picture.\n"
+                           "The picture would be too large: ";
+  const std::string& said = host.messages[0].text;
+  long long width = 0;
+  EXPECT_EQ(said.rfind(head, 0), 0u) << said;
+  EXPECT_EQ(std::sscanf(said.c_str() + std::min(head.size(), said.size()), "%lld x", &width), 1) << said;
+  EXPECT_GT(width, 20000) << said;
 }
 
 // The characters of an equation's runs of characters, in order.

@@ -13,6 +13,7 @@
 #include "document/doc.h"
 #include "platform/instancelink.h"
 #include "platform/profile.h"
+#include "platform/safefile.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,7 @@
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -369,6 +371,9 @@ TEST_F(HandedPaths, ALaterStartIsAnsweredWhileTheWindowIsBusy) {
 TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
   const std::string bad = dir() + "/not-an-equation.qvf";
   std::ofstream(bad) << "not an equation";
+  const std::string cut = dir() + "/cut.qvf", empty = dir() + "/empty.qvf";
+  std::ofstream(cut) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{";
+  std::ofstream{empty};
   const std::string folder = dir() + "/folder.qvf";
   fs::create_directory(folder);
   const std::string missing = dir() + "/missing.qvf";
@@ -376,7 +381,16 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
   ASSERT_NE(tabs, nullptr);
   const size_t pages = tabs->GetPageCount();
   const size_t documents = theApp().doc_manager->AllDocuments().size();
-  for (const std::string& path : {bad, folder, missing}) {
+  // The message and the reason each file gets.
+  const std::string format = "\n\nThis file has incorrect Quillvane Format.\n\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {bad, bad + format + "The text ends before its equation does (error 4 at byte 15)."},
+      {cut, cut + format + "The text ends before its equation does (error 4 at byte " +
+                std::to_string(fs::file_size(cut)) + ")."},
+      {empty, empty + format + "The file is empty."},
+      {folder, folder + "\n\n" + qv::kNotRegularFileText},
+      {missing, missing + "\n\nNo such file or directory"}};
+  for (const auto& [path, message] : cases) {
     SCOPED_TRACE(path);
     host.messages.clear();
     ProgramProcess later(dir() + "/later-home", {path}, {"XDG_RUNTIME_DIR=" + runtime_});
@@ -385,7 +399,8 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
     ASSERT_TRUE(later.wait_exit(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     drain_events();
-    EXPECT_EQ(host.messages.size(), 1u);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, message);
     EXPECT_EQ(tabs->GetPageCount(), pages);
     EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
   }
@@ -462,7 +477,9 @@ TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
   while (std::getline(lines, line))
     if (line.rfind(dir(), 0) == 0) named.push_back(line);
   ASSERT_FALSE(named.empty()) << text;
-  EXPECT_EQ(named[0], bad + ": This file has incorrect Quillvane Format.");
+  EXPECT_EQ(named[0], bad +
+                         ": This file has incorrect Quillvane Format. The text ends before its equation does (error 4 "
+                         "at byte 15).");
   EXPECT_EQ(named[1], paths[1] + ": No such file or directory");
   EXPECT_NE(text.find("and " + std::to_string(paths.size() - 1 - named.size()) + " more."), std::string::npos) << text;
   EXPECT_EQ(text.find(good), std::string::npos);

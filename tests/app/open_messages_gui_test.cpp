@@ -1,8 +1,16 @@
-// The recent-file list names only files that are there.
+// What the window says of an equation file it cannot open, by the routes a
+// file takes into it (File Open, the recent-file list, the command line): a
+// cut file gets the route's message with the reader's reason and the byte
+// of the file where it stopped, an empty one is refused with its reason,
+// and neither leaves a tab. The recent-file list names only files that are
+// there.
 #include "app_helpers.h"
 
+#include "app/frames.h"
+#include "app/ids.h"
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
 #include <fstream>
@@ -12,6 +20,8 @@
 namespace {
 
 using namespace at;
+
+size_t documents() { return theApp().doc_manager->AllDocuments().size(); }
 
 bool is_open(const std::string& path) {
   for (CMyDocument* d : theApp().doc_manager->AllDocuments())
@@ -29,6 +39,82 @@ void file_open(const std::string& path, int filter) {
   wxUIActionSimulator sim;
   aim_at_view(sim);
   sim.Char('o', wxMOD_CONTROL);
+}
+
+// The first entry of the File menu's recent files, clicked.
+bool click_first_recent_file() {
+  wxMenu* owner = nullptr;
+  const int recent = qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1);
+  return GetMainFrame()->GetMenuBar()->FindItem(recent, &owner) && owner->SendEvent(recent);
+}
+
+class OpenMessages : public Skeleton {
+ protected:
+  void SetUp() override {
+    Skeleton::SetUp();
+    const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)\\C(b)}}";
+    cut_text_ = text.substr(0, text.size() - 6);
+    std::ofstream(cut(), std::ios::binary) << cut_text_;
+    std::ofstream(empty(), std::ios::binary);
+  }
+  void TearDown() override {
+    theApp().open_dialog_override = nullptr;
+    Skeleton::TearDown();
+  }
+  std::string cut() const { return dir() + "/cut.qvf"; }
+  std::string empty() const { return dir() + "/empty.qvf"; }
+  // The reason of the cut file: it ends where its text does.
+  std::string cut_reason() const {
+    return "The text ends before its equation does (error 4 at byte " + std::to_string(cut_text_.size()) + ").";
+  }
+  // The one message the route gave, once it has come.
+  std::string said() {
+    EXPECT_TRUE(pump_until([this] { return !host.messages.empty(); }));
+    drain_events();
+    EXPECT_EQ(host.messages.size(), 1u);
+    std::string text = host.messages.empty() ? std::string() : host.messages[0].text;
+    host.messages.clear();
+    return text;
+  }
+
+ private:
+  std::string cut_text_;
+};
+
+TEST_F(OpenMessages, FileOpenAndTheRecentFilesGiveTheReasonAndLeaveNoTab) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const size_t before = documents();
+  const std::string open_message = "\n\nDoes not Support this file format!\n\n";
+  const std::string handler_message = "\n\nThis file has incorrect Quillvane Format.\n\n";
+  file_open(cut(), 1);
+  EXPECT_EQ(said(), cut() + open_message + cut_reason() + "\n\nRead as \"Quillvane file (*.qvf)\".");
+  EXPECT_EQ(documents(), before);
+  file_open(empty(), 1);
+  EXPECT_EQ(said(), empty() + open_message + "The file is empty.");
+  EXPECT_EQ(documents(), before);
+  for (const auto& [path, reason] : {std::pair{cut(), cut_reason()}, std::pair{empty(), std::string("The file is empty.")}}) {
+    theApp().AddRecentFile(path);
+    ASSERT_TRUE(click_first_recent_file());
+    EXPECT_EQ(said(), path + handler_message + reason);
+    EXPECT_EQ(documents(), before) << path;
+    EXPECT_FALSE(is_open(path));
+    // The file is there: its entry stays.
+    ASSERT_FALSE(theApp().recent_files.files().empty());
+    EXPECT_EQ(theApp().recent_files.files()[0], path);
+  }
+}
+
+TEST_F(OpenMessages, TheCommandLineGivesTheReasonAndAnEmptyUntitledDocument) {
+  for (const auto& [path, reason] : {std::pair{cut(), cut_reason()}, std::pair{empty(), std::string("The file is empty.")}}) {
+    ASSERT_TRUE(theApp().Start({path}));
+    ASSERT_TRUE(window_painted());
+    EXPECT_EQ(said(), path + "\n\nThis file has incorrect Quillvane Format.\n\n" + reason);
+    ASSERT_EQ(documents(), 1u) << path;
+    EXPECT_TRUE(active_doc()->core->path_name.empty()) << path;
+    theApp().Shutdown();
+    drain_events();
+  }
 }
 
 using RecentFiles = Skeleton;

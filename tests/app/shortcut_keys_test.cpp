@@ -55,7 +55,7 @@ std::string headless_result() {
 
 TEST_F(Skeleton, PaletteShortcutsTypedAsKeys) {
   const std::string file = dir() + "/shortcuts.qvf";
-  std::ofstream(file, std::ios::binary).close();
+  write_new_equation(file);
   ASSERT_TRUE(theApp().Start({file}));
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   wxUIActionSimulator sim;

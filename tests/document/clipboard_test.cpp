@@ -5,6 +5,7 @@
 
 #include "core/qvfwriter.h"
 #include "document/clipwriter.h"
+#include "document/render.h"
 #include "editor/copy_actions.h"
 #include "editor/paste.h"
 #include "platform/clipboard.h"
@@ -12,6 +13,7 @@
 #include "platform/metafile.h"
 #include "platform/profile.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -130,18 +132,29 @@ TEST_F(ClipboardTest, AnEquationTooLargeForAPictureIsCopiedWithoutIt) {
   EXPECT_EQ(native, row + '\0');
   ASSERT_TRUE(board.get(qv::kClipText, text));
   EXPECT_NE(text.find(terms.substr(0, 20)), std::string::npos);
+  // The picture's size as the copy would make it: wider than the 20,000
+  // pixels a picture may have.
+  auto says_too_wide = [](const std::string& text, const std::string& first_line) {
+    long long w = 0, h = 0;
+    int rate = 0;
+    const size_t line = text.find('\n');
+    return text.substr(0, line) == first_line &&
+           std::sscanf(text.c_str() + line + 1, "The picture would be too large: %lld x %lld pixels at %d %%", &w, &h,
+                       &rate) == 3 &&
+           w > 20000 && h > 0 && rate == GetCopyRate();
+  };
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "The equation was copied without the metafile, the bitmap and the PNG picture.\n"
-            "The picture would be too large.");
+  EXPECT_TRUE(says_too_wide(host.messages[0].text,
+                            "The equation was copied without the metafile, the bitmap and the PNG picture."))
+      << host.messages[0].text;
   EXPECT_EQ(document_text(), before);
 
   host.messages.clear();
   EXPECT_FALSE(CopyEquationToClipboard(*doc, row, kClipFlagPng));
   EXPECT_EQ(board.formats(), (std::vector<std::string>{qv::kClipNative, qv::kClipText}));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            "Nothing was copied: the PNG picture could not be made.\nThe picture would be too large.");
+  EXPECT_TRUE(says_too_wide(host.messages[0].text, "Nothing was copied: the PNG picture could not be made."))
+      << host.messages[0].text;
   EXPECT_EQ(document_text(), before);
 }
 

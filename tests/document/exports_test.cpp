@@ -10,10 +10,13 @@
 #include "document/print.h"
 #include "platform/metafile.h"
 #include "platform/recordcanvas.h"
+#include "tests/as_user.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -70,7 +73,7 @@ TEST_F(Exports, OrdinaryEquationsSaveAsPdfAndOpenBack) {
 
 // A page the library refuses (taller than its 14,400 points) is reported
 // under its path with the library's own error number and name, not a bare
-// "1", and with what the pictures say of it.
+// "1", and with what the pictures say of it: the page's size.
 TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   std::string lines;
   for (int i = 0; i < 1100; ++i) lines += "\\B{\\C(x)}";
@@ -79,10 +82,42 @@ TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
   EXPECT_FALSE(doc->SaveByType(qv::kSavePdf, tmp + "/tall.pdf"));
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text,
-            tmp + "/tall.pdf\n\nSaving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF library: page "
-                  "invalid size (0x1054, detail 0).) \n\nThe picture would be too large.");
+  const std::string head = tmp + "/tall.pdf\n\nSaving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF "
+                                 "library: page invalid size (0x1054, detail 0).) \n\n";
+  const std::string& said = host.messages[0].text;
+  ASSERT_EQ(said.rfind(head, 0), 0u) << said;
+  double w = 0, h = 0, most = 0;
+  ASSERT_EQ(std::sscanf(said.c_str() + head.size(),
+                        "The picture would be too large: %lf x %lf points, where a PDF page holds at most %lf points "
+                        "a side.",
+                        &w, &h, &most),
+            3)
+      << said;
+  // 1,100 lines are taller than the page may be.
+  EXPECT_EQ(most, 14400);
+  EXPECT_GT(h, most);
+  EXPECT_LT(w, most);
   EXPECT_FALSE(fs::exists(tmp + "/tall.pdf"));
+}
+
+// A PDF that cannot be written (a folder the user may not write) says why in
+// the system's words, under the code of the failure.
+TEST_F(Exports, APdfThatCannotBeWrittenSaysWhyInWords) {
+  const std::string text = fixture("pdf_det.qvf");
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  const std::string folder = tmp + "/closed", path = folder + "/eq.pdf";
+  fs::create_directories(folder);
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
+    EXPECT_FALSE(doc->SaveByType(qv::kSavePdf, path));
+  }
+  ::chmod(folder.c_str(), 0755);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, path + "\n\nSaving PDF file failed : Error No.= 4 \n\n (The file could not be "
+                                          "written: " + std::strerror(EACCES) + ".) \n");
+  EXPECT_FALSE(fs::exists(path));
 }
 
 // A script with nothing before it (the carbon isotope's "{}^{14}C") is

@@ -146,25 +146,45 @@ TEST_F(Files, ClipFilesSkipTheirLengthPrefixWhateverTheCaseOfTheirExtension) {
   EXPECT_EQ(d.LoadNativeFile(tmp + "/short.qvc"), 0);
 }
 
+// A file that does not read, an empty one too, leaves the document
+// untitled: the message names the file, says it has not the format, and
+// why, with the byte of the file where the reader stopped.
 TEST_F(Files, FilesThatDoNotReadLeaveAnUntitledDocument) {
+  const std::string cut = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)";
+  const std::string clip = std::string("\x40\0\0\0", 4) + cut;
+  const std::string ends = "The text ends before its equation does (error 4 at byte ";
   struct Case {
     const char* name;
-    const char* bytes;  // null: no file
-    bool message;
-    bool keeps_path;
+    std::string bytes;
+    std::string says;  // after the path and the format's message
   };
-  for (const Case& c : {Case{"bad.qvf", "\\INFORMATION{garbage", true, false},
-                        Case{"short.qvc", "ab", true, false}, Case{"empty.qvf", "", false, true},
-                        Case{"picture.png", "PNG...", true, false}, Case{"data.bin", "bytes", true, false}}) {
+  for (const Case& c :
+       {Case{"bad.qvf", "\\INFORMATION{garbage", "The text does not follow the equation format (error 2 at byte 13)."},
+        // Cut texts end at their last byte; a clip's counts its length
+        // before the text.
+        Case{"cut.qvf", cut, ends + std::to_string(cut.size()) + ")."},
+        Case{"cut.qvc", clip, ends + std::to_string(clip.size()) + ")."},
+        Case{"short.qvc", "ab", "The file is shorter than the length a clip file begins with."},
+        Case{"empty.qvf", "", "The file is empty."}, Case{"empty.png", "", "The file is empty."}}) {
     const std::string path = tmp + "/" + c.name;
     write_all(path, c.bytes);
     host.messages.clear();
     CQuillvaneDoc d;
     EXPECT_TRUE(d.OnOpenDocument(path)) << c.name;
-    EXPECT_EQ(!host.messages.empty(), c.message) << c.name;
-    EXPECT_EQ(d.path_name.empty(), !c.keeps_path) << c.name;
+    ASSERT_EQ(host.messages.size(), 1u) << c.name;
+    EXPECT_EQ(host.messages[0].text, path + "\n\nThis file has incorrect Quillvane Format.\n\n" + c.says);
+    EXPECT_TRUE(d.path_name.empty()) << c.name;
     EXPECT_FALSE(d.IsModified()) << c.name;
     EXPECT_EQ(read_all(path), c.bytes) << c.name;  // never touched
+  }
+  for (const char* name : {"picture.png", "data.bin"}) {
+    const std::string path = tmp + "/" + name;
+    write_all(path, "bytes");
+    host.messages.clear();
+    CQuillvaneDoc d;
+    EXPECT_TRUE(d.OnOpenDocument(path)) << name;
+    EXPECT_FALSE(host.messages.empty()) << name;
+    EXPECT_TRUE(d.path_name.empty()) << name;
   }
   EXPECT_EQ(host.messages.back().text, "Does not Support this file format!");
 }
@@ -197,7 +217,8 @@ TEST_F(Files, PartsOfAnotherVersionAreNamedWhenAFileOpens) {
   EXPECT_TRUE(m.OnOpenDocument(tmp + "/matrix.qvf"));
   EXPECT_TRUE(m.path_name.empty());
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_NE(host.messages[0].text.find("The matrix holds 6 cells in 2 columns where its header gives 2 rows and 2 columns."),
+  EXPECT_NE(host.messages[0].text.find(
+                "The matrix holds 6 cells in 2 columns where its header gives 2 rows and 2 columns (error 2 at byte "),
             std::string::npos)
       << host.messages[0].text;
 }

@@ -214,9 +214,12 @@ TEST_F(NestingLimit, ATextOneLevelDeeperIsRefusedWithAClearError) {
     EXPECT_EQ(open("deeper-boxes.qvf", boxes(kDepth + 1)), 0);
     EXPECT_EQ(open("deeper.qvf", deepest(1)), 0);
     ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, path("deeper.qvf") +
-                                         "\n\nThis file has incorrect Quillvane Format.\n\nThe equation nests "
-                                         "deeper than 400 levels.");
+    EXPECT_EQ(host.messages[0].text.rfind(path("deeper.qvf") +
+                                              "\n\nThis file has incorrect Quillvane Format.\n\nThe equation nests "
+                                              "deeper than 400 levels (error 2 at byte ",
+                                          0),
+              0u)
+        << host.messages[0].text;
   });
 }
 

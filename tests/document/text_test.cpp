@@ -526,6 +526,21 @@ TEST_F(TextFormats, FourMathBlocksOpenFourDocuments) {
             path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out");
 }
 
+// A text of more formulas than a count of 32,767 holds says how many it
+// holds, all of them.
+TEST_F(TextFormats, ATextOfManyFormulasCountsThemAll) {
+  const std::string path = file("many.tex");
+  std::string text;
+  for (int i = 0; i < 40000; ++i) text += "$x$ ";
+  write_all(path, text);
+  further.limit = 2;
+  reopen(path);
+  EXPECT_EQ(further.docs.size(), 2u);
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            path + "\n\nThe text holds 40000 formulas; only the first 3 were read. : 39997 formulas left out");
+}
+
 TEST_F(TextFormats, LatexSegmentsOpenInTheirOwnDocuments) {
   const std::string path = file("notes.tex");
   write_all(path, std::string("Text $a+b$ more \\(x^2\\) and $\\frac{1}{2}$.\n"));

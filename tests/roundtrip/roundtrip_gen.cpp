@@ -741,7 +741,7 @@ void check_document(Run& run, CQuillvaneDoc& doc, const std::string& stem) {
       // A picture beyond the pixel limit, or a PDF of a face that is not
       // installed (the PDF embeds the face's file), is refused with the
       // reason.
-      if (why.find("The picture would be too large.") != std::string::npos ||
+      if (why.find("The picture would be too large") != std::string::npos ||
           why.find("Font file not found") != std::string::npos) {
         ++run.counts.weak[f.name];
         std::printf("%s [%s]: refused: %s\n", run.label.c_str(), f.name.c_str(), why.c_str());

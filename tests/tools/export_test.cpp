@@ -61,8 +61,7 @@ TEST(QvtoolExport, RefusesBadArguments) {
   EXPECT_EQ(Qvtool("export --to png /no/such.qvf " + kDir + "/x.png"), 1);
   EXPECT_EQ(Qvtool("open " + kDir + "/junk.png " + kDir + "/x.qvf"), 1);
   EXPECT_EQ(Qvtool("open " + kDir + "/junk.png"), 2);
-  // An empty file holds no equation, whatever its kind (the editor opens it
-  // as an empty equation under its name).
+  // An empty file holds no equation, whatever its kind.
   for (const char* f : {"png", "gif", "jpeg", "bmp", "wmf", "svg", "pdf", "eps", "qvf"}) {
     const std::string empty = kDir + "/empty." + f, out = kDir + "/empty-" + f + ".qvf";
     std::ofstream{empty};

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -356,7 +357,7 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
        "The equation nests deeper than 400 levels, the deepest the program reads from CMlQvf::ReadContent."},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
-      {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels."},
+      {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels (error 2 at byte "},
       {"open --filter 13 " + loop + " OUT", "Too many levels of symbolic links"},
       {"qvf " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 2 columns"},
       {"render " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns"},
@@ -378,10 +379,11 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
                                                   "qvtool convert: no equation could be read from " + cut_tex + "\n"},
       {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from CMlQvfLtx::ReadQvf.\n"
                                                  "qvtool convert: the equation of " + cut_qvf + " could not be written"},
-      {"open " + empty[0] + " OUT", "no equation could be read from " + empty[0] + ": The file is empty."},
-      {"open " + empty[1] + " OUT", "no equation could be read from " + empty[1] + ": The file is empty."},
-      {"open --filter 13 " + empty[1] + " OUT", "no equation could be read from " + empty[1] + ": The file is empty."},
-      {"open --filter 13 " + empty[2] + " OUT", "no equation could be read from " + empty[2] + ": The file is empty."},
+      // An empty file is refused by every route, as the window refuses it.
+      {"open " + empty[0] + " OUT", empty[0] + "\n\nThis file has incorrect Quillvane Format.\n\nThe file is empty.\n"},
+      {"open " + empty[1] + " OUT", empty[1] + "\n\nThis file has incorrect Quillvane Format.\n\nThe file is empty.\n"},
+      {"open --filter 13 " + empty[1] + " OUT", empty[1] + "\n\nDoes not Support this file format!\n\nThe file is empty.\n"},
+      {"open --filter 13 " + empty[2] + " OUT", empty[2] + "\n\nDoes not Support this file format!\n\nThe file is empty.\n"},
   };
   std::vector<std::string> commands;
   for (const auto& [command, said] : cases) {
@@ -402,6 +404,37 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
 // and column, a byte, a formula's number), then which reader found it: the
 // XML parser's own complaint, a limit by its number (no "memory allocation
 // error" for a text that is only too large), the formulas a text holds.
+// A file name that holds a line end (or a carriage return, or a terminal's
+// escape) is written on one line wherever the tool names it, with those
+// characters as their escapes: it cannot forge a line of the tool's output.
+TEST(QvtoolMessages, AFileNameIsWrittenOnOneLine) {
+  const std::string dir = out_folder("messages-names");
+  const std::string name = "cut\nqvtool open: forged\r\x1b[2K.qvf";
+  const std::string path = dir + "/" + name, missing = dir + "/gone\nqvtool: forged.qvf";
+  qvtest::write_all(path, std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)"));
+  const std::string shown = dir + "/cut\\nqvtool open: forged\\r\\x1B[2K.qvf";
+  const std::string commands[] = {"open '" + path + "' OUT",       "open --filter 1 '" + path + "' OUT",
+                                  "qvf '" + path + "' OUT",        "render '" + path + "' OUT",
+                                  "export --to png '" + path + "' OUT", "convert --to latex '" + path + "' OUT",
+                                  "qvf '" + missing + "' OUT"};
+  for (const std::string& command : commands) {
+    std::string c = command;
+    c.replace(c.find("OUT"), 3, dir + "/out");
+    const std::string err = dir + "/said.err";
+    EXPECT_EQ(qvtest::RunQvtool(c, "2>" + err), 1) << command;
+    const std::string said = qvtest::read_all(err);
+    std::istringstream lines(said);
+    for (std::string line; std::getline(lines, line);) {
+      // A forged line would begin where the name's line end is.
+      EXPECT_NE(line.rfind("qvtool open: forged", 0), 0u) << command << ": " << said;
+      EXPECT_NE(line.rfind("qvtool: forged", 0), 0u) << command << ": " << said;
+      EXPECT_EQ(line.find_first_of("\r\x1b"), std::string::npos) << command << ": " << said;
+    }
+    EXPECT_NE(said.find(command == commands[6] ? dir + "/gone\\nqvtool: forged.qvf" : shown), std::string::npos)
+        << command << ": " << said;
+  }
+}
+
 TEST(QvtoolMessages, ConversionErrorsSayWhatIsWrongAndWhere) {
   const std::string dir = out_folder("conversion-messages");
   auto file = [&](const std::string& name, const std::string& text) {

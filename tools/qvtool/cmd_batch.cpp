@@ -185,7 +185,7 @@ std::string run_line(const std::string& line) {
       },
       out_why);
   const auto report = [](const std::string& path, const Destination& d, const std::string& why) {
-    std::fprintf(stderr, "qvtool batch: cannot write %s: %s\n", path.c_str(),
+    std::fprintf(stderr, "qvtool batch: cannot write %s: %s\n", qvtool::shown(path).c_str(),
                  d.failed ? std::strerror(d.error) : why.c_str());
   };
   if (!ran) {
@@ -216,7 +216,7 @@ int run_batch(const std::vector<std::string>& args) {
   if (!args.empty() && args[0] != "-") {
     std::string list;
     if (qv::read_regular_file(args[0], list, kMaxListBytes) != qv::FileRead::Ok) {
-      std::fprintf(stderr, "qvtool batch: cannot read %s\n", args[0].c_str());
+      std::fprintf(stderr, "qvtool batch: cannot read %s\n", qvtool::shown(args[0]).c_str());
       return 2;
     }
     file.str(std::move(list));

@@ -63,7 +63,7 @@ int run_convert(const std::vector<std::string>& args) {
   // it failed on is named after them.
   std::string qvf;
   if (int rc = src->second.read(input, opts, qvf)) {
-    if (rc == 1) std::fprintf(stderr, "qvtool convert: no equation could be read from %s\n", in.c_str());
+    if (rc == 1) std::fprintf(stderr, "qvtool convert: no equation could be read from %s\n", shown(in).c_str());
     if (rc != kConvertAnswered) return rc;
     print_warnings();
     return write_file(out, qvf) ? 0 : 1;
@@ -78,7 +78,9 @@ int run_convert(const std::vector<std::string>& args) {
   std::string().swap(input);
   std::string result;
   if (int rc = dst->second.write(qvf, opts, result)) {
-    if (rc == 1) std::fprintf(stderr, "qvtool convert: the equation of %s could not be written as %s\n", in.c_str(), to.c_str());
+    if (rc == 1)
+      std::fprintf(stderr, "qvtool convert: the equation of %s could not be written as %s\n", shown(in).c_str(),
+                   to.c_str());
     return rc;
   }
   print_warnings();

@@ -25,7 +25,7 @@ int read_mathml(const std::string& file, const qvtool::ConvertOptions& opts, std
   }
   const std::string input = XmlFileTextInUtf8(file);
   if (opts.has("count-blocks")) {
-    short count = 0;
+    int count = 0;
     if (!CountMathMLBlocks(input, &options, &count)) {
       qvtool::print_import_error("MathML");
       return 1;

@@ -74,7 +74,7 @@ int convert_mtef(const std::string& input, const qvtool::ConvertOptions& opts, s
       ok = convert_mtef_to_qvf(bytes.data(), static_cast<int>(bytes.size()), false, &qvf);
     }
     if (ok) return 0;
-    std::fprintf(stderr, "error: the fallback converter cannot read %s\n", opts.in_path.c_str());
+    std::fprintf(stderr, "error: the fallback converter cannot read %s\n", qvtool::shown(opts.in_path).c_str());
     return 1;
   }
   if (eps || metafile) {

@@ -117,13 +117,13 @@ int run_export(const std::vector<std::string>& args) {
     // The reader's reason (a matrix holding more cells than its header
     // gives...) as the sentence the window shows.
     const std::string why = deep.empty() ? CQuillvaneDoc::LastReadReason() : std::string();
-    std::fprintf(stderr, "qvtool export: %s is not readable QVF text%s%s%s\n", in.c_str(), deep.c_str(),
+    std::fprintf(stderr, "qvtool export: %s is not readable QVF text%s%s%s\n", shown(in).c_str(), deep.c_str(),
                  why.empty() ? "" : ": ", why.c_str());
     return 1;
   }
   // What the read left out or showed otherwise.
   const std::string warnings = CQuillvaneDoc::LastReadWarnings();
-  if (!warnings.empty()) std::fprintf(stderr, "qvtool export: %s:\n%s\n", in.c_str(), warnings.c_str());
+  if (!warnings.empty()) std::fprintf(stderr, "qvtool export: %s:\n%s\n", shown(in).c_str(), warnings.c_str());
   return write_format(it->second, doc, output_path(out), opts);
 }
 

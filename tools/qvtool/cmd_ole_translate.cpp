@@ -43,7 +43,7 @@ int run(const std::vector<std::string>& all) {
   CDataObjectTranslator translator;
   std::string qvf;
   if (!translator.Translate(&files, &qvf)) {
-    std::fprintf(stderr, "qvtool ole-translate: no equation found in %s\n", args[1].c_str());
+    std::fprintf(stderr, "qvtool ole-translate: no equation found in %s\n", qvtool::shown(args[1]).c_str());
     return 1;
   }
   return qvtool::write_file(args[2], qvf) ? 0 : 1;

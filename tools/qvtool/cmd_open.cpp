@@ -4,7 +4,8 @@
 // way of recent files and the command line), with --filter N through File
 // Open's format choice under the Open dialog's filter N (13: all files).
 // Pictures, metafiles, PDF and EPS files give back the equation hidden in
-// them; a file that holds no equation (an empty one too) is an error.
+// them; a file that holds no equation (an empty one too) is an error, told
+// as the window tells it.
 // Settings come from the file and the program's defaults.
 #include "qvtool.h"
 
@@ -16,18 +17,11 @@
 #include "platform/numfmt.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 namespace {
 
 constexpr const char* kUsage = "usage: qvtool open PICTURE OUT.qvf [--filter N]\n";
-
-// Whether a regular file of no bytes stands at the path.
-bool empty_file(const std::string& path) {
-  std::error_code error;
-  return std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0 && !error;
-}
 
 int run_open(const std::vector<std::string>& all) {
   std::vector<std::string> args;
@@ -60,21 +54,19 @@ int run_open(const std::vector<std::string>& all) {
     read = doc.OpenWithFormat(in, qv::open_format(static_cast<int>(filter), in));
   } else {
     // The handler keeps the document open whatever happens; it took the
-    // file's name only when a reader read it, or when the file was empty.
-    // The editor opens an empty file as an empty equation under its name;
-    // this command gives the equation a file holds, and an empty one holds
-    // none.
-    read = doc.OnOpenDocument(in) && doc.path_name == in && !empty_file(in);
+    // file's name only when a reader read it.
+    read = doc.OnOpenDocument(in) && doc.path_name == in;
   }
   if (!read) {
-    // File Open's route reports only what the window reports itself; the
-    // reason a reader found is said here, and that a file is empty in
-    // either route (the window opens it as an empty equation).
-    const std::string why = empty_file(in) ? "The file is empty." : CQuillvaneDoc::LastReadReason();
-    if ((filter || empty_file(in)) && !CQuillvaneDoc::LastOpenReported() && !why.empty())
-      std::fprintf(stderr, "qvtool open: no equation could be read from %s: %s\n", in.c_str(), why.c_str());
+    // The open handler has said what was wrong, as the window says it; File
+    // Open's route reports only what the window reports itself, and the
+    // reason a reader found is said here.
+    const std::string why = CQuillvaneDoc::LastReadReason();
+    if (filter && !CQuillvaneDoc::LastOpenReported() && !why.empty())
+      std::fprintf(stderr, "qvtool open: no equation could be read from %s: %s\n", qvtool::shown(in).c_str(),
+                   why.c_str());
     else
-      std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", in.c_str());
+      std::fprintf(stderr, "qvtool open: no equation could be read from %s\n", qvtool::shown(in).c_str());
     return 1;
   }
   mystring text;

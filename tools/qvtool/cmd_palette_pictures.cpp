@@ -56,13 +56,13 @@ int run_palette_pictures(const std::vector<std::string>& all) {
         std::string error;
         const std::string path = (std::filesystem::path(dir) / name).string();
         if (!qv::WriteArgbPng(img, path, &error)) {
-          std::fprintf(stderr, "qvtool palette-pictures: %s: %s\n", path.c_str(), error.c_str());
+          std::fprintf(stderr, "qvtool palette-pictures: %s: %s\n", qvtool::shown(path).c_str(), error.c_str());
           return 1;
         }
         ++written;
       }
     }
-  std::printf("%d pictures written to %s\n", written, dir.c_str());
+  std::printf("%d pictures written to %s\n", written, qvtool::shown(dir).c_str());
   return 0;
 }
 

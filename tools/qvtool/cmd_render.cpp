@@ -79,19 +79,20 @@ int run_render(const std::vector<std::string>& all) {
   }
   if (!root && reader.error_code == kQvErrTooLarge) {
     std::fprintf(stderr, "qvtool render: %s holds more than %lld nodes; larger equations are not read\n",
-                 args[0].c_str(), static_cast<long long>(qv::max_qvf_nodes()));
+                 qvtool::shown(args[0]).c_str(), static_cast<long long>(qv::max_qvf_nodes()));
     return 1;
   }
   if (!root) {
     const std::string deep =
         reader.error_too_deep ? ": nesting deeper than " + std::to_string(qv::kMaxNestingDepth)
         : reader.error_reason.empty() ? std::string() : ": " + reader.error_reason;
-    std::fprintf(stderr, "qvtool render: %s is not readable QVF text (error %u at byte %zu%s)\n", args[0].c_str(),
-                 reader.error_code, reader.error_offset, deep.c_str());
+    std::fprintf(stderr, "qvtool render: %s is not readable QVF text (error %u at byte %zu%s)\n",
+                 qvtool::shown(args[0]).c_str(), reader.error_code, reader.error_offset, deep.c_str());
     return 1;
   }
   // What the read left out or showed otherwise.
-  for (const std::string& w : reader.warnings) std::fprintf(stderr, "qvtool render: %s: %s\n", args[0].c_str(), w.c_str());
+  for (const std::string& w : reader.warnings)
+    std::fprintf(stderr, "qvtool render: %s: %s\n", qvtool::shown(args[0]).c_str(), w.c_str());
   doc.set_root(root);
   doc.copy_settings_from(reader);
   doc.replace_color_table(reader.colors);

@@ -28,7 +28,8 @@ bool import_as_document(std::string* qvf, const ConvertOptions& opts) {
 bool read_import_text(std::string* text, const char* format_name, const ConvertOptions& opts) {
   qv::decode_byte_order_mark(text);
   if (!qv::is_blank_text(*text)) return true;
-  std::fprintf(stderr, "Error while Importing %s!!\nThe file is empty from %s.\n", format_name, opts.in_path.c_str());
+  std::fprintf(stderr, "Error while Importing %s!!\nThe file is empty from %s.\n", format_name,
+               shown(opts.in_path).c_str());
   return false;
 }
 

@@ -1,5 +1,6 @@
 #include "qvtool.h"
 
+#include "platform/filenames.h"
 #include "platform/processstate.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
@@ -43,18 +44,21 @@ bool register_command(const Command& cmd) {
   return true;
 }
 
+std::string shown(const std::string& path) { return qv::EscapedFileName(path); }
+
 bool read_file(const std::string& path, std::string& out) {
   // Files above the limit are refused unread: the readers take many times
   // a text's size.
   const qv::FileRead r = qv::read_regular_file(path, out, qv::max_qvf_bytes());
   if (r == qv::FileRead::TooLarge) {
     std::fprintf(stderr, "qvtool: %s is larger than %llu MiB; such files are not read (setting MaxQvfFileMB)\n",
-                 path.c_str(), static_cast<unsigned long long>(qv::max_qvf_bytes() >> 20));
+                 shown(path).c_str(), static_cast<unsigned long long>(qv::max_qvf_bytes() >> 20));
     return false;
   }
   if (r != qv::FileRead::Ok) {
     const int err = errno;
-    std::fprintf(stderr, "qvtool: cannot open %s: %s\n", path.c_str(), qv::file_read_failure_text(r, err).c_str());
+    std::fprintf(stderr, "qvtool: cannot open %s: %s\n", shown(path).c_str(),
+                 qv::file_read_failure_text(r, err).c_str());
     return false;
   }
   return true;
@@ -79,7 +83,7 @@ bool write_file(const std::string& path, std::string_view data) {
   std::cout.flush();
   std::string error;
   if (!qv::write_file_replacing(path, data, error)) {
-    std::fprintf(stderr, "qvtool: cannot write %s: %s\n", path.c_str(), error.c_str());
+    std::fprintf(stderr, "qvtool: cannot write %s: %s\n", shown(path).c_str(), error.c_str());
     return false;
   }
   return true;

@@ -24,6 +24,10 @@ int run_words(const std::vector<std::string>& words);
 // Registers a subcommand; used through QVTOOL_COMMAND at namespace scope.
 bool register_command(const Command& cmd);
 
+// A file name as the tool's output names it: on one line, whatever it
+// holds (qv::EscapedFileName), so that it cannot forge a line of output.
+std::string shown(const std::string& path);
+
 // Reads a whole file as bytes; false (with a message on stderr) on failure.
 bool read_file(const std::string& path, std::string& out);
 // Writes bytes to a file, or to standard output for "-" or an empty path.

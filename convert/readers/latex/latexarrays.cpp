@@ -86,6 +86,16 @@ class LatexCutter {
     std::vector<std::string_view> parts;
     // Most bodies and rows are cut in a few parts: their room is taken once.
     parts.reserve(4);
+    Cut(separator, rows, [&](std::string_view part) {
+      parts.push_back(part);
+      return parts.size() <= most;
+    });
+    return parts;
+  }
+
+  // Calls `take` with each part in turn, until it answers false.
+  template <class Take>
+  void Cut(const char* separator, bool rows, Take&& take) {
     const size_t len = std::strlen(separator);
     size_t start = 0, search = 0;
     for (;;) {
@@ -112,18 +122,16 @@ class LatexCutter {
       }
       std::string_view part = text_.substr(start, sep - start);
       if (rows && part.empty()) part = " ";
-      parts.push_back(part);
       start = search = sep + len;
-      if (parts.size() > most) return parts;
+      if (!take(part)) return;
     }
     std::string_view rest = text_.substr(start);
     if (!rows) {
-      parts.push_back(rest);
+      take(rest);
     } else {
       rest = CMlLatex::TrimmedPiece(rest);
-      if (!rest.empty()) parts.push_back(rest);
+      if (!rest.empty()) take(rest);
     }
-    return parts;
   }
 
  private:
@@ -234,6 +242,20 @@ std::vector<std::string_view> split_cells(CMlLatex& reader, std::string_view tex
   return LatexCutter(reader, text).Split("&", false, kMlMaxMatrixColumns);
 }
 
+// The parts of a text, counted without holding them: a matrix refused for
+// its size says how many rows and columns it has, not where the cut
+// stopped.
+size_t count_parts(CMlLatex& reader, std::string_view text, const char* separator, bool rows) {
+  size_t n = 0;
+  LatexCutter(reader, text).Cut(separator, rows, [&n](std::string_view) { return ++n, true; });
+  return n;
+}
+
+// The rows of a body whose cut stopped one past what a matrix holds.
+long all_rows(CMlLatex& reader, std::string_view body, const std::vector<std::string_view>& cut) {
+  return static_cast<long>(cut.size() > kMlMaxMatrixRows ? count_parts(reader, body, "\\\\", true) : cut.size());
+}
+
 // The rows of a body that may become lines. Each line is a node of the
 // equation, so a body of more rows than the equation has nodes left (and
 // than a matrix holds) is refused as soon as cutting passes that count,
@@ -293,7 +315,7 @@ CMlMatrix* add_matrix(CMlTemplate* into, const CMlAttribute& a, size_t rows, siz
 // The widest row gives the column count, so that no cell is dropped.
 static size_t widest(CMlLatex& reader, const std::vector<std::string_view>& rows) {
   size_t columns = 0;
-  for (std::string_view r : rows) columns = std::max(columns, split_cells(reader, r).size());
+  for (std::string_view r : rows) columns = std::max(columns, count_parts(reader, r, "&", false));
   return columns;
 }
 
@@ -465,7 +487,7 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
   std::vector<std::string_view> texts;
   for (std::string_view r : rows) texts.push_back(TrimmedPiece(r));
   size_t columns = widest(*this, texts);
-  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+  if (!MlCheckMatrixSize(all_rows(*this, argument(token, 0), rows), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadArray"))
     return false;
   CMlTemplate* into = parent;
@@ -706,7 +728,7 @@ bool CMlLatex::ReadCommutativeDiagram(const LatexToken& token, const CMlAttribut
     }
     columns = std::max(columns, out.size());
   }
-  if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
+  if (!MlCheckMatrixSize(all_rows(*this, argument(token, 0), rows), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadCommutativeDiagram"))
     return false;
   CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, kAlignCentre, kAlignCentre);

@@ -24,8 +24,9 @@ bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImpo
 bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions* options, std::string* translator,
                                std::string* own_data, std::string* tex, bool* plain_tex, std::string* plain_tex_text);
 
-// The number of math segments; with `retry`, 1 for a bare formula.
-bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, short* count, bool retry);
+// The number of math segments, all of them; with `retry`, 1 for a bare
+// formula.
+bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, int* count, bool retry);
 
 // Whether a pasted text is to be read as LaTeX (not AsciiMath, not plain
 // words).

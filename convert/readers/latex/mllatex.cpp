@@ -261,7 +261,7 @@ class SegmentWalker {
 int count_segments(SegmentWalker&& walker, int n = 0) {
   size_t begin = 0, end = 0;
   int row = 0;
-  while (n < SHRT_MAX && walker.Next(&begin, &end, &row) == 0) ++n;
+  while (n < INT_MAX && walker.Next(&begin, &end, &row) == 0) ++n;
   return n;
 }
 
@@ -428,7 +428,7 @@ bool CMlLatex::FindMath(const std::string& text, std::string* segment, int* math
   return true;
 }
 
-bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
+bool CMlLatex::CountMath(const std::string& text, int* count, bool retry) {
   // One walk over the text: the same count as finding segment 1, 2, ... in
   // turn, and the same error left for the first segment that is missing.
   SegmentWalker walker(text);
@@ -436,7 +436,7 @@ bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
   int row;
   int n = 0;
   int code;
-  while ((code = walker.Next(&begin, &end, &row)) == 0 && n < 32767) ++n;
+  while ((code = walker.Next(&begin, &end, &row)) == 0 && n < INT_MAX) ++n;
   if (code == kMlIllegalLatex) SetErrorWithReason(code, "CMlLatex::FindMath", MlSentence(walker.Why(0)));
   else if (code) SetError(code, "CMlLatex::FindMath");
   // A formula holding its segments is one equation.
@@ -450,7 +450,7 @@ bool CMlLatex::CountMath(const std::string& text, short* count, bool retry) {
     int kind;
     if (FindMath("$" + text + "$", &segment, &kind, 1, true, true, 1)) n = 1;
   }
-  *count = static_cast<short>(n);
+  *count = n;
   return true;
 }
 
@@ -610,7 +610,7 @@ bool ReadLatexDocumentComments(const std::string& latex, const CMlImportOptions*
   return ok;
 }
 
-bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, short* count, bool retry) {
+bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, int* count, bool retry) {
   const MlConversionLock lock;
   BeginMlConversion();
   return MlRunGuarded("CMlLatex::CountMath", [&] {
@@ -631,7 +631,7 @@ bool IsLatexText(std::string text) {
   o.platform = 0;
   o.version = 832;
   o.block_index = 0;
-  short count = 0;
+  int count = 0;
   if (CountLatexMath(text, &o, &count, false) && count != 0) return true;
   size_t b = text.find('\\');
   if (b == std::string::npos) return false;

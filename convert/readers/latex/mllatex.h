@@ -411,7 +411,7 @@ class CMlLatex {
                             bool* plain_tex, std::string* plain_tex_text);
   // The number of math segments; with `retry`, a text without any counts 1
   // when it reads as a bare formula. Always true.
-  bool CountMath(const std::string& text, short* count, bool retry);
+  bool CountMath(const std::string& text, int* count, bool retry);
   // Segment n (1-based) of the text and its math kind. `lead`: how many
   // bytes the caller put before the user's text, left out of the offsets
   // an error names.

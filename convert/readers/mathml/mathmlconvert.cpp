@@ -46,7 +46,7 @@ bool ConvertMathMLAnnotatedToQvf(const std::string& mathml, const CMlImportOptio
   });
 }
 
-bool CountMathMLBlocks(const std::string& mathml, const CMlImportOptions* options, short* count) {
+bool CountMathMLBlocks(const std::string& mathml, const CMlImportOptions* options, int* count) {
   const MlConversionLock lock;
   BeginMlConversion();
   return Guarded("CMlMathML::CountMathBlocks", [&] {

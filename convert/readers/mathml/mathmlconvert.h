@@ -17,5 +17,5 @@ bool ConvertMathMLToQvf(const std::string& mathml, std::string* qvf, const CMlIm
 bool ConvertMathMLAnnotatedToQvf(const std::string& mathml, const CMlImportOptions* options, std::string* comment,
                                  std::string* own_data, std::string* tex);
 
-// The number of math blocks of the text.
-bool CountMathMLBlocks(const std::string& mathml, const CMlImportOptions* options, short* count);
+// The number of math blocks of the text, all of them.
+bool CountMathMLBlocks(const std::string& mathml, const CMlImportOptions* options, int* count);

@@ -242,7 +242,7 @@ bool CMlMathML::GetQvfData(const std::string& text, std::string* comment, std::s
   return true;
 }
 
-bool CMlMathML::CountMathBlocks(const std::string& text, short* count) {
+bool CMlMathML::CountMathBlocks(const std::string& text, int* count) {
   CMlXMLDocument doc;
   if (!Parse(text, &doc, kReadPlace)) return false;
   // One walk counts them all: the n-th search would find what the walk
@@ -251,7 +251,7 @@ bool CMlMathML::CountMathBlocks(const std::string& text, short* count) {
   std::string name;
   int counter = 0;
   FindMathElement(doc.GetRootElement(), &found, &name, -1, &counter);
-  *count = static_cast<short>(counter > 32767 ? 32767 : counter);
+  *count = counter;
   return true;
 }
 

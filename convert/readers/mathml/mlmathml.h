@@ -54,7 +54,7 @@ class CMlMathML {
   // blocks of the text.
   bool GetQvfData(const std::string& text, std::string* comment, std::string* own_data, std::string* tex);
   // The number of math blocks (math elements not inside another one).
-  bool CountMathBlocks(const std::string& text, short* count);
+  bool CountMathBlocks(const std::string& text, int* count);
 
   // The tree of the last read, for tests and tools.
   CMlTopEquation* Root() const { return frame_.Root(); }

@@ -672,7 +672,7 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
     }
     EXPECT_EQ(DumpMlTree(*reader.Root()), with_symbol_codes(expected)) << c.text;
   }
-  short count = 0;
+  int count = 0;
   CMlImportOptions o;
   EXPECT_TRUE(CountLatexMath("costs \\$5 and $x$, $$y$$ and \\(z\\)", &o, &count, false));
   EXPECT_EQ(count, 3);
@@ -763,7 +763,7 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   const std::string document =
       "\\documentclass{article}\n\\begin{document}\n\\begin{align*} a&=b \\end{align*}\nand $x$\n"
       "\\begin{gather} y \\end{gather}\n\\end{document}\n";
-  short count = 0;
+  int count = 0;
   CMlImportOptions o;
   EXPECT_TRUE(CountLatexMath(document, &o, &count, false));
   EXPECT_EQ(count, 3);
@@ -832,25 +832,29 @@ TEST(LatexReader, FailuresNameTheirPlace) {
 
   // A matrix beyond the model's 32 rows or columns is refused before
   // anything of it is built; at the limit it is read whole.
-  auto matrix = [](int rows, int columns) {
+  auto matrix = [](const char* environment, int rows, int columns, const char* spec = "") {
     std::string body;
     for (int r = 0; r < rows; ++r) {
       for (int c = 0; c < columns; ++c) body += c ? "&x" : "x";
       body += "\\\\";
     }
-    return "\\begin{pmatrix}" + body + "\\end{pmatrix}";
+    return std::string("\\begin{") + environment + "}" + spec + body + "\\end{" + environment + "}";
   };
-  for (auto [rows, columns] : {std::pair{33, 2}, std::pair{2, 33}}) {
-    Read big = ReadLatex(matrix(rows, columns));
-    EXPECT_FALSE(big.ok);
-    EXPECT_EQ(big.error, kMlIllegalLatex);
-    EXPECT_EQ(big.place, "CMlLatex::ReadArray");
-    // The message names the most a matrix holds and the size asked for.
-    EXPECT_EQ(big.message.rfind("A matrix holds at most 32 rows and 32 columns, and this one has ", 0), 0u) << big.message;
-    EXPECT_NE(big.message.find(" 33 "), std::string::npos) << big.message;
-    EXPECT_EQ(big.tree, "") << "nothing built";
-  }
-  Read full = ReadLatex(matrix(32, 32));
+  for (const char* environment : {"pmatrix", "matrix", "array"})
+    for (auto [rows, columns] : {std::pair{33, 2}, std::pair{2, 33}, std::pair{40, 3}, std::pair{3, 40}}) {
+      const std::string text = matrix(environment, rows, columns, environment[0] == 'a' ? "{ccc}" : "");
+      Read big = ReadLatex(text);
+      EXPECT_FALSE(big.ok);
+      EXPECT_EQ(big.error, kMlIllegalLatex);
+      EXPECT_EQ(big.place, "CMlLatex::ReadArray");
+      // The message names the most a matrix holds and the size of this one,
+      // however far past the limit.
+      EXPECT_EQ(big.message, "A matrix holds at most 32 rows and 32 columns, and this one has " +
+                                 std::to_string(rows) + " rows and " + std::to_string(columns) + " columns")
+          << text.substr(0, 40);
+      EXPECT_EQ(big.tree, "") << "nothing built";
+    }
+  Read full = ReadLatex(matrix("pmatrix", 32, 32));
   EXPECT_TRUE(full.ok);
   EXPECT_NE(full.tree.find("Matrix 32x32"), std::string::npos);
 }
@@ -1157,7 +1161,7 @@ TEST(LatexReader, DocumentCommentsAndCounts) {
   ASSERT_TRUE(ReadLatexDocumentComments("x %Quillvane v\n", &o, &translator, &own, &tex, &plain_tex, &handed));
   EXPECT_EQ(own, "v");
 
-  short count = -1;
+  int count = -1;
   EXPECT_TRUE(CountLatexMath("x+1", &o, &count, true));
   EXPECT_EQ(count, 1);
   EXPECT_TRUE(CountLatexMath("x+1", &o, &count, false));

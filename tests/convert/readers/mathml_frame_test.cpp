@@ -80,7 +80,7 @@ TEST(MathMLFrame, TextPreparation) {
 }
 
 TEST(MathMLFrame, BlocksOfAPage) {
-  short count = 0;
+  int count = 0;
   CMlImportOptions o;
   ASSERT_TRUE(CountMathMLBlocks(kPage, &o, &count));
   EXPECT_EQ(count, 2);
