@@ -109,6 +109,30 @@ TEST_F(ClipboardTest, TheDocumentShowsItsOwnEquationAndSettingsAfterACopy) {
   EXPECT_EQ(document_text(), before);
 }
 
+// The LaTeX text form of Copy is a whole document, as the LaTeX export
+// is, unless the TeX page's "Include \\document class command" is off.
+TEST_F(ClipboardTest, TheLatexTextFormIsAWholeDocumentUnlessTheClassIsLeftOut) {
+  constexpr int kTextFormAmsLatex = 2, kTextFormLatex = 3;
+  for (const int form : {kTextFormAmsLatex, kTextFormLatex})
+    for (const int document_class : {1, 0}) {
+      ImpExpOptionValues v;
+      CImportExportOptions::GetDefaults(v);
+      EXPECT_EQ(v.LaTeXExpDocumentClass, 1) << "on by default";
+      v.ClipboardText = 1;
+      v.ClipboardTextIdx = form;
+      v.LaTeXExpDocumentClass = document_class;
+      qv::impexp_options().SetOptionValues(v);
+      board.clear();
+      ASSERT_TRUE(CopyEquationToClipboard(*doc, kFraction, copy_flag_word(v)));
+      std::string text;
+      ASSERT_TRUE(board.get(qv::kClipText, text));
+      const bool whole = text.find("\\documentclass") != std::string::npos &&
+                         text.find("\\begin{document}") != std::string::npos;
+      EXPECT_EQ(whole, document_class == 1) << form << ": " << text;
+      EXPECT_NE(text.find("\\frac"), std::string::npos) << text;
+    }
+}
+
 // A row of 3,000 terms is too wide for a picture: Copy still puts every
 // other form on the clipboard, and says which pictures it lacks. A copy of
 // pictures alone (Copy As PNG) leaves the clipboard as it was and says
