@@ -7,6 +7,7 @@
 #include "document/doc.h"
 #include "platform/appsettings.h"
 #include "platform/codepage.h"
+#include "platform/filenames.h"
 #include "platform/host.h"
 #include "platform/limits.h"
 #include "platform/numfmt.h"
@@ -166,7 +167,7 @@ bool AutosaveRecord::MakeFileName() {
     lock_fd_ = fd;
     return true;
   }
-  failure_ = qv::utf8_to_narrow(folder) + "\n";
+  failure_ = qv::FileNameForMessage(folder) + "\n";
   failure_ += refused ? "No file can be made there: " + std::string(std::strerror(refused)) + "."
                       : std::string("Every name for a file of this second is taken.");
   return false;
@@ -190,7 +191,7 @@ bool AutosaveRecord::SaveIfDue() {
   if (path_.empty() && !MakeFileName()) return false;
   std::string error;
   if (!qv::write_file_replacing(path_, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
-    failure_ = qv::utf8_to_narrow(path_) + "\n" + error;
+    failure_ = qv::FileNameForMessage(path_) + "\n" + error;
     if (!failure_.empty() && failure_.back() != '.') failure_ += '.';
     return false;
   }
@@ -227,7 +228,8 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open) {
   for (CQuillvaneDoc* d : open) {
     if (!d || !d->autosave_pending || d->autosave.SaveIfDue()) continue;
     if (told.empty() && !d->autosave.failure().empty())
-      told = qv::format("The equation \"%s\" could not be autosaved:\n\n%s", qv::utf8_to_narrow(d->doc_title).c_str(),
+      told = qv::format("The equation \"%s\" could not be autosaved:\n\n%s",
+                        qv::FileNameForMessage(d->doc_title).c_str(),
                         d->autosave.failure().c_str());
   }
   // Once, until an autosave works again: the next tick would only say the

@@ -494,7 +494,7 @@ bool CQuillvaneDoc::MayWriteOver(const std::string& path) {
       format("%s\n\nThis file has been changed by another window or program since it was opened or last "
              "saved here.\n\nSave Mine writes this equation over it: the other changes are lost. Reload reads the "
              "file as it is now: the changes made here are lost. Cancel saves nothing.",
-             utf8_to_narrow(path).c_str()),
+             FileNameForMessage(path).c_str()),
       "", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3, {"&Save Mine", "&Reload", "Cancel"});
   if (answer == IDYES) return true;
   if (answer == IDNO) ReloadFromDisk();
@@ -519,7 +519,7 @@ bool CQuillvaneDoc::ReloadFromDisk() {
 }
 
 bool CQuillvaneDoc::AskToReplace(const std::string& path) {
-  return host().message_box(format("%s already exists.\nDo you want to replace it?", utf8_to_narrow(path).c_str()),
+  return host().message_box(format("%s already exists.\nDo you want to replace it?", FileNameForMessage(path).c_str()),
                             "", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
 }
 
