@@ -355,7 +355,7 @@ std::string CMlAccent::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string b = base_->GenerateAsciiMath(o);
   if (position_ == kAccentUpper) {
     const Over& v = over(kind_code_);
-    return v.ascii ? v.ascii + ParenthesizeText(b) : warn(v.ascii_warn) + b;
+    return v.ascii ? v.ascii + AsciiMathArgument(b) : warn(v.ascii_warn) + b;
   }
   switch (kind_code_) {
     case kAccentTypePrime: return b + "'";
@@ -457,7 +457,7 @@ std::string CMlWide::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   // AsciiMath has no wide accents: the hat and the tilde are written as the
   // accents over the whole base, which they read back as.
   if (symbol_ == 523 || symbol_ == 524)
-    return (symbol_ == 523 ? "hat" : "tilde") + ParenthesizeText(BoxesAsciiMath(o));
+    return (symbol_ == 523 ? "hat" : "tilde") + AsciiMathArgument(BoxesAsciiMath(o));
   return Unsupported() + BoxesAsciiMath(o);
 }
 std::string CMlWide::GenerateWolframAlpha(const CMlAsciiMathExportOptions*) { return Unsupported(); }

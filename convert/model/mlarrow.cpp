@@ -133,9 +133,9 @@ std::string CMlLongArrow::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlLongArrow::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (type_ == kTemplateArrowOverBox) {
     std::string above = upper_->GenerateAsciiMath(o);
-    if (variant_ == kVariableLeftarrow) return "stackrel" + ParenthesizeText(above) + "(larr)";
-    if (variant_ == kVariableRightarrow) return "stackrel" + ParenthesizeText(above) + "(rarr)";
-    if (variant_ == kVariableLeftrightarrow) return "stackrel" + ParenthesizeText(above) + "(harr)";
+    if (variant_ == kVariableLeftarrow) return "stackrel" + AsciiMathArgument(above) + "(larr)";
+    if (variant_ == kVariableRightarrow) return "stackrel" + AsciiMathArgument(above) + "(rarr)";
+    if (variant_ == kVariableLeftrightarrow) return "stackrel" + AsciiMathArgument(above) + "(harr)";
   }
   AddWarning("The Equation was not converted", "long arrow");
   return BoxesAsciiMath(o);

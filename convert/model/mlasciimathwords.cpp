@@ -418,6 +418,40 @@ bool AsciiMathFunctionWord(std::string_view name) {
   return c && c->kind == kAmFunction && length == name.size();
 }
 
+namespace {
+// The function names standard AsciiMath applies to what follows them.
+constexpr std::string_view kAppliedWords[] = {
+    "sin",    "cos",    "tan",    "sinh",   "cosh", "tanh", "cot", "sec", "csc", "arcsin", "arccos", "arctan",
+    "coth",   "sech",   "csch",   "exp",    "log",  "ln",   "det", "gcd", "lcm", "Sin",    "Cos",    "Tan",
+    "Arcsin", "Arccos", "Arctan", "Sinh",   "Cosh", "Tanh", "Cot", "Sec", "Csc", "Log",    "Ln",
+};
+}  // namespace
+
+int AsciiMathAppliedName(std::string_view name) {
+  for (std::string_view word : kAppliedWords)
+    if (name == word) return kAmAppliedWord;
+  return name == "f" || name == "g" ? kAmAppliedLetter : kAmNotApplied;
+}
+
+bool AsciiMathAppliesAcross(std::string_view before, std::string_view after) {
+  size_t b = 0;
+  while (b < before.size() && before[b] == ' ') ++b;
+  size_t e = b;
+  while (e < before.size() && letter(before[e])) ++e;
+  const int applied = AsciiMathAppliedName(before.substr(b, e - b));
+  if (applied == kAmNotApplied) return false;
+  while (e < before.size() && before[e] == ' ') ++e;
+  // The name alone, or its scripts after it.
+  const bool scripted = e < before.size();
+  if (scripted && before[e] != '^' && before[e] != '_') return false;
+  size_t a = 0;
+  while (a < after.size() && after[a] == ' ') ++a;
+  if (a >= after.size()) return false;
+  const char c = after[a];
+  if (applied == kAmAppliedWord) return scripted || (c != '|' && c != ',');
+  return c == '(' || (scripted && (c == '[' || c == '{'));
+}
+
 bool AsciiMathWordAcross(std::string_view before, std::string_view after) {
   static const size_t longest = [] {
     size_t n = 0;
@@ -524,4 +558,92 @@ std::string QuotedAsciiMathText(std::string_view text) {
   if (LookupAsciiMathSymbol(quoted, &spelling) >= 0 && spelling == quoted && text.find(')') == std::string_view::npos)
     return "text(" + std::string(text) + ")";
   return quoted;
+}
+
+namespace {
+
+bool opening_bracket(char c) { return c == '(' || c == '[' || c == '{'; }
+bool closing_bracket(char c) { return c == ')' || c == ']' || c == '}'; }
+bool blank_or_control(char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; }
+
+// How deep a row's body is looked into for rows of its own: a body nested
+// deeper in rows than this is taken as cells. (Each level looks at a part of
+// the text again; no text a person writes nests matrices so deep.)
+constexpr int kRowsLookDepth = 8;
+
+bool rows_of(std::string_view body, char open, char close, int context, int look, AsciiMathRows* out) {
+  if (context == kAmRowsInBraces && open == '(') return false;
+  const bool invisible = context == kAmRowsInInvisible;
+  size_t p = 0;
+  while (p < body.size() && blank_or_control(body[p])) ++p;
+  size_t rows = 0, columns = 0;
+  std::vector<std::string_view> cells;
+  for (;;) {
+    if (p >= body.size() || body[p] != open) return false;
+    const size_t row_begin = ++p;
+    const size_t first_cell = cells.size();
+    size_t cell_begin = p;
+    int depth = 0;
+    bool ended = false;
+    for (; p < body.size(); ++p) {
+      const char c = body[p];
+      if (c == close && depth == 0) {
+        ended = true;
+        break;
+      }
+      if (opening_bracket(c) || c == open) {
+        ++depth;
+      } else if (closing_bracket(c) || c == close) {
+        // A bracket of another kind closes what the row opened: no row.
+        if (depth == 0) return false;
+        --depth;
+      } else if (c == ',' && depth == 0) {
+        cells.push_back(body.substr(cell_begin, p - cell_begin));
+        cell_begin = p + 1;
+      }
+    }
+    if (!ended) return false;
+    cells.push_back(body.substr(cell_begin, p - cell_begin));
+    const std::string_view row_body = body.substr(row_begin, p - row_begin);
+    ++p;
+    // A row whose body is rows itself is that matrix, one cell: the commas
+    // between its rows are no columns of the row.
+    AsciiMathRows inner;
+    if (!invisible && cells.size() - first_cell > 1 && look > 0) {
+      for (const char* pair : {"()", "[]", "<>"}) {
+        if (!rows_of(row_body, pair[0], pair[1], kAmRowsInBracket, look - 1, &inner)) continue;
+        cells.resize(first_cell);
+        cells.push_back(row_body);
+        break;
+      }
+    }
+    const size_t row_columns = cells.size() - first_cell;
+    if (rows == 0) {
+      columns = row_columns;
+    } else if (row_columns != columns) {
+      return false;
+    }
+    ++rows;
+    if (p == body.size()) break;
+    while (p < body.size() && blank_or_control(body[p])) ++p;
+    if (p >= body.size() || body[p] != ',') return false;
+    ++p;
+    while (p < body.size() && blank_or_control(body[p])) ++p;
+  }
+  // One row of one cell is a bracket in a bracket, except in the program's
+  // own form.
+  if (rows == 1 && columns == 1 && !invisible) return false;
+  out->rows = rows;
+  out->columns = columns;
+  out->cells = std::move(cells);
+  return true;
+}
+
+}  // namespace
+
+bool AsciiMathRowsOf(std::string_view body, int context, AsciiMathRows* out) {
+  if (context == kAmNoRows) return false;
+  for (const char* pair : {"()", "[]", "<>"})
+    if (rows_of(body, pair[0], pair[1], context, kRowsLookDepth, out)) return true;
+  return false;
 }

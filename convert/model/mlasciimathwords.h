@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "convert/model/mltables.h"
 
@@ -105,6 +106,18 @@ bool AsciiMathCharacterActs(char32_t code_point);
 // "arcsin"): "sup" is the superset sign to it, "inf" the element sign and f.
 bool AsciiMathFunctionWord(std::string_view name);
 
+// Whether standard AsciiMath applies a name to the simple expression after
+// it, the two one operand ("sin x/y" is (sin x)/y, "f(x)/g(x)" a fraction
+// of f(x) and g(x)): a function's word ("sin", "log"), or the letter f or
+// g, which take a bracket only.
+enum AsciiMathApplied : int { kAmNotApplied = 0, kAmAppliedWord = 1, kAmAppliedLetter = 2 };
+int AsciiMathAppliedName(std::string_view name);
+
+// Whether the piece the writer wrote last is a function name (alone, or
+// with its scripts) that the reader would apply to the piece written after
+// it: a fraction there would take the name into its numerator.
+bool AsciiMathAppliesAcross(std::string_view before, std::string_view after);
+
 // Whether a word of standard AsciiMath would form across the join of two
 // pieces the writer writes one after the other ("|" and "><|"): the writer
 // puts a blank between them.
@@ -133,3 +146,35 @@ std::string AsciiMathSignRun(std::string_view run);
 // such as "A" spells the Greek capital of that look): that is written as a
 // text command, which the reader takes as upright letters.
 std::string QuotedAsciiMathText(std::string_view text);
+
+// Where the body of a bracket stands, which decides when its rows are a
+// matrix.
+enum AsciiMathRowsContext : int {
+  kAmNoRows = 0,
+  // A visible bracket other than a brace: as standard AsciiMath reads it,
+  // two rows or more ("[(a),(b)]"), or one row of two cells or more
+  // ("[(a,b)]"), are a matrix; one row of one cell ("((x))") is a bracket.
+  // A row whose body is rows itself is one cell, that matrix
+  // ("[((1,2),(3,4))]"), and in a matrix of one column a cell is read as
+  // a bracket's body is.
+  kAmRowsInBracket = 1,
+  // Braces: the same, except that rows in parentheses are not a matrix:
+  // "{(1,2),(3,4)}" is a set of two pairs.
+  kAmRowsInBraces = 2,
+  // The invisible group "{: :}", the program's own form of a matrix: any
+  // rows, one row of one cell ("{:(x):}") included, each split at its
+  // commas, as the program has always read the matrices it writes.
+  kAmRowsInInvisible = 3,
+};
+
+// The matrix a bracket's body is: rows in "()", "[]" or "<>" (one kind for
+// all), parted by commas, each of as many cells (split at the commas that
+// stand outside every bracket), the last ending the body (a blank after it
+// makes them brackets, as earlier texts of the program wrote a bracket in a
+// bracket), taken as `context` says. False when the body is no matrix.
+struct AsciiMathRows {
+  size_t rows = 0;
+  size_t columns = 0;
+  std::vector<std::string_view> cells;  // row by row, views into the body
+};
+bool AsciiMathRowsOf(std::string_view body, int context, AsciiMathRows* out);

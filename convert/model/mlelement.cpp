@@ -822,6 +822,26 @@ std::string CMlBase::ParenthesizeText(const std::string& text) {
   return text.size() >= 2 || text.empty() ? "(" + text + ")" : text;
 }
 
+namespace {
+// Whether the reader would read the digits at the end of `before` and the
+// start of `after` as one number ("1" and "0", "1" and ".5", "1." and "5").
+bool DigitsAcross(std::string_view before, std::string_view after) {
+  auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (before.empty() || after.empty()) return false;
+  if (before.size() > 1 && before.back() == '.' && digit(before[before.size() - 2])) return digit(after[0]);
+  return digit(before.back()) && (digit(after[0]) || (after.size() > 1 && after[0] == '.' && digit(after[1])));
+}
+}  // namespace
+
+std::string CMlBase::AsciiMathArgument(const std::string& text) {
+  // A minus sign after "^", "_" or "/" takes what follows it ("x^-1"), and
+  // f and g take a bracket after them ("f(x)"), as standard AsciiMath
+  // reads them: alone, they stand in parentheses.
+  const std::string bare = TrimBlanks(text);
+  if (bare == "-" || bare == "f" || bare == "g") return "(" + text + ")";
+  return ParenthesizeText(text);
+}
+
 std::string CMlBase::TrimBlanks(const std::string& text) {
   size_t b = text.find_first_not_of(' ');
   if (b == std::string::npos) return "";
@@ -1187,15 +1207,23 @@ std::string CMlTemplate::ChildrenLatex(const CMlLatexExportOptions* o, size_t fr
 std::string CMlTemplate::GenerateLatex(const CMlLatexExportOptions* o) { return ChildrenLatex(o); }
 
 std::string CMlTemplate::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  std::string s;
+  std::string s, last;
   for (size_t i = 0; i < children_.size();) {
     std::string t;
     const size_t n = MlAsciiMathTextRun(children_, i, &t);
     if (!n) t = children_[i]->GenerateAsciiMath(o);
     // Two pieces that would spell a word of standard AsciiMath together
-    // ("|" and "><|") are kept apart.
-    if (AsciiMathWordAcross(s, t)) s += ' ';
+    // ("|" and "><|"), or one number ("x^1" and "0"), are kept apart; a
+    // fraction after a function name stands apart from it in an empty
+    // group, where the name would take the fraction's numerator as its
+    // argument ("sin" and "a/b").
+    if (AsciiMathWordAcross(s, t) || DigitsAcross(s, t)) {
+      s += ' ';
+    } else if (children_[i]->GetKind() == kMlKindFraction && AsciiMathAppliesAcross(last, t)) {
+      s += "{::}";
+    }
     s += t;
+    last = std::move(t);
     i += n ? n : 1;
   }
   return s;

@@ -233,6 +233,11 @@ class CMlBase {
   static void AppendLatex(std::string& text, const std::string& next);
   static std::string MakeLatexComment(const std::string& a, const std::string& b, const std::string& c);
   static std::string ParenthesizeText(const std::string& text);
+  // An argument of an AsciiMath construct (a script, a side of a fraction,
+  // a root's radicand ...): parenthesised as ParenthesizeText does, and
+  // also where it is one character that the reader joins to what is written
+  // after it (a minus sign, the letters f and g).
+  static std::string AsciiMathArgument(const std::string& text);
   static std::string TrimBlanks(const std::string& text);
   static std::string StripOuterParentheses(const std::string& text);
   static std::string GetSpeechSeparator(const CMlSpeechExportOptions* options);

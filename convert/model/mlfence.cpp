@@ -1,5 +1,6 @@
 #include "convert/model/mlfence.h"
 
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "core/kind_ids.h"
@@ -77,42 +78,15 @@ bool stands_outside_groups(const CMlBase* e) {
     if (p->GetKind() != kMlKindBox && p->GetKind() != kMlKindRoot) return false;
   return true;
 }
-// Whether the AsciiMath reader takes a bracket's body as the rows of a
-// matrix: rows in "()", "[]" or "<>" (one kind for all), parted by commas,
-// each of as many cells, the last closing the body. A body that merely
-// looks so (a bracket in a bracket, "((x))") would come back a matrix; a
-// blank after the last row makes the reader take the rows as brackets.
-bool reads_as_matrix(std::string_view body) {
-  auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7F; };
-  for (const char* pair : {"()", "[]", "<>"}) {
-    size_t p = 0, columns = 0, rows = 0;
-    while (p < body.size() && blank(body[p])) ++p;
-    bool matrix = false;
-    for (;;) {
-      if (p >= body.size() || body[p] != pair[0]) break;
-      size_t cells = 1;
-      int depth = 0;
-      bool closed = false;
-      for (++p; p < body.size() && !closed; ++p) {
-        if (body[p] == pair[0]) ++depth;
-        else if (body[p] == pair[1] && depth-- == 0) closed = true;
-        else if (body[p] == ',' && depth == 0) ++cells;
-      }
-      if (!closed || (rows > 0 && cells != columns)) break;
-      columns = cells;
-      ++rows;
-      if (p == body.size()) {
-        matrix = true;
-        break;
-      }
-      while (p < body.size() && blank(body[p])) ++p;
-      if (p >= body.size() || body[p] != ',') break;
-      ++p;
-      while (p < body.size() && blank(body[p])) ++p;
-    }
-    if (matrix) return true;
-  }
-  return false;
+// What keeps a bracket's body from being read as the rows of a matrix
+// where it would be (brackets in a bracket, "((a,b))" or "[(x),(y)]"): an
+// empty invisible group after the last row, which neither this program's
+// reader nor standard AsciiMath takes as a row. "" where none is needed.
+std::string rows_kept_apart(std::string_view body, std::string_view open, std::string_view close) {
+  const int context = open == "{:" && close == ":}" ? kAmRowsInInvisible
+                                                     : (close == "}" ? kAmRowsInBraces : kAmRowsInBracket);
+  AsciiMathRows rows;
+  return AsciiMathRowsOf(body, context, &rows) ? "{::}" : "";
 }
 std::string knowledge_of(int id) {
   const DelimiterTexts* d = texts(id);
@@ -240,7 +214,7 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (type_ == kTemplateLeftRight && open_ == kVariableVerticalDoubleLine && close_ == kVariableVerticalDoubleLine) {
     // Double bars on both sides are a norm, AsciiMath's one way to set them.
     std::string body = body_->GenerateAsciiMath(o);
-    if (reads_as_matrix(body)) body += ' ';
+    body += rows_kept_apart(body, "(", ")");
     return " norm(" + body + ") ";
   }
   std::string open = type_ == kTemplateLeftRight || type_ == kTemplateLeft ? ascii_of(open_, true) : "{:";
@@ -264,7 +238,7 @@ std::string CMlFence::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   // open a fence of its own.
   if (open == "|" && close != "|" && !stands_outside_groups(this)) AddWarning("The Equation was not converted", "fence");
   std::string body = body_->GenerateAsciiMath(o);
-  if (reads_as_matrix(body)) body += ' ';
+  body += rows_kept_apart(body, open, close);
   return open + body + close;
 }
 

@@ -184,18 +184,18 @@ std::string CMlFraction::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   const std::string n = numerator_->GenerateAsciiMath(o);
   const std::string d = !OneBox() && denominator_ ? denominator_->GenerateAsciiMath(o) : "";
   if (type_ == kTemplateVerticalFraction || type_ == kTemplateScriptVerticalFraction)
-    return ParenthesizeText(n) + "/" + ParenthesizeText(d);
+    return AsciiMathArgument(n) + "/" + AsciiMathArgument(d);
   // A slash fraction's side of one character stands bare; a longer one is
   // parenthesised, since the reader takes one argument each side of "//"
   // ("x//y+1" would read back as (x//y)+1), and an empty one is "()", since
   // left out the reader would take the fraction's neighbours as its sides.
   if (type_ >= kTemplateDiagonalFraction && type_ <= kTemplateSlashFraction) {
-    auto side = [](const std::string& t) { return TrimBlanks(t).size() == 1 ? t : ParenthesizeText(t); };
+    auto side = [](const std::string& t) { return AsciiMathArgument(TrimBlanks(t)).size() == 1 ? t : AsciiMathArgument(t); };
     return side(n) + "//" + side(d);
   }
   AddWarning("The Equation was not converted", "fraction");
   // The boxes of a fraction AsciiMath has no form for, as they stand.
-  auto kept = [](const std::string& t) { return t.empty() ? t : ParenthesizeText(t); };
+  auto kept = [](const std::string& t) { return t.empty() ? t : AsciiMathArgument(t); };
   return OneBox() ? kept(n) : kept(n) + " " + kept(d);
 }
 

@@ -232,11 +232,11 @@ std::string CMlIntegral::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   switch (type_) {
     case kTemplateIntBox: return n + r;
     case kTemplateIntSubBox:
-    case kTemplateIntUnderBox: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
+    case kTemplateIntUnderBox: return n + "_" + AsciiMathArgument(lower_->GenerateAsciiMath(o)) + r;
     case kTemplateIntSubSuperBox:
     case kTemplateIntUnderOverBox: {
       std::string l = lower_->GenerateAsciiMath(o);
-      return n + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o)) + r;
+      return n + "_" + AsciiMathArgument(l) + "^" + AsciiMathArgument(upper_->GenerateAsciiMath(o)) + r;
     }
     default: return "";
   }

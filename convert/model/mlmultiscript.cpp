@@ -32,7 +32,24 @@ bool ends_in_script(const CMlBase* e) {
   return false;
 }
 
+// Whether an element's AsciiMath ends in a fraction's denominator: a
+// fraction, or a box, a large operator or an integral whose last part is one.
+bool ends_in_fraction(const CMlBase* e) {
+  auto box_ends_in_fraction = [](const CMlBox* b) {
+    return b->GetChildCount() > 0 && ends_in_fraction(b->GetChild(b->GetChildCount() - 1));
+  };
+  if (e->GetKind() == kMlKindFraction) return true;
+  if (const auto* box = dynamic_cast<const CMlBox*>(e)) return box_ends_in_fraction(box);
+  if (const auto* s = dynamic_cast<const CMlSum*>(e)) return box_ends_in_fraction(s->GetOperand());
+  if (const auto* i = dynamic_cast<const CMlIntegral*>(e)) return box_ends_in_fraction(i->GetIntegrand());
+  return false;
+}
+
 }  // namespace
+
+std::string MlAsciiMathScriptBase(const CMlBase* base, std::string written) {
+  return ends_in_fraction(base) ? "{:" + written + ":}" : written;
+}
 
 CMlMultiScript::CMlMultiScript(int pre_count, int post_count)
     : pre_count_(pre_count < 0 ? 0 : pre_count), post_count_(post_count < 0 ? 0 : post_count) {
@@ -237,7 +254,7 @@ std::string CMlMultiScript::GenerateLatexFrom(const CMlLatexExportOptions* o, in
 }
 
 std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  auto p = [&](CMlBox* b) { return ParenthesizeText(b->GenerateAsciiMath(o)); };
+  auto p = [&](CMlBox* b) { return AsciiMathArgument(b->GenerateAsciiMath(o)); };
   std::string t;
   for (int i = 0; i < pre_count_; ++i) {
     switch (Type(i)) {
@@ -259,6 +276,8 @@ std::string CMlMultiScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o
   // stands on an invisible group.
   else if (post_count_ > 0 && ends_in_script(Base()))
     b += "{::}";
+  else if (post_count_ > 0)
+    b = MlAsciiMathScriptBase(Base(), std::move(b));
   if (post_count_ == 0) t += b;
   for (int i = 0; i < post_count_; ++i) {
     // A later script stands on an invisible group ("{}" would be braces).

@@ -7,6 +7,12 @@
 
 class CMlCharacter;
 
+// The AsciiMath of a script's base as it is written before the script: in
+// the invisible group where it ends in a fraction, whose denominator would
+// take the script as its own ("a/b^2" is a over b squared; "{:a/b:}^2" the
+// fraction squared).
+std::string MlAsciiMathScriptBase(const CMlBase* base, std::string written);
+
 class CMlMultiScript : public CMlTemplate {
  public:
   CMlMultiScript(int pre_count, int post_count);

@@ -72,10 +72,10 @@ std::string CMlRoot::GenerateLatex(const CMlLatexExportOptions* o) {
 
 std::string CMlRoot::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   if (type_ == kTemplateSqrt || type_ == kTemplateRsqrt)
-    return "sqrt" + ParenthesizeText(radicand_->GenerateAsciiMath(o));
+    return "sqrt" + AsciiMathArgument(radicand_->GenerateAsciiMath(o));
   if (HasIndex()) {
     std::string r = radicand_->GenerateAsciiMath(o);
-    return "root" + ParenthesizeText(index_->GenerateAsciiMath(o)) + ParenthesizeText(r);
+    return "root" + AsciiMathArgument(index_->GenerateAsciiMath(o)) + AsciiMathArgument(r);
   }
   return "";
 }

@@ -1,6 +1,7 @@
 #include "convert/model/mlscript.h"
 
 #include "convert/model/mlerror.h"
+#include "convert/model/mlmultiscript.h"
 #include "core/kind_ids.h"
 #include "platform/numfmt.h"
 
@@ -81,16 +82,17 @@ std::string CMlScript::GenerateLatex(const CMlLatexExportOptions* o) {
 std::string CMlScript::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   switch (type_) {
     case kTemplateOpSubSuper: {
-      std::string b = base_->GenerateAsciiMath(o), l = lower_->GenerateAsciiMath(o), u = upper_->GenerateAsciiMath(o);
-      return b + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(u);
+      std::string b = MlAsciiMathScriptBase(base_, base_->GenerateAsciiMath(o)), l = lower_->GenerateAsciiMath(o),
+                  u = upper_->GenerateAsciiMath(o);
+      return b + "_" + AsciiMathArgument(l) + "^" + AsciiMathArgument(u);
     }
     case kTemplateOpSub: {
-      std::string b = base_->GenerateAsciiMath(o);
-      return b + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o));
+      std::string b = MlAsciiMathScriptBase(base_, base_->GenerateAsciiMath(o));
+      return b + "_" + AsciiMathArgument(lower_->GenerateAsciiMath(o));
     }
     case kTemplateOpSuper: {
-      std::string b = base_->GenerateAsciiMath(o);
-      return b + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o));
+      std::string b = MlAsciiMathScriptBase(base_, base_->GenerateAsciiMath(o));
+      return b + "^" + AsciiMathArgument(upper_->GenerateAsciiMath(o));
     }
     case kTemplateUnderOverScript:
     case kTemplateOpUnderOver: AddWarning("The Equation was not converted", "over under script"); return BoxesAsciiMath(o);

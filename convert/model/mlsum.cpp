@@ -146,11 +146,11 @@ std::string CMlSum::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   switch (type_) {
     case kTemplateOpBox: return n + r;
     case kTemplateOpSubBox:
-    case kTemplateOpUnderBox: return n + "_" + ParenthesizeText(lower_->GenerateAsciiMath(o)) + r;
+    case kTemplateOpUnderBox: return n + "_" + AsciiMathArgument(lower_->GenerateAsciiMath(o)) + r;
     case kTemplateOpSubSuperBox:
     case kTemplateOpUnderOverBox: {
       std::string l = lower_->GenerateAsciiMath(o);
-      return n + "_" + ParenthesizeText(l) + "^" + ParenthesizeText(upper_->GenerateAsciiMath(o)) + r;
+      return n + "_" + AsciiMathArgument(l) + "^" + AsciiMathArgument(upper_->GenerateAsciiMath(o)) + r;
     }
     default: return "";
   }

@@ -195,7 +195,7 @@ std::string CMlUnderOver::GenerateLatex(const CMlLatexExportOptions* o) {
 }
 
 std::string CMlUnderOver::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
-  std::string b = ParenthesizeText(base_->GenerateAsciiMath(o));
+  std::string b = AsciiMathArgument(base_->GenerateAsciiMath(o));
   if (type_ < kTemplateUnderarrow || type_ > kTemplateOver) return "";
   const char* detail;
   const char* t = find(kAscii, std::size(kAscii), type_, variant_, &detail);

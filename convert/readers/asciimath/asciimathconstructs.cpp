@@ -133,7 +133,7 @@ bool CMlAsciiMath::ReadAccentUpper(const AsciiMathToken& token, const CMlAttribu
   }
   // Over more than one character the accent is the accent template.
   const std::string_view argument = token.arguments.empty() ? std::string_view() : token.arguments[0];
-  std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, false);
+  std::vector<AsciiMathToken> parts = Tokenize(argument, a, true, kAmNoRows);
   if (too_deep_) return false;
   // An accent element sits on one character or symbol; over anything else
   // (a run, a group, a construct such as another accent, the sign of an
@@ -186,14 +186,14 @@ bool CMlAsciiMath::ReadFenceGroup(const AsciiMathToken& token, const CMlAttribut
   const std::string& open = token.delimiters[0];
   const std::string& close = token.delimiters[1];
   const std::string_view inner = token.arguments.empty() ? std::string_view() : token.arguments[0];
-  if (open == "{:" && close == ":}") return inner.empty() || ReadExpression(inner, a, parent, true);
+  if (open == "{:" && close == ":}") return inner.empty() || ReadExpression(inner, a, parent, kAmRowsInInvisible);
   bool ok = false;
   CMlFence* f = CreateFence(open, close, a, parent, &ok);
   if (!ok) {
     AddWarning("The Command was ignored", std::string(token.text));
     return true;
   }
-  return ReadExpression(inner, a, f->GetBody(), true);
+  return ReadExpression(inner, a, f->GetBody(), close == "}" ? kAmRowsInBraces : kAmRowsInBracket);
 }
 
 bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent,
@@ -323,7 +323,12 @@ bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a
 }
 
 bool CMlAsciiMath::ReadText(const AsciiMathToken& token, CMlTemplate* parent) {
-  return CreateCharacter(token.text, token.attribute, parent);
+  if (!IsNumber(token)) return CreateCharacter(token.text, token.attribute, parent);
+  // A number's digits and its decimal point are characters each, the point
+  // in the style of other characters, as they are typed one by one.
+  for (size_t i = 0; i < token.text.size(); ++i)
+    if (!CreateCharacter(token.text.substr(i, 1), token.attribute, parent)) return false;
+  return true;
 }
 
 bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
@@ -341,7 +346,7 @@ bool CMlAsciiMath::ReadArray(const AsciiMathToken& token, const CMlAttribute& a,
     for (long j = 0; j < columns; ++j) {
       size_t cell = static_cast<size_t>(i * columns + j);
       const std::string_view text = cell < token.arguments.size() ? token.arguments[cell] : std::string_view();
-      if (!ReadExpression(text, a, m->GetCell(static_cast<int>(i), static_cast<int>(j)), false)) return false;
+      if (!ReadExpression(text, a, m->GetCell(static_cast<int>(i), static_cast<int>(j)), token.cell_rows)) return false;
       m->SetCellFormat(static_cast<int>(i), static_cast<int>(j), 1, 0, false, false);
     }
   }

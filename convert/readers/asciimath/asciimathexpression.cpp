@@ -20,14 +20,14 @@ bool is_script(const AsciiMathToken& t) { return t.kind == kAmSubscript || t.kin
 
 }  // namespace
 
-bool CMlAsciiMath::ReadExpression(std::string_view text, const CMlAttribute& a, CMlTemplate* parent, bool array) {
+bool CMlAsciiMath::ReadExpression(std::string_view text, const CMlAttribute& a, CMlTemplate* parent, int rows) {
   CMlReadDepth::Scope scope(depth_, kMlNotAsciiMath, "CMlAsciiMath::ReadExpression");
   if (!scope.ok()) {
     too_deep_ = true;
     return false;
   }
   TokenWindow tokens(*this, text, a);
-  bool whole = array || text.size() <= CutAsReadLength();
+  bool whole = rows != kAmNoRows || text.size() <= CutAsReadLength();
   if (!whole) {
     size_t count = 0;
     if (!CutOnce(text, a, tokens.GroupIndex(), &count)) return false;
@@ -38,7 +38,7 @@ bool CMlAsciiMath::ReadExpression(std::string_view text, const CMlAttribute& a, 
     return false;
   }
   if (whole) {
-    tokens.Hold(Tokenize(text, a, false, array));
+    tokens.Hold(Tokenize(text, a, false, rows));
     if (too_deep_) return false;
   }
   // The token at `i` with the scripts that follow it (a subscript and a
@@ -93,7 +93,7 @@ bool CMlAsciiMath::ReadExpression(std::string_view text, const CMlAttribute& a, 
 }
 
 bool CMlAsciiMath::ReadArgument(const AsciiMathToken& token, size_t index, const CMlAttribute& a, CMlTemplate* box) {
-  return ReadExpression(index < token.arguments.size() ? token.arguments[index] : std::string_view(), a, box, false);
+  return ReadExpression(index < token.arguments.size() ? token.arguments[index] : std::string_view(), a, box, kAmNoRows);
 }
 
 bool CMlAsciiMath::ReadOperand(const AsciiMathOperand& operand, const CMlAttribute& a, CMlTemplate* box) {
@@ -105,10 +105,11 @@ bool CMlAsciiMath::ReadScript(const AsciiMathToken& base, const AsciiMathToken* 
                               const CMlAttribute& a, CMlTemplate* parent, const AsciiMathOperand* next,
                               bool* consumed) {
   if (consumed) *consumed = false;
-  std::vector<AsciiMathToken> parts = Tokenize(base.text, a, true, false);
+  std::vector<AsciiMathToken> parts = Tokenize(base.text, a, true, kAmNoRows);
   if (too_deep_) return false;
   const bool one = parts.size() == 1;
-  const bool simple = one && (parts[0].kind != kAmText || parts[0].text.size() == 1);
+  // A number is simple too: one token, read as its characters.
+  const bool simple = one && (parts[0].kind != kAmText || parts[0].text.size() == 1 || IsNumber(parts[0]));
   const bool plain = one && parts[0].kind == kAmText && parts[0].text.empty();
   const int platform = frame_.Platform(), version = frame_.Version();
   auto read_operand = [&](CMlBox* box) {
@@ -154,7 +155,7 @@ bool CMlAsciiMath::ReadCommand(const AsciiMathToken& token, const CMlAttribute& 
                                const AsciiMathOperand* next, bool* consumed) {
   if (consumed) *consumed = false;
   switch (token.kind) {
-    case kAmArgument: return ReadExpression(token.text, a, parent, false);
+    case kAmArgument: return ReadExpression(token.text, a, parent, kAmNoRows);
     case kAmFraction:
     case kAmSlashFraction: return ReadFraction(token, a, parent);
     case kAmRoot: return ReadRoot(token, a, parent);

@@ -53,6 +53,32 @@ bool inside(std::string_view view, std::string_view text) {
 }
 }  // namespace
 
+namespace {
+
+// The collectors' error, kept across a piece of work whose errors are not
+// to count.
+class ErrorKept {
+ public:
+  ErrorKept()
+      : code_(CMlError::GetInstance()->GetCode()),
+        place_(CMlError::GetInstance()->GetWhere()),
+        reason_(CMlError::GetInstance()->GetReason()) {}
+  void Restore() const {
+    if (code_) {
+      CMlError::GetInstance()->SetWithReason(code_, place_, reason_);
+    } else {
+      CMlError::GetInstance()->Clear();
+    }
+  }
+
+ private:
+  int code_;
+  std::string place_;
+  std::string reason_;
+};
+
+}  // namespace
+
 size_t CMlAsciiMath::FindGroupEnd(std::string_view text, size_t from, bool bar_opened, size_t* close_length) {
   size_t walked = from;
   bool gave_up = false;
@@ -300,7 +326,10 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
     }
     token.kind = c->kind;
     token.text = c->name;
-    if (!ReadArguments(text, q, c->arguments, token)) return ArgumentMissing(text, q, token, pos);
+    int function = kAmNotApplied;
+    if (!ReadArguments(text, q, c->arguments, token, &function)) return ArgumentMissing(text, q, token, pos);
+    if (c->kind == kAmFraction || c->kind == kAmSlashFraction)
+      TakeDenominatorScripts(text, p + name_length, function, q, token);
     pos = q;
     return true;
   }
@@ -345,8 +374,22 @@ bool CMlAsciiMath::ReadToken(std::string_view text, size_t& pos, AsciiMathToken&
       pos = p + 3;
       return true;
     }
-    token.text = text.substr(p, 1);
-    pos = p + 1;
+    // A number, digits with a decimal part, is one token ("2^10", "2.5/3"),
+    // whose characters are read as they stand (ReadText).
+    size_t end = p + 1;
+    if (c >= '0' && c <= '9') {
+      auto digits = [&](size_t at) {
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at;
+      };
+      end = digits(end);
+      if (end + 1 < text.size() && text[end] == '.' && text[end + 1] >= '0' && text[end + 1] <= '9')
+        end = digits(end + 2);
+      // A digit struck through is a token of its own.
+      if (end > p + 1 && text.substr(end, 2) == "\xCC\xB8") --end;
+    }
+    token.text = text.substr(p, end - p);
+    pos = end;
     return true;
   }
   // A character beyond ASCII (the text is UTF-8 here) is a token of its own,
@@ -418,13 +461,132 @@ bool CMlAsciiMath::ArgumentMissing(std::string_view text, size_t q, AsciiMathTok
   return true;
 }
 
-bool CMlAsciiMath::ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token) {
+void CMlAsciiMath::TakeDenominatorScripts(std::string_view text, size_t from, int function, size_t& pos,
+                                          AsciiMathToken& token) {
+  // A denominator is a simple expression with its scripts, as a numerator
+  // is: "a/b^2" is a over b squared, "a_1/b_2" a_1 over b_2. A script of
+  // each kind joins it, in either order, as scripts join any base; a
+  // function name with scripts takes what follows as its argument, with
+  // that one's scripts ("a/sin^2 x").
+  size_t q = pos;
+  for (int round = 0; round < 2; ++round) {
+    bool sub = false, sup = false;
+    for (;;) {
+      size_t r = q;
+      MlSkipBlanks(text, r);
+      // Only a script command cuts a token here that could join: anything
+      // else is left to be cut once, where it stands.
+      if (r >= text.size() || (text[r] != '_' && text[r] != '^')) break;
+      AsciiMathToken script;
+      script.attribute = token.attribute;
+      const ErrorKept before;
+      if (!GetNextElement(text, r, script, false) || (script.kind != kAmSubscript && script.kind != kAmSuperscript)) {
+        before.Restore();
+        break;
+      }
+      bool& slot = script.kind == kAmSubscript ? sub : sup;
+      if (slot) break;
+      slot = true;
+      q = r;
+    }
+    if (round == 1 || function == kAmNotApplied || (!sub && !sup) || OnlyBlanksFrom(text, q)) break;
+    size_t r = q;
+    AsciiMathToken argument;
+    argument.attribute = token.attribute;
+    const ErrorKept before;
+    if (!GetNextElement(text, r, argument, true) || !TakesArgument(function, true, argument)) {
+      before.Restore();
+      break;
+    }
+    q = r;
+  }
+  if (q == pos) return;
+  // The denominator is then the text from its first token to its last
+  // script, brackets and all: "a/(b+c)^2" is over (b+c) squared.
+  MlSkipBlanks(text, from);
+  token.arguments[0] = text.substr(from, q - from);
+  pos = q;
+}
+
+namespace {
+
+// The first character of what a token was cut from, blanks aside; 0 for none.
+char first_of(std::string_view span) {
+  size_t p = 0;
+  MlSkipBlanks(span, p);
+  return p < span.size() ? span[p] : '\0';
+}
+
+}  // namespace
+
+int CMlAsciiMath::AppliedFunction(const AsciiMathToken& t) {
+  // A function's word, or the letter f or g as it stands (not quoted, not
+  // in a font command's style).
+  const int applied = AsciiMathAppliedName(t.text);
+  if (t.kind == kAmFunction && applied == kAmAppliedWord) return applied;
+  if (t.kind == kAmText && !t.attribute.explicit_ && applied == kAmAppliedLetter) return applied;
+  return kAmNotApplied;
+}
+
+bool CMlAsciiMath::TakesArgument(int function, bool scripted, const AsciiMathToken& next) {
+  if (function == kAmNotApplied || next.kind == kAmSubscript || next.kind == kAmSuperscript ||
+      next.kind == kAmFraction || next.kind == kAmSlashFraction || next.kind == kAmNothing || next.kind == kAmLeftOut)
+    return false;
+  const char c = first_of(next.span);
+  if (c == ')' || c == ']' || c == '}') return false;
+  const bool group = next.kind == kAmGroup || next.kind == kAmArgument;
+  if (scripted) return function == kAmAppliedWord || (group && c != '|');
+  // A bar or a comma after the name leaves the name alone ("sin|x|").
+  if (c == '|' || c == ',') return false;
+  return function == kAmAppliedWord || c == '(';
+}
+
+bool CMlAsciiMath::ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token,
+                                 int* last_function) {
+  // A script's or a fraction's argument that is a minus sign takes the
+  // simple expression right after it ("x^-1", "a/-b"), as in standard
+  // AsciiMath; a blank after the sign, or a script, slash, bar or comma,
+  // leaves it alone.
+  const bool signed_argument = token.kind == kAmSubscript || token.kind == kAmSuperscript ||
+                               token.kind == kAmFraction || token.kind == kAmSlashFraction;
   for (int i = 0; i < count; ++i) {
+    size_t begin = pos;
+    MlSkipBlanks(text, begin);
     AsciiMathToken argument;
     argument.attribute = token.attribute;
     if (!GetNextElement(text, pos, argument, true)) return false;
-    token.arguments.push_back(argument.source);
     for (auto& k : argument.kept) token.kept.push_back(std::move(k));
+    bool joined = false;
+    // The token after the argument, joined to it when it is what the
+    // argument applies to.
+    auto join_next = [&](auto&& wanted) {
+      if (OnlyBlanksFrom(text, pos)) return false;
+      size_t q = pos;
+      AsciiMathToken next;
+      next.attribute = token.attribute;
+      const ErrorKept before;
+      if (!GetNextElement(text, q, next, true) || !wanted(next)) {
+        before.Restore();
+        return false;
+      }
+      for (auto& k : next.kept) token.kept.push_back(std::move(k));
+      pos = q;
+      joined = true;
+      argument = std::move(next);
+      return true;
+    };
+    if (signed_argument && argument.kind == kAmSymbol && argument.text == "-" && pos < text.size() &&
+        !MlIsBlankOrControl(static_cast<unsigned char>(text[pos])) && std::strchr("^_/|,", text[pos]) == nullptr)
+      join_next([](const AsciiMathToken& next) {
+        const char c = first_of(next.span);
+        return c != ')' && c != ']' && c != '}' && next.kind != kAmLeftOut;
+      });
+    int function = AppliedFunction(argument);
+    if (function != kAmNotApplied &&
+        join_next([function](const AsciiMathToken& next) { return TakesArgument(function, false, next); }))
+      function = kAmNotApplied;
+    if (last_function) *last_function = function;
+    token.arguments.push_back(joined ? text.substr(begin, pos - begin) : argument.source);
   }
   return true;
 }
@@ -500,92 +662,30 @@ bool CMlAsciiMath::ReadStandardWord(std::string_view text, size_t start, size_t 
   return true;
 }
 
-namespace {
-constexpr char kArrayBrackets[][2] = {{'(', ')'}, {'[', ']'}, {'<', '>'}};
-}  // namespace
-
-bool CMlAsciiMath::ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token) {
-  if (!ArrayShape(text, open, close, token)) return false;
-  if (token.delimiters[0] != "1") return true;
-  // One row whose content is itself rows of brackets ("((1,2),(3,4))") is
-  // that matrix in a bracket, as standard AsciiMath reads it: the commas
-  // between the inner rows are no columns of the outer one. (A single row
-  // of one cell or more, "(x)" or "(1,2)", stays a row.)
-  const size_t from = text.find(open) + 1, to = text.rfind(close);
-  const std::string_view row = text.substr(from, to - from);
-  for (const auto& b : kArrayBrackets) {
-    AsciiMathToken inner;
-    if (ArrayShape(row, b[0], b[1], inner) && (inner.delimiters[0] != "1" || inner.delimiters[1] != "1")) {
-      token.arguments.clear();
-      token.delimiters.clear();
-      return false;
-    }
-  }
-  return true;
-}
-
-bool CMlAsciiMath::ArrayShape(std::string_view text, char open, char close, AsciiMathToken& token) {
-  std::vector<std::string_view> cells;
-  size_t rows = 0, columns = 0;
-  size_t p = 0;
-  MlSkipBlanks(text, p);
-  for (;;) {
-    if (p >= text.size() || text[p] != open) return false;
-    ++p;
-    size_t cell_start = p, row_columns = 0;
-    int depth = 0;
-    bool row_ended = false;
-    for (; p < text.size(); ++p) {
-      char c = text[p];
-      if (c == open) {
-        ++depth;
-      } else if (c == close) {
-        if (depth == 0) {
-          cells.push_back(text.substr(cell_start, p - cell_start));
-          ++row_columns;
-          ++p;
-          row_ended = true;
-          break;
-        }
-        --depth;
-      } else if (c == ',' && depth == 0) {
-        cells.push_back(text.substr(cell_start, p - cell_start));
-        ++row_columns;
-        cell_start = p + 1;
-      }
-    }
-    if (!row_ended) return false;
-    if (rows == 0) {
-      columns = row_columns;
-    } else if (row_columns != columns) {
-      return false;
-    }
-    ++rows;
-    if (p == text.size()) break;
-    MlSkipBlanks(text, p);
-    if (p >= text.size() || text[p] != ',') return false;
-    ++p;
-    MlSkipBlanks(text, p);
-  }
-  qv::CountWork(p);
+bool CMlAsciiMath::ReadArrayText(std::string_view text, int context, AsciiMathToken& token) {
+  AsciiMathRows rows;
+  if (!AsciiMathRowsOf(text, context, &rows)) return false;
+  qv::CountWork(text.size());
   token.kind = kAmArray;
   token.text = text;
-  token.delimiters = {decimal(rows), decimal(columns)};
-  token.arguments = std::move(cells);
+  token.delimiters = {decimal(rows.rows), decimal(rows.columns)};
+  token.arguments = std::move(rows.cells);
+  // The cells of one column are each a whole row's body, which standard
+  // AsciiMath reads as a bracket's body; the program's own form reads them
+  // as they stand.
+  token.cell_rows = context != kAmRowsInInvisible && rows.columns == 1 ? kAmRowsInBracket : kAmNoRows;
   return true;
 }
 
 std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(std::string_view text, const CMlAttribute& a, bool argument_mode,
-                                                   bool array) {
+                                                   int rows) {
   std::vector<AsciiMathToken> tokens;
-  if (array) {
-    for (const auto& b : kArrayBrackets) {
-      AsciiMathToken t;
-      t.attribute = a;
-      if (ReadArrayText(text, b[0], b[1], t)) {
-        tokens.push_back(std::move(t));
-        return tokens;
-      }
+  if (rows != kAmNoRows) {
+    AsciiMathToken t;
+    t.attribute = a;
+    if (ReadArrayText(text, rows, t)) {
+      tokens.push_back(std::move(t));
+      return tokens;
     }
   }
   // Groups of this text are found through its own index, made when needed.
@@ -613,6 +713,16 @@ std::vector<AsciiMathToken> CMlAsciiMath::Tokenize(std::string_view text, const 
   return tokens;
 }
 
+bool CMlAsciiMath::IsNumber(const AsciiMathToken& t) {
+  // Quoted text and what a font command styles carry an explicit style.
+  return t.kind == kAmText && !t.attribute.explicit_ && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9';
+}
+
+int64_t CMlAsciiMath::CharactersOf(const AsciiMathToken& t) {
+  if (IsNumber(t)) return static_cast<int64_t>(t.text.size());
+  return (t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol ? 1 : 0;
+}
+
 bool CMlAsciiMath::CharactersFit(std::string_view text, const CMlAttribute& a) {
   // Every character or symbol takes a byte of the text at least: a text no
   // longer than what is left fits. A longer one is cut once without keeping
@@ -633,7 +743,7 @@ bool CMlAsciiMath::CharactersFit(std::string_view text, const CMlAttribute& a) {
     t.attribute = a;
     if (!GetNextElement(text, pos, t, false)) break;
     if (omit_asterisk && t.text == "*") continue;
-    if ((t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol) ++count;
+    count += CharactersOf(t);
   }
   indexed_text_ = outer_text;
   group_index_ = std::move(outer_index);
@@ -675,25 +785,32 @@ void CMlAsciiMath::TakeNumerator(AsciiMathToken& first, AsciiMathToken& last, As
 template <class At>
 void CMlAsciiMath::OperandTracker::Add(size_t k, At at) {
   AsciiMathToken& t = at(k);
-  // A script joins the operand while its kind's place is free: one
-  // subscript and one superscript on a base; scripts without a base take
-  // one of the other kind after them.
   if (k > first_ && is_script(t)) {
+    // A script joins the operand while its kind's place is free: one
+    // subscript and one superscript on a base; scripts without a base take
+    // one of the other kind after them.
     bool& slot = t.kind == kAmSubscript ? sub_ : sup_;
-    const size_t length = k - first_;
+    const size_t length = k - base_;
     if (!slot && (scripts_only_ ? length < 2 : length < 3)) {
       slot = true;
       return;
     }
+  } else if (k > first_ && TakesArgument(function_, sub_ || sup_, t)) {
+    // A function name takes what it applies to; scripts then stand on that.
+    function_ = kAmNotApplied;
+    base_ = k;
+    sub_ = sup_ = false;
+    return;
   }
   if (k > first_ && is_fraction(t)) {
     TakeNumerator(at(first_), at(k - 1), t);
     for (size_t i = first_; i < k; ++i) at(i).kind = kAmNothing;
   }
-  first_ = k;
+  first_ = base_ = k;
   scripts_only_ = is_script(t);
   sub_ = t.kind == kAmSubscript;
   sup_ = t.kind == kAmSuperscript;
+  function_ = AppliedFunction(t);
 }
 
 void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) {
@@ -702,31 +819,6 @@ void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) {
     operands.Add(k, [&tokens](size_t i) -> AsciiMathToken& { return tokens[i]; });
 }
 
-namespace {
-
-// The collectors' error, kept across a piece of work whose errors are not
-// to count.
-class ErrorKept {
- public:
-  ErrorKept()
-      : code_(CMlError::GetInstance()->GetCode()),
-        place_(CMlError::GetInstance()->GetWhere()),
-        reason_(CMlError::GetInstance()->GetReason()) {}
-  void Restore() const {
-    if (code_) {
-      CMlError::GetInstance()->SetWithReason(code_, place_, reason_);
-    } else {
-      CMlError::GetInstance()->Clear();
-    }
-  }
-
- private:
-  int code_;
-  std::string place_;
-  std::string reason_;
-};
-
-}  // namespace
 
 bool CMlAsciiMath::CutOnce(std::string_view text, const CMlAttribute& a,
                            std::unique_ptr<AsciiMathGroupIndex>* index, size_t* cut) {
@@ -747,7 +839,7 @@ bool CMlAsciiMath::CutOnce(std::string_view text, const CMlAttribute& a,
     if (!GetNextElement(text, pos, t, false)) break;
     if (omit_asterisk && t.text == "*") continue;
     ++*cut;
-    if ((t.kind == kAmText && !t.text.empty()) || t.kind == kAmSymbol) ++count;
+    count += CharactersOf(t);
   }
   *index = std::move(group_index_);
   indexed_text_ = outer_text;

@@ -101,7 +101,7 @@ bool CMlAsciiMath::ReadTop(const std::string& text, const CMlAttribute& a, CMlTe
   auto read_root = [&](const std::string& math, CMlTemplate* box) {
     root_ = math;
     root_index_.reset();
-    return ReadExpression(math, a, box, false);
+    return ReadExpression(math, a, box, kAmNoRows);
   };
   if (texts.size() == 1) return read_root(texts[0], root);
   auto* lines = new CMlMultiLine(0, 0, static_cast<int>(texts.size()));

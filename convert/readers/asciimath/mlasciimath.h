@@ -41,6 +41,9 @@ struct AsciiMathToken {
   // A fraction whose numerator ends in a fraction ("a/b/c" is (a/b)/c): how
   // many fractions its numerator nests, each read from the text again.
   int nest = 0;
+  // An array: how its cells are read (kAmRowsInBracket: each as a bracket's
+  // body, rows in it a matrix; kAmNoRows: as they stand).
+  int cell_rows = kAmNoRows;
   std::vector<std::string> delimiters;       // group: opening and closing; array: rows and columns
   std::vector<std::string_view> arguments;   // argument sources, a group's inner text, or array cells
   CMlAttribute attribute;                    // the style of a text token
@@ -77,13 +80,13 @@ class CMlAsciiMath {
   // position (blanks before it are skipped) and moves the position past it;
   // the token's attribute must be set by the caller.
   bool GetNextElement(std::string_view text, size_t& pos, AsciiMathToken& token, bool argument_mode);
+  // `rows` (AsciiMathRowsContext) says where the text is a bracket's body:
+  // such a text may be the rows of a matrix.
   std::vector<AsciiMathToken> Tokenize(std::string_view text, const CMlAttribute& attribute, bool argument_mode,
-                                       bool array);
-  // True when the whole text is an array of rows between `open` and `close`
-  // (a single row that holds such rows itself is a bracket around them).
-  static bool ReadArrayText(std::string_view text, char open, char close, AsciiMathToken& token);
-  // Whether the text has the shape of an array, rows and columns alone.
-  static bool ArrayShape(std::string_view text, char open, char close, AsciiMathToken& token);
+                                       int rows);
+  // True when the whole text is the rows of a matrix, the body of a bracket
+  // that stands where `context` (AsciiMathRowsContext) says.
+  static bool ReadArrayText(std::string_view text, int context, AsciiMathToken& token);
   // The trimmed text inside a bracket pair at the position (after blanks):
   // 1 parentheses, 2 braces, any other value square brackets; "" when no
   // such bracket stands there or the group it opens closes with another
@@ -124,8 +127,29 @@ class CMlAsciiMath {
   // the token becomes a command left out (true, `pos` at the end); false
   // when the failure was another.
   bool ArgumentMissing(std::string_view text, size_t q, AsciiMathToken& token, size_t& pos);
-  // `count` arguments from `pos` on, added to the token's.
-  bool ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token);
+  // The scripts after a fraction's denominator (the argument of `token`,
+  // cut from `from` to `pos`; `function` what AppliedFunction said of it
+  // when it took nothing) join it: `pos` moves past them.
+  void TakeDenominatorScripts(std::string_view text, size_t from, int function, size_t& pos, AsciiMathToken& token);
+  // `count` arguments from `pos` on, added to the token's. An argument is a
+  // simple expression: a function name with what it applies to, and for a
+  // script or fraction a minus sign with what follows it. *last_function
+  // gets what AppliedFunction says of the last argument when it took nothing.
+  bool ReadArguments(std::string_view text, size_t& pos, int count, AsciiMathToken& token,
+                     int* last_function = nullptr);
+  // Whether a token is a function name that takes the simple expression
+  // after it as its argument, as standard AsciiMath reads one
+  // (AsciiMathApplied): a word ("sin") or the letter f or g, which take
+  // only a bracket.
+  static int AppliedFunction(const AsciiMathToken& token);
+  // Whether a function name (AppliedFunction's answer), with scripts or
+  // without, takes `next` as its argument.
+  static bool TakesArgument(int function, bool scripted, const AsciiMathToken& next);
+  // A number's token: digits, with a decimal part.
+  static bool IsNumber(const AsciiMathToken& token);
+  // The characters and symbols a token makes when read as it stands (0 for
+  // a token that makes a construct).
+  static int64_t CharactersOf(const AsciiMathToken& token);
   bool GetAttributeModifee(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* modifee);
   bool ReadQuotedText(std::string_view text, size_t& pos, CMlAttribute& attribute, std::string_view* quoted);
   bool ReadFontStyle(std::string_view text, size_t& pos, CMlAttribute& attribute);
@@ -136,10 +160,11 @@ class CMlAsciiMath {
   static void MoveFractionOperands(std::vector<AsciiMathToken>& tokens);
   // The operand the expression reader makes of the tokens cut so far (a
   // token with a subscript and a superscript after it, one of each, or
-  // scripts without a base), kept as the tokens are cut, so that a
-  // fraction takes the whole operand before it as its numerator: "x_1^2/y"
-  // is (x_1^2)/y, and "a/b/c" is (a/b)/c, the first fraction the second's
-  // numerator.
+  // scripts without a base; a function name with its scripts and the
+  // simple expression it applies to, with that one's scripts), kept as the
+  // tokens are cut, so that a fraction takes the whole operand before it as
+  // its numerator: "x_1^2/y" is (x_1^2)/y, "sin x/y" is (sin x)/y, and
+  // "a/b/c" is (a/b)/c, the first fraction the second's numerator.
   class OperandTracker {
    public:
     // Token `k` (the last cut) joins the operand before it or starts one;
@@ -149,12 +174,14 @@ class CMlAsciiMath {
     void Add(size_t k, At at);
     // The most tokens an operand spans, the fraction's numerator read back
     // from them: a cut keeps this many before the last.
-    static constexpr size_t kLongest = 3;
+    static constexpr size_t kLongest = 6;
 
    private:
     size_t first_ = 0;        // the current operand's first token
-    bool sub_ = false, sup_ = false;  // the scripts it holds
+    size_t base_ = 0;         // the token its scripts stand on (a function's argument once it took one)
+    bool sub_ = false, sup_ = false;  // the scripts that stand on it
     bool scripts_only_ = false;       // it starts with a script (no base)
+    int function_ = kAmNotApplied;    // it starts with a function name that has not taken its argument
   };
   // The fraction takes the text of tokens first to last (the one before
   // it) as its numerator, and their span as part of its own.
@@ -211,7 +238,7 @@ class CMlAsciiMath {
     std::unique_ptr<AsciiMathGroupIndex> group_index_;  // of text_, while not cutting
   };
   // Expressions (asciimathexpression.cpp).
-  bool ReadExpression(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, bool array);
+  bool ReadExpression(std::string_view text, const CMlAttribute& attribute, CMlTemplate* parent, int rows);
   bool ReadCommand(const AsciiMathToken& token, const CMlAttribute& attribute, CMlTemplate* parent,
                    const AsciiMathOperand* next, bool* consumed);
   bool ReadScript(const AsciiMathToken& base, const AsciiMathToken* sub, const AsciiMathToken* sup,

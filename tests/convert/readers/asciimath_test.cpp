@@ -183,31 +183,58 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
 }
 
 // Texts standard AsciiMath reads otherwise than the program did, with the
-// MathML that MathJax's AsciiMath reader gives them (written compactly,
-// CompactMathML): fractions group from the left, a matrix in a bracket is
-// that matrix (the commas between its rows are no columns of the bracket),
-// "not" is the negation and "or" a word, "//" with nothing to divide is the
-// slash, a sign's word that starts with a bar is that sign (no bar of it
-// opens a fence), and bold sets a Greek letter or a number bold.
+// MathML that MathJax's AsciiMath input gives them, in the structural form
+// of its table (StructureOfMathML; asciimath_mathjax_test.cpp holds the
+// whole table): a denominator takes its scripts as a numerator does; a
+// bracket's body is a matrix only of two rows or more, or of one row with
+// a comma, and rows in parentheses in braces are a set; a number is one
+// operand; a minus sign after "^", "_" or "/" takes what follows it; a
+// function name and what it applies to are one operand; a matrix in a
+// bracket is that matrix; "not" is the negation and "or" a word; "//" with
+// nothing to divide is the slash; a sign's word that starts with a bar is
+// that sign; bold sets a Greek letter or a number bold. Fractions group
+// from the left (MathJax sets the second slash of "a/b/c" as a sign after
+// the fraction a/b, which reads the same).
 TEST(AsciiMathReader, ReadsAsStandardAsciiMathDoes) {
   const struct {
     const char* text;
-    const char* mathml;
+    const char* structure;
   } cases[] = {
+      {"a/b^2", "mfrac(a msup(b 2))"},
+      {"a_1/b_2", "mfrac(msub(a 1) msub(b 2))"},
+      {"(a+b)/c_1", "mfrac(a+b msub(c 1))"},
+      {"a/(b+c)^2", "mfrac(a msup((b+c) 2))"},
+      {"a_1^2/b_3^4", "mfrac(msubsup(a 1 2) msubsup(b 3 4))"},
+      {"((x))", "((x))"},
+      {"[(x+1)]", "[(x+1)]"},
+      {"|(x)|", "|(x)|"},
+      {"[(a,b)]", "[ mtable(mtr(mtd(a) mtd(b))) ]"},
+      {"[(a),(b)]", "[ mtable(mtr(mtd(a)) mtr(mtd(b))) ]"},
+      {"{(1,2),(3,4)}", "{(1,2),(3,4)}"},
+      {"[(a,[b,c]),(d,[e,f])]", "[ mtable(mtr(mtd(a) mtd([b,c])) mtr(mtd(d) mtd([e,f]))) ]"},
+      {"[((a,b),(c,d)),((e,f),(g,h))]",
+       "[ mtable(mtr(mtd(mtable(mtr(mtd(a) mtd(b)) mtr(mtd(c) mtd(d))))) mtr(mtd(mtable(mtr(mtd(e) mtd(f)) "
+       "mtr(mtd(g) mtd(h)))))) ]"},
+      {"2^10", "msup(2 10)"},
+      {"2.5/3", "mfrac(2.5 3)"},
+      {"12/34", "mfrac(12 34)"},
+      {"x^-1", "msup(x \xE2\x88\x92" "1)"},
+      {"a/-b", "mfrac(a \xE2\x88\x92" "b)"},
+      {"sin x/y", "mfrac(sinx y)"},
+      {"a/sin^2 x", "mfrac(a {msup(sin 2) x})"},
+      {"f(x)/g(x)", "mfrac(f(x) g(x))"},
+      {"sqrt sin x", "msqrt(sinx)"},
       {"a/b/c", "mfrac(mfrac(a b) c)"},
-      {"a/b/c/d", "mfrac(mfrac(mfrac(a b) c) d)"},
-      {"(a+b)/c/d", "mfrac(mfrac(a + b c) d)"},
       {"x_1^2/y", "mfrac(msubsup(x 1 2) y)"},
-      {"[((1,2),(3,4))]", "[ ( mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ) ]"},
-      {"(((A,B),(C,D)))", "( ( mtable(mtr(mtd(A) mtd(B)) mtr(mtd(C) mtd(D))) ) )"},
-      {"[[[1,2],[3,4]]]", "[ [ mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ] ]"},
-      {"[((1,2))]", "[ ( mtable(mtr(mtd(1) mtd(2))) ) ]"},
-      {"not p", "\xC2\xAC p"},
-      {"x or y", "x or y"},
+      {"[((1,2),(3,4))]", "[( mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) )]"},
+      {"[[[1,2],[3,4]]]", "[[ mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ]]"},
+      {"[((1,2))]", "[( mtable(mtr(mtd(1) mtd(2))) )]"},
+      {"not p", "\xC2\xACp"},
+      {"x or y", "xory"},
       {"//", "/"},
-      {"x //", "x /"},
-      {"a |-- b |== c", "a \xE2\x8A\xA2 b \xE2\x8A\xA8 c"},
-      {"(a |-> b)", "( a \xE2\x86\xA6 b )"},
+      {"x //", "x/"},
+      {"a |-- b |== c", "a\xE2\x8A\xA2" "b\xE2\x8A\xA8" "c"},
+      {"(a |-> b)", "(a\xE2\x86\xA6" "b)"},
       {"bb(alpha)+bb(2)", "bold:\xCE\xB1 + bold:2"},
   };
   for (const auto& c : cases) {
@@ -217,7 +244,7 @@ TEST(AsciiMathReader, ReadsAsStandardAsciiMathDoes) {
     EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "") << c.text;
     CMlMathMLExportOptions out;
     ASSERT_TRUE(ConvertQvfToMathML(AsDocumentQvf(qvf), &mathml, &out)) << c.text;
-    EXPECT_EQ(CompactMathML(mathml), c.mathml) << c.text << "\n" << mathml;
+    EXPECT_EQ(StructureOfMathML(mathml), c.structure) << c.text << "\n" << mathml;
   }
 }
 
@@ -543,6 +570,7 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
     short omit_asterisk;
   } cases[] = {
       {"a/b/c + x^2/y - x_1^2/(y+1) + (a+b)/2 // 3", 0},
+      {"sin x/y + a/sin^2 x + sin^2 x_1^3/y + f(x)/g(x) + 2.5/3 + x^-1/2 + a/b^2_1/c", 0},
       {"/b + ^2 x + _i^j + x^", 0},
       {"int_0^1 f(x) dx + sum_(i=1)^n i^2 + lim_(x->0) x", 0},
       {"a*b*c", 1},
@@ -651,30 +679,67 @@ TEST(AsciiMathTokens, TokensCarryTheirParts) {
   CMlAttribute a;
   // Kinds in order: "sin" and "sinh" are commands, "sum", "int" and "oo"
   // symbols, x text.
-  std::vector<AsciiMathToken> t = reader.Tokenize("sinh sin sum int oo x", a, false, false);
+  std::vector<AsciiMathToken> t = reader.Tokenize("sinh sin sum int oo x", a, false, kAmNoRows);
   std::vector<int> kinds;
   for (const auto& k : t) kinds.push_back(k.kind);
   EXPECT_EQ(kinds, (std::vector<int>{kAmFunction, kAmFunction, kAmSymbol, kAmSymbol, kAmSymbol, kAmText}));
   // A command's arguments are their sources; a parenthesised one its inner
   // text.
-  t = reader.Tokenize("root(3) [x]", a, false, false);
+  t = reader.Tokenize("root(3) [x]", a, false, kAmNoRows);
   ASSERT_EQ(t.size(), 1u);
   EXPECT_EQ(t[0].arguments, (std::vector<std::string_view>{"3", " [x]"}));
   EXPECT_EQ(t[0].source, "root(3) [x]");
   // The fraction's operands: the denominator, then the numerator.
-  t = reader.Tokenize("x^2/y", a, false, false);
+  t = reader.Tokenize("x^2/y", a, false, kAmNoRows);
   ASSERT_EQ(t.size(), 3u);
   EXPECT_EQ(t[2].arguments, (std::vector<std::string_view>{"y", "x^2"}));
   EXPECT_EQ(t[0].kind, kAmNothing);
   EXPECT_EQ(t[1].kind, kAmNothing);
-  // An array: counts and cells.
-  AsciiMathToken array;
-  ASSERT_TRUE(CMlAsciiMath::ReadArrayText("(a,b),(c,d)", '(', ')', array));
-  EXPECT_EQ(array.delimiters, (std::vector<std::string>{"2", "2"}));
-  EXPECT_EQ(array.arguments, (std::vector<std::string_view>{"a", "b", "c", "d"}));
-  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("a,b", '(', ')', array));
-  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b) ", '(', ')', array));
-  EXPECT_FALSE(CMlAsciiMath::ReadArrayText("(a),(b,c)", '(', ')', array));
+}
+
+// When a bracket's body is the rows of a matrix: in a visible bracket two
+// rows or more, or one row of two cells or more, as standard AsciiMath has
+// it; a row whose body is rows is one cell; rows in parentheses in braces
+// are a set of pairs; in the invisible group, the program's own form of a
+// matrix, any rows split at their commas, one of one cell too.
+TEST(AsciiMathTokens, RowsOfAMatrix) {
+  const struct {
+    const char* body;
+    int context;
+    const char* shape;  // "rows x columns: cells|..."; "" for no matrix
+  } cases[] = {
+      {"(a,b),(c,d)", kAmRowsInBracket, "2x2: a|b|c|d"},
+      {"(a,b)", kAmRowsInBracket, "1x2: a|b"},
+      {"(a),(b)", kAmRowsInBracket, "2x1: a|b"},
+      {"[a,b],[c,d]", kAmRowsInBracket, "2x2: a|b|c|d"},
+      {"(x)", kAmRowsInBracket, ""},
+      {"(x+1)", kAmRowsInBracket, ""},
+      {"(x)", kAmRowsInInvisible, "1x1: x"},
+      {"a,b", kAmRowsInBracket, ""},
+      {"(a),(b,c)", kAmRowsInBracket, ""},
+      {"(a,b]", kAmRowsInBracket, ""},
+      // A blank after the last row: a bracket in a bracket, as the program
+      // once wrote one.
+      {"(a),(b) ", kAmRowsInBracket, ""},
+      // Commas inside any bracket of a cell part no cells.
+      {"(a,[b,c]),(d,{e,f})", kAmRowsInBracket, "2x2: a|[b,c]|d|{e,f}"},
+      {"(f(x),y),(z,w)", kAmRowsInBracket, "2x2: f(x)|y|z|w"},
+      // A row whose body is rows is that matrix, one cell.
+      {"((1,2),(3,4))", kAmRowsInBracket, ""},
+      {"((1,2),(3,4)),((5,6),(7,8))", kAmRowsInBracket, "2x1: (1,2),(3,4)|(5,6),(7,8)"},
+      {"((1,2),(3,4)),((5,6),(7,8))", kAmRowsInInvisible, "2x2: (1,2)|(3,4)|(5,6)|(7,8)"},
+      {"(1,2),(3,4)", kAmRowsInBraces, ""},
+      {"[1,2],[3,4]", kAmRowsInBraces, "2x2: 1|2|3|4"},
+  };
+  for (const auto& c : cases) {
+    AsciiMathToken array;
+    std::string shape;
+    if (CMlAsciiMath::ReadArrayText(c.body, c.context, array)) {
+      shape = array.delimiters[0] + "x" + array.delimiters[1] + ":";
+      for (size_t i = 0; i < array.arguments.size(); ++i) shape += (i ? "|" : " ") + std::string(array.arguments[i]);
+    }
+    EXPECT_EQ(shape, c.shape) << c.body << " in context " << c.context;
+  }
 }
 
 TEST(AsciiMathReader, UnionAndIntersectionAreTheSetOperators) {

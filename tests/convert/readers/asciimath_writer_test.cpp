@@ -22,15 +22,20 @@
 namespace {
 
 struct Written {
-  std::string text;      // the AsciiMath written
-  std::string warnings;  // the writer's warnings, or its error's message where it wrote nothing
-  std::string back;      // the equation read back from the text, as compact MathML ("" when refused)
+  std::string text;       // the AsciiMath written
+  std::string warnings;   // the writer's warnings, or its error's message where it wrote nothing
+  std::string back;       // the equation read back from the text, as compact MathML ("" when refused)
+  std::string structure;  // the same in the structural form ("" when refused)
 };
 
-std::string CompactOf(const std::string& qvf) {
+std::string MathMLOfQvf(const std::string& qvf) {
   std::string mathml;
   CMlMathMLExportOptions o;
-  return ConvertQvfToMathML(qvf, &mathml, &o) ? CompactMathML(mathml) : "<not written>";
+  return ConvertQvfToMathML(qvf, &mathml, &o) ? mathml : "";
+}
+std::string CompactOf(const std::string& qvf) {
+  const std::string mathml = MathMLOfQvf(qvf);
+  return mathml.empty() ? "<not written>" : CompactMathML(mathml);
 }
 
 Written WriteAndRead(const std::string& content) {
@@ -43,12 +48,19 @@ Written WriteAndRead(const std::string& content) {
   w.warnings = CMlWarning::GetInstance()->GetText();
   std::string qvf;
   CMlImportOptions in;
-  if (ConvertAsciiMathToQvf(w.text, &qvf, &in)) w.back = CompactOf(AsDocumentQvf(qvf));
+  if (ConvertAsciiMathToQvf(w.text, &qvf, &in)) {
+    const std::string mathml = MathMLOfQvf(AsDocumentQvf(qvf));
+    w.back = mathml.empty() ? "<not written>" : CompactMathML(mathml);
+    w.structure = StructureOfMathML(mathml);
+  }
   return w;
 }
 
-// The equation of a content, as compact MathML.
+// The equation of a content, as compact MathML, and in the structural form.
 std::string Compact(const std::string& content) { return CompactOf(AsDocumentQvf(QvfOfContent(content))); }
+std::string Structure(const std::string& content) {
+  return StructureOfMathML(MathMLOfQvf(AsDocumentQvf(QvfOfContent(content))));
+}
 
 // A symbol reads back as the same thing between other letters as it does
 // alone: no word it is written as joins its neighbours or a second copy of
@@ -180,6 +192,60 @@ TEST(AsciiMathWriter, FencesKeepTheirDelimiters) {
     const Written w = WriteAndRead(content);
     EXPECT_EQ(w.warnings, c.warned ? "The Equation was not converted : fence\n" : "") << c.delimiters;
     EXPECT_EQ(w.back, c.warned ? c.warned : Compact(content)) << c.delimiters << ": " << w.text;
+  }
+}
+
+// The reader joins to a fraction's sides and to a script what stands next to
+// them as standard AsciiMath does: the scripts after a denominator, the
+// simple expression after a function name, the digits of a number, what
+// follows a minus sign after "^", "_" or "/"; and a bracket's body of rows
+// is a matrix. What the writer writes next to such things reads back as
+// what was written: a script on a whole fraction, a fraction after a
+// function name, a digit after a script or a denominator, a bracket in a
+// bracket. Compared in the structural form, which tells what a fraction or
+// a script holds.
+TEST(AsciiMathWriter, NeighboursOfFractionsAndScriptsStayApart) {
+  const std::string frac = "\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}";
+  const std::string slash = "\\T(10){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}";
+  const std::string sin = "\\C[,,,,,,012,1,,](sin)";
+  auto fence = [](const std::string& body, const std::string& delimiters = "\\V(3)\\V(4)") {
+    return "\\T(0,3){\\B{" + body + "}" + delimiters + "}";
+  };
+  const std::string minus = "\\S(291)";
+  const std::string cases[] = {
+      // A script on a whole fraction, of each kind.
+      frac + "\\T(17){\\B{\\C(2)}}",
+      frac + "\\T(16){\\B{\\C(1)}}",
+      slash + "\\T(17){\\B{\\C(2)}}",
+      "\\C(x)" + frac + "\\T(15){\\B{\\C(1)}\\B{\\C(2)}}",
+      // A fraction after a function name, and after f with a bracket.
+      sin + frac,
+      sin + "\\T(17){\\B{\\C(2)}}" + frac,
+      "\\C(f)\\T(6){\\B{\\C(y)}\\B{" + fence("\\C(x)") + "}\\V(23)}",
+      "\\C(f)" + fence("\\C(x)") + frac,
+      // A digit after a script, a denominator or a numerator's number.
+      "\\C(x)\\T(17){\\B{\\C(1)}}\\C(0)",
+      "\\C(x)\\T(16){\\B{\\C(1)}}\\C(.5)",
+      "\\T(6){\\B{\\C(1)}\\B{\\C(a)}\\V(23)}\\C(2)",
+      "\\T(10){\\B{\\C(1)}\\B{\\C(a)}\\V(23)}\\C(2)",
+      // A minus sign alone as a script or a side, before what follows.
+      "\\C(x)\\T(17){\\B{" + minus + "}}\\C(1)",
+      "\\T(6){\\B{" + minus + "}\\B{\\C(a)}\\V(23)}\\C(b)",
+      "\\T(10){\\B{" + minus + "}\\B{\\C(a)}\\V(23)}\\C(b)",
+      // Brackets in brackets, rows or not.
+      fence(fence("\\C(x)")),
+      fence(fence("\\C(a)\\C(\\,)\\C(b)")),
+      fence(fence("\\C(a)") + "\\C(\\,)" + fence("\\C(b)"), "\\V(5)\\V(6)"),
+      fence(fence("\\C(a)\\C(\\,)\\C(b)") + "\\C(\\,)" + fence("\\C(c)\\C(\\,)\\C(d)"), "\\V(7)\\V(8)"),
+      // A matrix of one cell, and of pairs.
+      fence("\\T(47,1,1,0,1){\\R(0,1){\\B{\\C(x)}}}"),
+      "\\T(47,1,2,0,1){\\R(0,1){\\B{" + fence("\\C(a)") + "}}\\R(0,1){\\B{" + fence("\\C(b)") + "}}}",
+      "\\T(47,2,1,0,1){\\R(0,1){\\B{" + fence("\\C(a)\\C(\\,)\\C(b)") + "}\\B{\\C(c)}}}",
+  };
+  for (const std::string& content : cases) {
+    const Written w = WriteAndRead(content);
+    EXPECT_EQ(w.warnings, "") << content << ": " << w.text;
+    EXPECT_EQ(w.structure, Structure(content)) << content << ": " << w.text;
   }
 }
 

@@ -72,5 +72,16 @@ void TakeRead(Reader& reader, int dump_flags, ReaderRead& r) {
 // The MathML of "[x/2]" is "[ mfrac(x 2) ]".
 std::string CompactMathML(const std::string& mathml);
 
+// MathML in the compact structural form of the MathJax table of AsciiMath
+// readings (tests/data/convert/asciimath/mathjax-reference.tsv, whose
+// header and tools/asciimath/mathjax-table.js say the form): what a
+// formula means, not how it is set. Neighbouring tokens are one run of
+// characters; a styled letter is "style:X"; rows and styles leave their
+// children; every other element is its name with its children, those of
+// a script, fraction or root each one argument ("{...}" when more than one
+// item); limits are scripts wherever they stand; an accent is
+// "accent:NAME". The MathML of "[x^2/2]" is "[ mfrac(msup(x 2) 2) ]".
+std::string StructureOfMathML(const std::string& mathml);
+
 // A file's bytes; "" when it cannot be read.
 using qvtest::read_all;

@@ -122,7 +122,7 @@ const LeftOut kAsciiMathLeftOut[] = {
     // closes the column.
     {"templates/fences.qvf", "lines with one-sided fences"},
     {"templates/integrals.qvf", "lines"},
-    {"templates/integrals_style3.qvf", "lines"}, {"templates/matrix.qvf", "lines"}, {"templates/mid.qvf", "lines"},
+    {"templates/integrals_style3.qvf", "lines"}, {"templates/mid.qvf", "lines"},
     {"templates/operators.qvf", "lines"}, {"templates/scripts.qvf", "lines"},
     {"templates/stacks.qvf", "lines"},
 };
