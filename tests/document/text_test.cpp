@@ -271,8 +271,8 @@ TEST_F(TextFormats, AsciiMathFilesCarrySymbolsWithoutAWordAsTheirCharacters) {
   EXPECT_NE(qvf_of(*doc).find("\\C(a)\\u(233)\\S(23)\\C(b)\\S(319)\\C(c)"), std::string::npos) << qvf_of(*doc);
 }
 
-// An AsciiMath file opens as standard AsciiMath reads it (fractions from
-// the left, a matrix in a bracket that bracket's matrix), and one the
+// An AsciiMath file opens as standard AsciiMath reads it (a slash after a
+// fraction the sign, a matrix in a bracket that bracket's matrix), and one the
 // program saves opens as the equation saved: names AsciiMath has no word
 // for, the asterisk, the en dash and the turnstiles are what they were.
 TEST_F(TextFormats, AsciiMathFilesOpenAsStandardAsciiMathAndAsSaved) {
@@ -280,7 +280,7 @@ TEST_F(TextFormats, AsciiMathFilesOpenAsStandardAsciiMathAndAsSaved) {
   write_all(typed, "a/b/c + [((1,2),(3,4))]");
   ASSERT_EQ(doc->ImportAsciiMath(typed), 1);
   const std::string opened = qvf_of(*doc);
-  EXPECT_NE(opened.find("\\T(6){\\B{\\C(c)}\\B{\\T(6){\\B{\\C(b)}\\B{\\C(a)}"), std::string::npos) << opened;
+  EXPECT_NE(opened.find("\\T(6){\\B{\\C(b)}\\B{\\C(a)}\\V(23)}\\C(/)\\C(c)"), std::string::npos) << opened;
   EXPECT_NE(opened.find("\\T(0,3){\\B{\\T(0,3){\\B{\\T(47,2,2,"), std::string::npos) << opened;
 
   const std::string content = "\\C(sup)\\S(187)\\C(a*b)\\u(8211)\\C(c)\\S(516)\\C(d)\\S(500)\\C(e)";

@@ -84,16 +84,6 @@ bool ends_with(const std::string& s, const char* tail) {
 int GetAsciiMathFenceId(const std::string& name) { return id_of(kFenceIds, name); }
 
 bool CMlAsciiMath::ReadFraction(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent) {
-  if (token.nest > 0) {
-    // A numerator that ends in `nest` fractions reads them one level deeper
-    // each: a chain deeper than the reader may go is refused before any of
-    // its levels reads the text again.
-    CMlReadDepth::Scope levels(depth_, kMlNotAsciiMath, "CMlAsciiMath::ReadExpression", token.nest + 1);
-    if (!levels.ok()) {
-      too_deep_ = true;
-      return false;
-    }
-  }
   auto* f = new CMlFraction(token.kind == kAmSlashFraction ? kTemplateSlashFraction : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);

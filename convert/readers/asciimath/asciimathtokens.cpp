@@ -775,15 +775,33 @@ void CMlAsciiMath::TakeNumerator(AsciiMathToken& first, AsciiMathToken& last, As
   } else {
     fraction.arguments.push_back(numerator);
   }
-  // A numerator that holds a fraction is read again as text, one level
-  // deeper for each fraction before it.
-  if (is_fraction(first)) fraction.nest = first.nest + 1;
   fraction.span = std::string_view(numerator.data(),
                                    static_cast<size_t>(fraction.span.data() + fraction.span.size() - numerator.data()));
 }
 
+AsciiMathToken CMlAsciiMath::SlashSign(AsciiMathToken& fraction) {
+  // The fraction's span is its own here (it took no numerator): blanks, the
+  // slash ("/" or "//") and the denominator as written. The denominator's
+  // argument lost the parentheses around it, which the operand keeps:
+  // "a/b/(c+d)" is a/b, the sign, (c+d).
+  const std::string_view span = fraction.span;
+  size_t slash = 0;
+  MlSkipBlanks(span, slash);
+  const size_t after = std::min(span.size(), slash + (fraction.kind == kAmSlashFraction ? 2 : 1));
+  AsciiMathToken operand;
+  operand.kind = kAmArgument;
+  operand.attribute = fraction.attribute;
+  operand.text = operand.source = operand.span = span.substr(after);
+  fraction.kind = kAmText;
+  fraction.text = span.substr(slash, 1);
+  fraction.source = fraction.span = span.substr(0, after);
+  fraction.arguments.clear();
+  fraction.kept.clear();
+  return operand;
+}
+
 template <class At>
-void CMlAsciiMath::OperandTracker::Add(size_t k, At at) {
+bool CMlAsciiMath::OperandTracker::Add(size_t k, At at, AsciiMathToken* handed) {
   AsciiMathToken& t = at(k);
   if (k > first_ && is_script(t)) {
     // A script joins the operand while its kind's place is free: one
@@ -793,30 +811,51 @@ void CMlAsciiMath::OperandTracker::Add(size_t k, At at) {
     const size_t length = k - base_;
     if (!slot && (scripts_only_ ? length < 2 : length < 3)) {
       slot = true;
-      return;
+      return false;
     }
   } else if (k > first_ && TakesArgument(function_, sub_ || sup_, t)) {
     // A function name takes what it applies to; scripts then stand on that.
     function_ = kAmNotApplied;
     base_ = k;
     sub_ = sup_ = false;
-    return;
+    return false;
   }
+  bool sign = false;
   if (k > first_ && is_fraction(t)) {
-    TakeNumerator(at(first_), at(k - 1), t);
-    for (size_t i = first_; i < k; ++i) at(i).kind = kAmNothing;
+    if (is_fraction(at(first_))) {
+      // A fraction has no numerator on its left: the slash after it is the
+      // sign, and hands its denominator on as the next operand.
+      *handed = SlashSign(t);
+      sign = true;
+    } else {
+      TakeNumerator(at(first_), at(k - 1), t);
+      for (size_t i = first_; i < k; ++i) at(i).kind = kAmNothing;
+    }
   }
   first_ = base_ = k;
   scripts_only_ = is_script(t);
   sub_ = t.kind == kAmSubscript;
   sup_ = t.kind == kAmSuperscript;
   function_ = AppliedFunction(t);
+  return sign;
 }
 
 void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) {
+  // A slash that becomes the sign adds its operand after it: the tokens are
+  // moved into a list of their own as they are looked at.
+  std::vector<AsciiMathToken> moved;
+  moved.reserve(tokens.size());
   OperandTracker operands;
-  for (size_t k = 0; k < tokens.size(); ++k)
-    operands.Add(k, [&tokens](size_t i) -> AsciiMathToken& { return tokens[i]; });
+  const auto at = [&moved](size_t i) -> AsciiMathToken& { return moved[i]; };
+  for (AsciiMathToken& t : tokens) {
+    moved.push_back(std::move(t));
+    AsciiMathToken handed;
+    if (operands.Add(moved.size() - 1, at, &handed)) {
+      moved.push_back(std::move(handed));
+      operands.Add(moved.size() - 1, at, &handed);
+    }
+  }
+  tokens = std::move(moved);
 }
 
 
@@ -929,8 +968,15 @@ void CMlAsciiMath::TokenWindow::Pull() {
 }
 
 void CMlAsciiMath::TokenWindow::Append(AsciiMathToken token) {
+  const auto at = [this](size_t i) -> AsciiMathToken& { return window_[i - first_]; };
   window_.push_back(std::move(token));
   ++cut_;
-  operands_.Add(cut_ - 1, [this](size_t i) -> AsciiMathToken& { return window_[i - first_]; });
+  AsciiMathToken handed;
+  if (operands_.Add(cut_ - 1, at, &handed)) {
+    // The slash became the sign: its operand is the next token.
+    window_.push_back(std::move(handed));
+    ++cut_;
+    operands_.Add(cut_ - 1, at, &handed);
+  }
   most_held_ = std::max(most_held_, window_.size());
 }

@@ -5,8 +5,9 @@
 // bracket group, a symbol of the character table, a command with its
 // arguments cut out as raw texts, quoted text, a font command with its
 // argument, a character); every subscript and superscript joins the token
-// before it, a fraction takes the token before it as its numerator, and each
-// construct's reader reads its argument texts again as expressions. Every
+// before it, a fraction takes the operand before it as its numerator (a
+// slash right after a fraction is the sign "/"), and each construct's reader
+// reads its argument texts again as expressions. Every
 // reading operation takes the attribute in force and the template that
 // receives what it builds, and gives false after recording an error.
 //
@@ -38,9 +39,6 @@ struct AsciiMathToken {
   // own spelling, not what it stands for), so that the spans of neighbours
   // join into one view. A fraction's span holds its numerator's too.
   std::string_view span;
-  // A fraction whose numerator ends in a fraction ("a/b/c" is (a/b)/c): how
-  // many fractions its numerator nests, each read from the text again.
-  int nest = 0;
   // An array: how its cells are read (kAmRowsInBracket: each as a bracket's
   // body, rows in it a matrix; kAmNoRows: as they stand).
   int cell_rows = kAmNoRows;
@@ -163,15 +161,22 @@ class CMlAsciiMath {
   // scripts without a base; a function name with its scripts and the
   // simple expression it applies to, with that one's scripts), kept as the
   // tokens are cut, so that a fraction takes the whole operand before it as
-  // its numerator: "x_1^2/y" is (x_1^2)/y, "sin x/y" is (sin x)/y, and
-  // "a/b/c" is (a/b)/c, the first fraction the second's numerator.
+  // its numerator: "x_1^2/y" is (x_1^2)/y, "sin x/y" is (sin x)/y. A
+  // fraction is no numerator: a slash right after one is the sign "/", and
+  // what follows it an operand of its own, which a further slash takes as
+  // its numerator, as standard AsciiMath reads a chain: "a/b/c" is a/b, the
+  // sign, c; "a/b/c/d" is a/b, the sign, c/d. So a chain of any length
+  // reads flat, each part once.
   class OperandTracker {
    public:
     // Token `k` (the last cut) joins the operand before it or starts one;
     // a fraction that starts one takes the operand before it, whose tokens
-    // `at` gives (any of the last three before `k`).
+    // `at` gives (any of the last kLongest before `k`). A fraction right
+    // after a fraction becomes the sign instead (SlashSign): then the
+    // operand it hands on is in *handed, to be added as token k + 1, and
+    // the answer is true.
     template <class At>
-    void Add(size_t k, At at);
+    bool Add(size_t k, At at, AsciiMathToken* handed);
     // The most tokens an operand spans, the fraction's numerator read back
     // from them: a cut keeps this many before the last.
     static constexpr size_t kLongest = 6;
@@ -186,6 +191,10 @@ class CMlAsciiMath {
   // The fraction takes the text of tokens first to last (the one before
   // it) as its numerator, and their span as part of its own.
   static void TakeNumerator(AsciiMathToken& first, AsciiMathToken& last, AsciiMathToken& fraction);
+  // The fraction token becomes the sign "/" that its slash is, and gives
+  // what stands after the slash, as written (brackets and all), as an
+  // operand of its own (kAmArgument).
+  static AsciiMathToken SlashSign(AsciiMathToken& fraction);
   // Whether the characters and symbols of a text fit the elements the read
   // may still make (recording the error when not); a long text is cut
   // without keeping its tokens to count them.
@@ -230,7 +239,7 @@ class CMlAsciiMath {
     bool held_whole_ = false;
     std::deque<AsciiMathToken> window_;  // the tokens still wanted of a cut as read
     size_t first_ = 0;  // the index of window_.front()
-    size_t cut_ = 0;    // tokens cut so far
+    size_t cut_ = 0;    // tokens so far (the operands that slashes handed on too)
     size_t pos_ = 0;    // where the cut goes on
     bool ended_ = false;
     size_t most_held_ = 0;

@@ -23,10 +23,6 @@
 namespace {
 
 // Why a text reads otherwise here.
-constexpr const char* kLeftToRight =
-    "fractions group from the left: a slash after a fraction makes the next fraction of it, (a/b)/c; MathJax sets "
-    "that slash as a sign between the fraction and what follows, which means the same for three parts and pairs "
-    "a/b/c/d as (a/b)/(c/d)";
 constexpr const char* kSlashFraction =
     "\"//\" is the program's slash fraction, as its writer writes one; standard AsciiMath's \"//\" is the slash sign";
 constexpr const char* kBracketsStay =
@@ -63,11 +59,8 @@ struct Difference {
 };
 
 const Difference kDifferences[] = {
-      {"a/b_1/c", "mfrac(mfrac(a msub(b 1)) c)", kLeftToRight},
-      {"a/b/c", "mfrac(mfrac(a b) c)", kLeftToRight},
-      {"a/b/c/d", "mfrac(mfrac(mfrac(a b) c) d)", kLeftToRight},
-      {"1/2/3", "mfrac(mfrac(1 2) 3)", kLeftToRight},
       {"a//b", "mfrac(a b)", kSlashFraction},
+      {"a//b/c", "mfrac(a b) /c", kSlashFraction},
       {"a//b^2", "mfrac(a msup(b 2))", kSlashFraction},
       {"a // b", "mfrac(a b)", kSlashFraction},
       {"a//-b", "mfrac(a −b)", kSlashFraction},

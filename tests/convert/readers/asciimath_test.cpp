@@ -192,9 +192,9 @@ TEST(AsciiMathReader, ConstructsGiveTheirTrees) {
 // function name and what it applies to are one operand; a matrix in a
 // bracket is that matrix; "not" is the negation and "or" a word; "//" with
 // nothing to divide is the slash; a sign's word that starts with a bar is
-// that sign; bold sets a Greek letter or a number bold. Fractions group
-// from the left (MathJax sets the second slash of "a/b/c" as a sign after
-// the fraction a/b, which reads the same).
+// that sign; bold sets a Greek letter or a number bold; a slash right after
+// a fraction is the sign "/", and a further slash makes a fraction of what
+// follows it (the table holds the longer chains).
 TEST(AsciiMathReader, ReadsAsStandardAsciiMathDoes) {
   const struct {
     const char* text;
@@ -224,7 +224,7 @@ TEST(AsciiMathReader, ReadsAsStandardAsciiMathDoes) {
       {"a/sin^2 x", "mfrac(a {msup(sin 2) x})"},
       {"f(x)/g(x)", "mfrac(f(x) g(x))"},
       {"sqrt sin x", "msqrt(sinx)"},
-      {"a/b/c", "mfrac(mfrac(a b) c)"},
+      {"a/b/c", "mfrac(a b) /c"},
       {"x_1^2/y", "mfrac(msubsup(x 1 2) y)"},
       {"[((1,2),(3,4))]", "[( mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) )]"},
       {"[[[1,2],[3,4]]]", "[[ mtable(mtr(mtd(1) mtd(2)) mtr(mtd(3) mtd(4))) ]]"},
@@ -551,6 +551,21 @@ TEST(AsciiMathReader, LongTextsTakeLinearTime) {
   }
 }
 
+// A chain of slashes is flat however long: fractions side by side with the
+// sign "/" between them, each part read once. (Read as each fraction the
+// next one's numerator, a chain nested a level a slash and was refused past
+// the reading depth.)
+TEST(AsciiMathReader, ChainsOfSlashesReadFlatInLinearTime) {
+  const auto chain = [](size_t units) { return Repeat("a/b/", static_cast<int>(units)) + "c"; };
+  const int units = kMlMaxReadDepth * 5;
+  const ReaderRead r = ReadAm(chain(units));
+  ASSERT_TRUE(r.ok) << r.message;
+  const std::string fraction = "Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n";
+  EXPECT_EQ(r.tree, Repeat(fraction + "Character \"/\"\n", units) + "Character \"c\"\n");
+  const auto read = [&chain](size_t n) { EXPECT_TRUE(ReadAm(chain(n)).ok); };
+  EXPECT_LT(qvtest::GrowthAtTenTimes(read, qvtest::kSanitized ? 300 : 1000, "a/b/"), qvtest::kLinearGrowthBound);
+}
+
 // A long text is cut a few tokens ahead of the reader instead of whole
 // first (its tokens, hundreds of bytes each, took more memory than the
 // equation). Both ways read alike: the same elements, warnings and errors,
@@ -571,6 +586,7 @@ TEST(AsciiMathReader, ALongTextIsCutAsItIsRead) {
   } cases[] = {
       {"a/b/c + x^2/y - x_1^2/(y+1) + (a+b)/2 // 3", 0},
       {"sin x/y + a/sin^2 x + sin^2 x_1^3/y + f(x)/g(x) + 2.5/3 + x^-1/2 + a/b^2_1/c", 0},
+      {"a/b/c/d/e + x/y/(z+1)/w^2 + 1/2//3 + a/b^2_1/c/-d/e + x/y/z^2^3/w + a//b/c + sin x/y/sin x/y", 0},
       {"/b + ^2 x + _i^j + x^", 0},
       {"int_0^1 f(x) dx + sum_(i=1)^n i^2 + lim_(x->0) x", 0},
       {"a*b*c", 1},
