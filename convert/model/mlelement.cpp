@@ -831,6 +831,13 @@ bool DigitsAcross(std::string_view before, std::string_view after) {
   if (before.size() > 1 && before.back() == '.' && digit(before[before.size() - 2])) return digit(after[0]);
   return digit(before.back()) && (digit(after[0]) || (after.size() > 1 && after[0] == '.' && digit(after[1])));
 }
+// Whether the number that ends `text` (its digits and decimal point)
+// begins before `from`.
+bool NumberStartsBefore(std::string_view text, size_t from) {
+  size_t b = text.size();
+  while (b > 0 && ((text[b - 1] >= '0' && text[b - 1] <= '9') || text[b - 1] == '.')) --b;
+  return b < from;
+}
 }  // namespace
 
 std::string CMlBase::AsciiMathArgument(const std::string& text) {
@@ -1208,21 +1215,35 @@ std::string CMlTemplate::GenerateLatex(const CMlLatexExportOptions* o) { return 
 
 std::string CMlTemplate::GenerateAsciiMath(const CMlAsciiMathExportOptions* o) {
   std::string s, last;
+  // Where the plain characters at the end of `s` begin.
+  size_t characters_from = 0;
+  bool last_characters = false;
   for (size_t i = 0; i < children_.size();) {
     std::string t;
     const size_t n = MlAsciiMathTextRun(children_, i, &t);
     if (!n) t = children_[i]->GenerateAsciiMath(o);
+    const bool characters = n || children_[i]->GetKind() == kMlKindCharacter;
     // Two pieces that would spell a word of standard AsciiMath together
-    // ("|" and "><|"), or one number ("x^1" and "0"), are kept apart; a
+    // ("|" and "><|"), or one number that reaches into a template on
+    // either side ("x^1" and "0", "1" and "0/2"), are kept apart; a
     // fraction after a function name stands apart from it in an empty
     // group, where the name would take the fraction's numerator as its
-    // argument ("sin" and "a/b").
-    if (AsciiMathWordAcross(s, t) || DigitsAcross(s, t)) {
+    // argument ("sin" and "a/b"). Digits of plain characters alone ("12."
+    // and "5") read back as the same characters when they are joined.
+    if (AsciiMathWordAcross(s, t) ||
+        (DigitsAcross(s, t) && (!characters || NumberStartsBefore(s, characters_from)))) {
       s += ' ';
     } else if (children_[i]->GetKind() == kMlKindFraction && AsciiMathAppliesAcross(last, t)) {
       s += "{::}";
     }
+    const size_t start = s.size();
     s += t;
+    if (!characters) {
+      characters_from = s.size();
+    } else if (!last_characters) {
+      characters_from = start;
+    }
+    last_characters = characters;
     last = std::move(t);
     i += n ? n : 1;
   }
