@@ -2,6 +2,7 @@
 
 #include "core/ceq.h"
 #include "core/editorstate.h"
+#include "core/geometry.h"
 #include "document/render.h"
 #include "layout/draw.h"
 
@@ -45,23 +46,30 @@ bool usable(ceqn_editor_state* doc, int dpi_x, int dpi_y, int page_height) {
 int PrintPageCount(ceqn_editor_state* doc, int dpi_x, int dpi_y, int page_height) {
   if (!usable(doc, dpi_x, dpi_y, page_height)) return 0;
   PrinterLayout layout(doc, dpi_x);
-  return count_pages(printed_height(doc->root->box.height(), dpi_x, dpi_y), page_height);
+  return count_pages(printed_height(doc->get_picture_area().height(), dpi_x, dpi_y), page_height);
 }
 
 int PrintEquationPage(ceqn_editor_state* doc, PrintTarget& target, int dpi_x, int dpi_y, int page, int page_top,
                       int page_height) {
   if (!usable(doc, dpi_x, dpi_y, page_height) || page < 1) return 0;
   PrinterLayout layout(doc, dpi_x);
+  // The page holds the equation with every part a nudge moved past the
+  // edges of its box, as the pictures do.
+  const myrect area = doc->get_picture_area();
   PrintPage p;
   p.page = page;
   p.rate = doc->view_rate;
-  p.width = doc->root->box.width();
-  p.height = doc->root->box.height();
+  p.width = area.width();
+  p.height = area.height();
   p.printed_height = printed_height(p.height, dpi_x, dpi_y);
   p.offset = page == 1 ? 0 : -std::max(0, page_top);
   p.page_height = page_height;
   const int pages = count_pages(p.printed_height, page_height);
   if (Canvas* dc = target.BeginPage(p)) {
+    // The area's top-left (left of or above the box's for a part nudged
+    // that way) at the target's origin.
+    const Point org = dc->GetWindowOrg();
+    dc->SetWindowOrg(org.x + area.left, org.y + area.top);
     const int old_bk = dc->SetBkMode(TRANSPARENT);
     ceqn_draw drawer;
     drawer.editor = doc;

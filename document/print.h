@@ -23,7 +23,7 @@ constexpr int kLogPixels = 72;
 struct PrintPage {
   int page = 1;            // from 1
   int rate = 0;            // view rate of the layout (per cent)
-  int width = 0;           // the root's box in layout units (printer dots across)
+  int width = 0;           // the equation with its nudged parts in layout units (printer dots across)
   int height = 0;
   int printed_height = 0;  // the height in printer dots down: height * dpi_y / dpi_x
   int offset = 0;          // where the equation's top lies on the page (0 or negative), dots down
@@ -33,8 +33,8 @@ struct PrintPage {
 class PrintTarget {
  public:
   virtual ~PrintTarget() = default;
-  // The canvas the page's tree is drawn on in layout units, the equation's
-  // top-left at (0, 0); the target maps width x height onto width x
+  // The canvas the page's tree is drawn on in layout units, the top-left
+  // of the equation and its nudged parts at (0, 0); the target maps width x height onto width x
   // printed_height at (0, offset) of its page. Null skips the drawing.
   virtual Canvas* BeginPage(const PrintPage& p) = 0;
   virtual void EndPage(const PrintPage& p) = 0;

@@ -1,13 +1,17 @@
 // Printing through a recording 600-dpi printer: a tall equation over three
 // pages, counted after page 1, at the offsets of the pages before, without
-// guides, and the view's rate, guides and layout given back.
+// guides, and the view's rate, guides and layout given back; a part nudged
+// past an edge of the equation is on the page.
 #include "document_helpers.h"
+
+#include "document/commands.h"
 
 #include "document/print.h"
 #include "platform/recordcanvas.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -85,6 +89,59 @@ TEST_F(Printing, PagesOfDifferentHeightsLoseNothing) {
   // Nothing to print without a resolution.
   EXPECT_EQ(qv::PrintEquationPage(doc.get(), printer, 0, 300, 1, 0, 500), 0);
   EXPECT_EQ(qv::PrintPageCount(doc.get(), 300, 300, 0), 0);
+}
+
+// A letter of "ab" nudged ten points past each edge of the line is printed
+// whole: the page is as much larger, and no glyph is drawn farther out than
+// the line's own glyphs were without the nudge.
+TEST_F(Printing, APartNudgedPastAnyEdgeIsOnThePage) {
+  struct Move {
+    const char* name;
+    const char* select;
+    int command;
+    bool horizontal;
+  };
+  constexpr Move kMoves[] = {{"left", "<HOME><S-RIGHT>", qv::ID_NUDGE_LEFT, true},
+                             {"right", "<S-LEFT>", qv::ID_NUDGE_RIGHT, true},
+                             {"up", "<HOME><S-RIGHT>", qv::ID_NUDGE_UP, false},
+                             {"down", "<S-LEFT>", qv::ID_NUDGE_DOWN, false}};
+  // 300 dots an inch: ten points are 41.7 dots.
+  constexpr int kDpi = 300, kTenPoints = 10 * kDpi / 72;
+  struct Printed {
+    qv::PrintPage page;
+    std::vector<qv::Point> glyphs;  // where each glyph is drawn on the page
+  };
+  auto print = [&] {
+    RecordingPrinter printer(doc.get());
+    EXPECT_EQ(qv::PrintEquationPage(doc.get(), printer, kDpi, kDpi, 1, 0, 100000), 1);
+    Printed out{printer.pages.back(), {}};
+    qv::Point org{0, 0};
+    for (const qv::CanvasCall& c : printer.canvases.back()->calls) {
+      if (c.op == "SetWindowOrg") org = c.pts[0];
+      if (c.op == "TextOut") out.glyphs.push_back({c.pts[0].x - org.x, c.pts[0].y - org.y});
+    }
+    return out;
+  };
+  for (const Move& m : kMoves) {
+    SCOPED_TRACE(m.name);
+    new_document();
+    press("ab");
+    const Printed line = print();
+    ASSERT_EQ(line.glyphs.size(), 2u);
+    press(m.select);
+    ASSERT_TRUE(doc->block_mode);
+    // Forty steps of a quarter point.
+    for (int i = 0; i < 40; ++i) router.run(m.command);
+    const Printed moved = print();
+    const qv::PrintPage& p = moved.page;
+    const int grown = m.horizontal ? p.width - line.page.width : p.height - line.page.height;
+    EXPECT_NEAR(grown, kTenPoints, 3) << p.width << " x " << p.height;
+    const int left = std::min(line.glyphs[0].x, line.glyphs[1].x);
+    const int top = std::min(line.glyphs[0].y, line.glyphs[1].y);
+    ASSERT_EQ(moved.glyphs.size(), 2u);
+    for (const qv::Point& g : moved.glyphs)
+      EXPECT_TRUE(g.x >= left && g.x < p.width && g.y >= top && g.y < p.height) << g.x << "," << g.y;
+  }
 }
 
 }  // namespace
