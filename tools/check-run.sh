@@ -40,16 +40,43 @@ export HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/
   XDG_CACHE_HOME="$home/.cache" XDG_RUNTIME_DIR="$home/runtime"
 log=$home/run.log
 
-# run.sh replaces itself with the program, which keeps its process id.
-tools/run.sh >"$log" 2>&1 &
+# Says how the program ended when it died of a signal, with its threads'
+# calls where the system left a core file in the folder it ran in and gdb
+# is there to read it; the core is kept in build/test-artifacts.
+report_crash() {
+  local status=$1 dir=$2 core
+  [ "$status" -gt 128 ] || return 0
+  echo "check-run: the program ended with signal $((status - 128)) ($(kill -l $((status - 128)) 2>/dev/null || echo '?'))"
+  core=$(find "$dir" -maxdepth 1 -type f -name 'core*' -newer "$log" 2>/dev/null | head -n 1)
+  if [ -z "$core" ]; then
+    echo "check-run: no core file in $dir (the system's core pattern: $(cat /proc/sys/kernel/core_pattern 2>/dev/null))"
+    return 0
+  fi
+  mkdir -p "$root/build/test-artifacts"
+  cp "$core" "$root/build/test-artifacts/run-sh-core" 2>/dev/null || true
+  if command -v gdb >/dev/null; then
+    gdb -q -batch -ex "thread apply all bt 30" "$root/build/app/quillvane" "$core" 2>&1 | grep -v '^\[New LWP' || true
+  else
+    echo "check-run: the core is in build/test-artifacts/run-sh-core (gdb is not installed to read it)"
+  fi
+}
+
+# run.sh replaces itself with the program, which keeps its process id. It
+# runs in the new home, where a core file it may leave is found.
+ulimit -c unlimited 2>/dev/null || true
+(cd "$home" && exec "$root/tools/run.sh") >"$log" 2>&1 &
 pid=$!
 
 window=
 deadline=$(( $(date +%s) + patience ))
 while [ "$(date +%s)" -lt "$deadline" ]; do
   if ! kill -0 "$pid" 2>/dev/null; then
-    echo "check-run: tools/run.sh ended before the main window showed:"
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    echo "check-run: tools/run.sh ended before the main window showed (exit status $status):"
     cat "$log"
+    report_crash "$status" "$home"
     exit 1
   fi
   window=$(xdotool search --onlyvisible --pid "$pid" --name '^Quillvane' 2>/dev/null | head -n 1 || true)
