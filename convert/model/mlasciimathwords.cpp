@@ -349,20 +349,30 @@ size_t quoted_sign(std::string_view run, size_t pos, size_t word) {
 size_t AsciiMathBarWordAt(std::string_view text, size_t pos) {
   // Spellings of the character table and replacements with a bar in them
   // that are longer than a delimiter at their start ("_|_", "|--", "|->").
-  static const std::vector<std::string_view> words = [] {
-    std::vector<std::string_view> w;
-    auto keep = [&w](std::string_view word) {
-      if (word.size() > 1 && word.find('|') != std::string_view::npos && delimiter_at(word, 0) < word.size())
-        w.push_back(word);
+  // The group scans ask at every character: a byte that starts none of
+  // them, nor a word of standard AsciiMath with a bar, is answered at once.
+  struct BarWords {
+    std::vector<std::string_view> words;
+    std::array<bool, 256> first{};
+  };
+  static const BarWords bar = [] {
+    BarWords b;
+    auto keep = [&b](std::string_view word) {
+      if (word.size() > 1 && word.find('|') != std::string_view::npos && delimiter_at(word, 0) < word.size()) {
+        b.words.push_back(word);
+        b.first[static_cast<unsigned char>(word[0])] = true;
+      }
     };
     for (int i = 0; i < qvml_data::kSymbolTableSize; ++i)
       if (const char* spelling = qvml_data::kSymbolTable[i].asciimath) keep(spelling);
     for (const AsciiMathReplacement& r : kReplacements) keep(r.from);
-    return w;
+    for (const AsciiMathStandardWord& w : kStandardWords)
+      if (std::strchr(w.word, '|')) b.first[static_cast<unsigned char>(w.word[0])] = true;
+    return b;
   }();
-  if (pos >= text.size()) return 0;
+  if (pos >= text.size() || !bar.first[static_cast<unsigned char>(text[pos])]) return 0;
   size_t best = 0;
-  for (std::string_view w : words)
+  for (std::string_view w : bar.words)
     if (w.size() > best && text.size() - pos >= w.size() && text.compare(pos, w.size(), w) == 0) best = w.size();
   // A word of standard AsciiMath with a bar ("|><|", "><|"), where the
   // tokens read it.
