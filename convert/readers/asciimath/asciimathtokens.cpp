@@ -841,18 +841,28 @@ bool CMlAsciiMath::OperandTracker::Add(size_t k, At at, AsciiMathToken* handed) 
 }
 
 void CMlAsciiMath::MoveFractionOperands(std::vector<AsciiMathToken>& tokens) {
-  // A slash that becomes the sign adds its operand after it: the tokens are
-  // moved into a list of their own as they are looked at.
-  std::vector<AsciiMathToken> moved;
-  moved.reserve(tokens.size());
+  // The tokens are looked at where they stand until a slash becomes the
+  // sign (most texts have none). That one adds its operand after it: from
+  // there on the tokens are moved into a list of their own as they are
+  // looked at.
   OperandTracker operands;
+  AsciiMathToken handed;
+  const auto in_place = [&tokens](size_t i) -> AsciiMathToken& { return tokens[i]; };
+  size_t k = 0;
+  while (k < tokens.size() && !operands.Add(k, in_place, &handed)) ++k;
+  if (k == tokens.size()) return;
+  std::vector<AsciiMathToken> moved;
+  moved.reserve(tokens.size() + 1);
+  for (size_t i = 0; i <= k; ++i) moved.push_back(std::move(tokens[i]));
   const auto at = [&moved](size_t i) -> AsciiMathToken& { return moved[i]; };
-  for (AsciiMathToken& t : tokens) {
-    moved.push_back(std::move(t));
-    AsciiMathToken handed;
-    if (operands.Add(moved.size() - 1, at, &handed)) {
-      moved.push_back(std::move(handed));
-      operands.Add(moved.size() - 1, at, &handed);
+  moved.push_back(std::move(handed));
+  operands.Add(moved.size() - 1, at, &handed);
+  for (size_t i = k + 1; i < tokens.size(); ++i) {
+    moved.push_back(std::move(tokens[i]));
+    AsciiMathToken next;
+    if (operands.Add(moved.size() - 1, at, &next)) {
+      moved.push_back(std::move(next));
+      operands.Add(moved.size() - 1, at, &next);
     }
   }
   tokens = std::move(moved);
