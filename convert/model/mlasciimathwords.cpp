@@ -651,6 +651,11 @@ bool rows_of(std::string_view body, char open, char close, int context, int look
 
 }  // namespace
 
+int AsciiMathRowsContextOf(std::string_view open, std::string_view close) {
+  if (open == "{:" && close == ":}") return kAmRowsInInvisible;
+  return close == "}" ? kAmRowsInBraces : kAmRowsInBracket;
+}
+
 bool AsciiMathRowsOf(std::string_view body, int context, AsciiMathRows* out) {
   if (context == kAmNoRows) return false;
   for (const char* pair : {"()", "[]", "<>"})

@@ -167,6 +167,11 @@ enum AsciiMathRowsContext : int {
   kAmRowsInInvisible = 3,
 };
 
+// Where the body of a group between `open` and `close` (AsciiMath's
+// spellings, "(" and ")", "{:" and ":}") stands: what the reader takes as
+// rows there, and so what the writer keeps apart.
+int AsciiMathRowsContextOf(std::string_view open, std::string_view close);
+
 // The matrix a bracket's body is: rows in "()", "[]" or "<>" (one kind for
 // all), parted by commas, each of as many cells (split at the commas that
 // stand outside every bracket), the last ending the body (a blank after it

@@ -83,10 +83,8 @@ bool stands_outside_groups(const CMlBase* e) {
 // empty invisible group after the last row, which neither this program's
 // reader nor standard AsciiMath takes as a row. "" where none is needed.
 std::string rows_kept_apart(std::string_view body, std::string_view open, std::string_view close) {
-  const int context = open == "{:" && close == ":}" ? kAmRowsInInvisible
-                                                     : (close == "}" ? kAmRowsInBraces : kAmRowsInBracket);
   AsciiMathRows rows;
-  return AsciiMathRowsOf(body, context, &rows) ? "{::}" : "";
+  return AsciiMathRowsOf(body, AsciiMathRowsContextOf(open, close), &rows) ? "{::}" : "";
 }
 std::string knowledge_of(int id) {
   const DelimiterTexts* d = texts(id);

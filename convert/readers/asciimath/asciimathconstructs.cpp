@@ -7,6 +7,7 @@
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlarrow.h"
+#include "convert/model/mlasciimathwords.h"
 #include "convert/model/mlcharacter.h"
 #include "convert/model/mlerror.h"
 #include "convert/model/mlfence.h"
@@ -183,7 +184,7 @@ bool CMlAsciiMath::ReadFenceGroup(const AsciiMathToken& token, const CMlAttribut
     AddWarning("The Command was ignored", std::string(token.text));
     return true;
   }
-  return ReadExpression(inner, a, f->GetBody(), close == "}" ? kAmRowsInBraces : kAmRowsInBracket);
+  return ReadExpression(inner, a, f->GetBody(), AsciiMathRowsContextOf(open, close));
 }
 
 bool CMlAsciiMath::ReadSymbol(const AsciiMathToken& token, const CMlAttribute& a, CMlTemplate* parent,
