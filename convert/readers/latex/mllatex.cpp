@@ -291,10 +291,11 @@ bool holds_document_word(const std::string& text) {
   return false;
 }
 
-// `first`, when given, gets the first segment the walk found (or that it
-// found none): finding the text's first segment again would give the same.
-bool formula_around_its_segments(const std::string& text, FirstSegment* first = nullptr) {
-  if (holds_document_word(text)) return false;
+// Whether a text that holds no document words is a formula around its
+// segments. `first`, when given, gets the first segment the walk found (or
+// that it found none): finding the text's first segment again would give
+// the same.
+bool encloses_its_segments(const std::string& text, FirstSegment* first) {
   SegmentWalker walker(text, false);
   size_t begin = 0, end = 0;
   int row = 0;
@@ -307,6 +308,10 @@ bool formula_around_its_segments(const std::string& text, FirstSegment* first = 
   for (size_t i = 0; i < open; ++i)
     if ((text[i] == '{' || text[i] == '}') && counted_brace(text, i)) depth += text[i] == '{' ? 1 : -1;
   return depth > 0;
+}
+
+bool formula_around_its_segments(const std::string& text) {
+  return !holds_document_word(text) && encloses_its_segments(text, nullptr);
 }
 
 // LaTeX without a package that has \oiint and \oiiint has no surface or
@@ -485,7 +490,10 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // a document the system wrote opens in the size it was written with. A
   // formula alone is read at the size of the document it goes into: its
   // size commands then name the sizes that document's writer named them by.
-  int full_size = document_class_size(text);
+  // One look for the document words serves the class's size and the look
+  // for a formula around its segments: a formula alone has neither.
+  const bool document = holds_document_word(text);
+  int full_size = document ? document_class_size(text) : 0;
   if (full_size == 0) full_size = frame_.Options().document_full_size;
   if (!frame_.Start("CMlLatex::ReadLatex", full_size, true)) return false;
   // The segment is cut into room the thread keeps for its next read,
@@ -513,7 +521,7 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   // formula around its segments found is the first segment, or that there
   // is none (a bare formula).
   FirstSegment first;
-  const bool whole = index == 1 && formula_around_its_segments(text, &first);
+  const bool whole = index == 1 && !document && encloses_its_segments(text, &first);
   bool found = false;
   if (!whole && first.code == 0) {
     strip_comments(text, first.begin, first.end, &segment);
