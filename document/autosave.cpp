@@ -85,14 +85,22 @@ bool foreign_lock(const std::string& lock) {
 // Opens and locks `lock` without waiting. -1 when another holder has it (or
 // it cannot be made). The lock is checked to still be the file at the path:
 // a recovery may have removed the file between our open and our lock.
-int take_lock(const std::string& lock) {
+// `refused` gets the system's reason when no lock can be made there (a
+// folder the user may not write), and 0 when another holder has it.
+int take_lock(const std::string& lock, int* refused = nullptr) {
+  // Another holder is no fault of the folder's.
+  const auto fail = [refused](int err) {
+    if (refused) *refused = err == EWOULDBLOCK ? 0 : err;
+    return -1;
+  };
   for (int attempt = 0; attempt < 3; ++attempt) {
-    if (foreign_lock(lock)) return -1;
+    if (foreign_lock(lock)) return fail(0);
     const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
-    if (fd < 0) return -1;
+    if (fd < 0) return fail(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int err = errno;
       ::close(fd);
-      return -1;
+      return fail(err);
     }
     struct stat held, named;
     if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::stat(lock.c_str(), &named) == 0 &&
@@ -100,7 +108,7 @@ int take_lock(const std::string& lock) {
       return fd;
     ::close(fd);
   }
-  return -1;
+  return fail(0);
 }
 
 // Whether some open file (another instance, or another record of this one)
@@ -149,11 +157,10 @@ bool AutosaveRecord::MakeFileName() {
     std::snprintf(name, sizeof name, "%d-%d.qvf", static_cast<int32_t>(qv::autosave_now()), n);
     const std::string path = folder + name;
     if (exists(path)) continue;
-    errno = 0;
-    const int fd = take_lock(lock_path_of(path));
+    int err = 0;
+    const int fd = take_lock(lock_path_of(path), &err);
     if (fd < 0) {
-      // Another instance holding the name is no fault of the folder's.
-      if (errno && errno != EWOULDBLOCK) refused = errno;
+      if (err) refused = err;
       continue;
     }
     if (exists(path)) {
@@ -356,14 +363,14 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
   for (const std::string& path : paths) {
     // Holding the lock while reading and deleting keeps a starting instance
     // from taking the name meanwhile.
-    errno = 0;
-    const int fd = take_lock(lock_path_of(path));
+    int refused = 0;
+    const int fd = take_lock(lock_path_of(path), &refused);
     if (fd < 0) {
       // Held by a running instance: its own. A folder that takes no lock
       // (one the user may not write) leaves the file unread, but not untold.
-      if (errno && errno != EWOULDBLOCK)
+      if (refused)
         qv::note_unreadable_at_start(path, "No lock for it can be made in its folder (" +
-                                               std::string(std::strerror(errno)) +
+                                               std::string(std::strerror(refused)) +
                                                "), so it was not opened. It is left as it is: open it with File > "
                                                "Open.");
       continue;

@@ -511,8 +511,7 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 }
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
-  std::string why;
-  if (!ExportPdfFile(this, path, &why)) {
+  if (!ExportPdfFile(this, path)) {
     // The code and its text in words (with the system's reason for a file
     // that could not be written), then what the user can change, under the
     // path, as every other export reports.
