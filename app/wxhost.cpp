@@ -61,28 +61,25 @@ int show_box(const std::string& text, const std::string& caption, unsigned style
   }
 }
 
-// A box asked for on a work thread is shown by the window thread.
-bool handed_to_window_thread(const std::string& text, const std::string& caption, unsigned style,
-                             const std::vector<std::string>& labels) {
-  if (wxIsMainThread()) return false;
-  if (wxTheApp) wxTheApp->CallAfter([text, caption, style, labels] { show_box(text, caption, style, labels); });
-  return true;
+// A box asked for on a work thread is shown by the window thread; no one is
+// asked there, so a question takes its safe answer.
+int ask(const std::string& text, const std::string& caption, unsigned style, const std::vector<std::string>& labels) {
+  if (!wxIsMainThread()) {
+    if (wxTheApp) wxTheApp->CallAfter([text, caption, style, labels] { show_box(text, caption, style, labels); });
+    return (style & 0xF) == qv::MB_OK ? qv::IDOK : qv::IDCANCEL;
+  }
+  return show_box(text, caption, style, labels);
 }
-
-// No one is asked on a work thread: a question takes its safe answer.
-int answer_without_asking(unsigned style) { return (style & 0xF) == qv::MB_OK ? qv::IDOK : qv::IDCANCEL; }
 
 }  // namespace
 
 int WxHost::message_box(const std::string& text, const std::string& caption, unsigned style) {
-  if (handed_to_window_thread(text, caption, style, {})) return answer_without_asking(style);
-  return show_box(text, caption, style, {});
+  return ask(text, caption, style, {});
 }
 
 int WxHost::ask_with_labels(const std::string& text, const std::string& caption, unsigned style,
                             const std::vector<std::string>& labels) {
-  if (handed_to_window_thread(text, caption, style, labels)) return answer_without_asking(style);
-  return show_box(text, caption, style, labels);
+  return ask(text, caption, style, labels);
 }
 
 }  // namespace qvapp

@@ -5,9 +5,9 @@
 #include "core/ceqn.h"
 #include "core/element.h"
 #include "core/gaps.h"
+#include "layout/draw_rects.h"
 #include "layout/elements.h"
 #include "layout/script_bases.h"
-#include "platform/appsettings.h"
 #include "platform/workmeter.h"
 
 #include <algorithm>
@@ -354,8 +354,8 @@ void ceqn::get_equation_bounds(myrect* box, myrect* extent) const {
             myrect base;
             get_absolute_box_nudged(n, &base, nullptr);
             a = at->box;
-            a.offset(base.left + RoundToInt(view_rate / 3200.0 * at->nudge.x),
-                     base.top + RoundToInt(view_rate / 3200.0 * at->nudge.y));
+            a.offset(base.left + qv::draw::nudge_units(view_rate, at->nudge.x),
+                     base.top + qv::draw::nudge_units(view_rate, at->nudge.y));
             add(a, at->extent);
           }
       self(self, n->child);
