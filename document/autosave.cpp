@@ -282,15 +282,15 @@ std::string too_large_reason(const std::string& path, const std::string& where) 
   std::string why = qv::format("It is larger (%.1f MiB) than the equation files the program opens (setting "
                                "\"MaxQvfFileMB\", now %d MiB), so it was not opened.",
                                static_cast<double>(size) / static_cast<double>(kMiB), qv::max_qvf_megabytes());
-  why += where != path ? " It was moved to " + where + "." : std::string(" It is left where it is.");
+  why += where != path ? " It was moved to " + qv::FileNameForMessage(where) + "." : std::string(" It is left where it is.");
   const uint64_t needed = (size + kMiB - 1) / kMiB;
   if (needed > static_cast<uint64_t>(qv::kMaxQvfMegabytesCeiling))
     return why + qv::format(" It is larger than any equation file the program opens (%d MiB).",
                             qv::kMaxQvfMegabytesCeiling);
   return why + qv::format(" To open it, end the editor, set MaxQvfFileMB=%llu in the section [%s] of %s, start the "
                           "editor again and open %s with File > Open.",
-                          static_cast<unsigned long long>(needed), qv::kAppSection, settings_file_name().c_str(),
-                          where.c_str());
+                          static_cast<unsigned long long>(needed), qv::kAppSection,
+                          qv::FileNameForMessage(settings_file_name()).c_str(), qv::FileNameForMessage(where).c_str());
 }
 
 // Why QVF text that the reader refused was not opened.
@@ -316,7 +316,7 @@ std::string keep_aside(const std::string& path) {
 
 void note_kept(const std::string& path, const std::string& where, const std::string& why) {
   qv::note_unreadable_at_start(path, where == path ? why + " It could not be moved aside: it is left as it is."
-                                                   : why + " It was moved to " + where + ".");
+                                                   : why + " It was moved to " + qv::FileNameForMessage(where) + ".");
 }
 
 }  // namespace

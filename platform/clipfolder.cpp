@@ -287,7 +287,7 @@ void ClipFolder::load(const std::string& folder) {
   if (!left_out_.empty()) {
     std::string names;
     for (size_t i = 0; i < left_out_.size() && i < kLeftOutClipsNamed; ++i)
-      names += (i ? ", " : "") + left_out_[i] + std::string(kClipEnding);
+      names += (i ? ", " : "") + FileNameForMessage(left_out_[i] + std::string(kClipEnding));
     if (left_out_.size() > kLeftOutClipsNamed) names += ", and " + std::to_string(left_out_.size() - kLeftOutClipsNamed) + " more";
     unreadable.push_back(
         {folder_, "Its clips take more than the " + std::to_string(kMaxClipFolderBytes >> 20) +

@@ -14,6 +14,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/filenames.h"
+
 namespace qv {
 
 namespace {
@@ -45,7 +47,9 @@ bool link_may_be_followed(const std::string& folder, const std::string& link, ui
   struct stat dir;
   if (::stat(folder.c_str(), &dir) != 0) return true;  // the save fails on the folder itself
   if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH) || dir.st_uid == link_owner) return true;
-  error = "\"" + link + "\" is a symbolic link that another user made in " + folder +
+  // The names are another user's choice: escaped, so that none can show as
+  // a line of its own.
+  error = "\"" + EscapedFileName(link) + "\" is a symbolic link that another user made in " + EscapedFileName(folder) +
           ", a folder anyone may write to: it is not followed, so that the file it points to is not replaced.";
   return false;
 }
