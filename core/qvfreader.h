@@ -310,12 +310,6 @@ class ceqn_import_mgr {
   void warn(const std::string& sentence);
   // The warnings as lines, or empty.
   std::string warnings_text() const;
-  // Why the last read failed, as a sentence for the user: what was wrong and
-  // where ("The text ends before its equation does (error 4 at byte 200).").
-  // `start`: the byte of the file where the text read began.
-  std::string failure_text(size_t start = 0) const {
-    return qvf_read_failure_text(error_code, start + error_offset, error_reason, error_too_deep);
-  }
 
   myinputstream* stream = nullptr;
   ceqn_style styles[kStyleCount];
