@@ -308,6 +308,12 @@ int CQuillvaneApp::FilterEvent(wxEvent& event) {
 }
 
 bool CQuillvaneApp::OnInit() {
+  // The system's font configuration is read beside the rest of the start,
+  // from here on and not while the toolkit sets itself up: the toolkit
+  // (and the module that takes the OpenGL switch back) changes the
+  // environment then, and the font library reads it from its thread; a
+  // read while the environment grows follows a freed list.
+  qv::start_reading_system_fonts();
   qv::set_host(&g_host);
   // The settings file is the first of the program's files the start reads.
   qv::begin_start_notes();

@@ -5,7 +5,6 @@
 #include "app/app.h"
 #include "app/filenames.h"
 #include "document/appcore.h"
-#include "platform/fontlibrary.h"
 #include "platform/instancelink.h"
 
 #include <wx/module.h>
@@ -77,8 +76,6 @@ int main(int argc, char** argv) {
     if (handed > 0) kept = without_files(args, cl.files, handed);
   }
   keep_toolkit_off_opengl();
-  // Read while the toolkit connects to the display and sets itself up.
-  qv::start_reading_system_fonts();
   wxApp::SetInitializerFunction(CreateQuillvaneApp);
   // The toolkit takes the arguments as its text, in the encoding of the
   // locale's character type; one it cannot convert (a file name that is not
