@@ -1,6 +1,5 @@
 #include "platform/startnotes.h"
 
-#include "platform/clipfolder.h"
 #include "platform/filenames.h"
 #include "platform/host.h"
 
@@ -68,6 +67,7 @@ std::string unreadable_reason(FileRead why, int err) {
       if (err == ELOOP) return "It is a symbolic link, which is not followed here.";
       return "It is not a regular file (a device, a pipe or a socket).";
     case FileRead::TooLarge: return "It is larger than any file of its kind.";
+    case FileRead::NotOwned: return "It belongs to another user, so it is not read here.";
     case FileRead::NoAccess:
     case FileRead::Failed:
       if (err == EACCES || err == EPERM) return "Reading it was not permitted.";

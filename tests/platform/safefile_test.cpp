@@ -15,8 +15,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -281,6 +283,83 @@ TEST_F(SafeSave, SettingsStoresOfTwoProcessesKeepEachOthersKeys) {
   ASSERT_EQ(stat(real.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0600u);
   EXPECT_EQ(qv::IniProfileStore(real).get_int("S", "k", 0), 2);
+}
+
+// The files the program names itself in its own folders (the autosave
+// files): whatever else stands at such a name is neither read nor written
+// through, and it stays as it was; a file of the user's own is read and
+// replaced. Files that must be new (clips) are made only where nothing
+// stands. Tried as a user who is not root.
+TEST_F(SafeSave, OwnAndNewFilesAreNeverReachedThroughWhatStandsAtTheirName) {
+  const std::string elsewhere = dir_ + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  put(elsewhere + "/mine.qvf", "mine");
+  ASSERT_EQ(symlink((elsewhere + "/mine.qvf").c_str(), (dir_ + "/link.qvf").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere + "/made.qvf").c_str(), (dir_ + "/dangling.qvf").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (dir_ + "/folder-link.qvf").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/folder.qvf").c_str(), 0755), 0);
+  qvtest::WatchedFifos pipe({dir_ + "/pipe.qvf"});
+  ASSERT_TRUE(pipe.made());
+  struct Case {
+    const char* name;
+    qv::FileRead read;  // what the reader says of it
+    int err;
+  };
+  const Case cases[] = {
+      {"link.qvf", qv::FileRead::NotRegular, ELOOP},      {"dangling.qvf", qv::FileRead::NotRegular, ELOOP},
+      {"folder-link.qvf", qv::FileRead::NotRegular, ELOOP}, {"folder.qvf", qv::FileRead::NotRegular, EISDIR},
+      {"pipe.qvf", qv::FileRead::NotRegular, EINVAL},
+  };
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    std::string text = "old", error;
+    EXPECT_EQ(qv::read_own_regular_file(path, text), c.read);
+    EXPECT_EQ(errno, c.err);
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(qv::write_own_file_replacing(path, "written", error));
+    EXPECT_NE(error.find(c.err == ELOOP ? "is a symbolic link: it is not followed here" : "Not a regular file"),
+              std::string::npos)
+        << error;
+    error.clear();
+    EXPECT_FALSE(qv::write_new_file(path, "written", error));
+    EXPECT_EQ(error, std::strerror(EEXIST));
+  }
+  EXPECT_TRUE(pipe.opened().empty()) << "the pipe was opened";
+  EXPECT_EQ(qvtest::read_all(elsewhere + "/mine.qvf"), "mine");
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.qvf", "elsewhere", "folder-link.qvf", "folder.qvf",
+                                               "link.qvf", "pipe.qvf"}));
+  std::vector<std::string> there;
+  for (DIR* d = opendir(elsewhere.c_str()); d; d = (closedir(d), nullptr))
+    while (const dirent* e = readdir(d)) there.push_back(e->d_name);
+  EXPECT_EQ(there.size(), 3u) << "only mine.qvf was to be there";
+
+  // The user's own files: a new one is made, an own file replaced.
+  const std::string own = dir_ + "/1-1.qvf", clip = dir_ + "/clip.qvc";
+  std::string error, text;
+  ASSERT_TRUE(qv::write_own_file_replacing(own, "first", error)) << error;
+  ASSERT_TRUE(qv::write_own_file_replacing(own, "second", error)) << error;
+  EXPECT_EQ(qv::read_own_regular_file(own, text), qv::FileRead::Ok);
+  EXPECT_EQ(text, "second");
+  ASSERT_TRUE(qv::write_new_file(clip, "clip", error)) << error;
+  EXPECT_FALSE(qv::write_new_file(clip, "again", error));
+  EXPECT_EQ(qvtest::read_all(clip), "clip");
+  for (const std::string& n : names()) EXPECT_NE(n.rfind(".qv", 0), 0u) << n << " was left behind";
+
+  // Another user's file there is not read as the program's own (only root
+  // can give a file away), though a reader of a file the user chose reads
+  // it.
+  if (geteuid() == 0) {
+    const std::string theirs = dir_ + "/2-1.qvf";
+    put(theirs, "theirs");
+    ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
+    ASSERT_EQ(lchown(theirs.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(qv::read_own_regular_file(theirs, text), qv::FileRead::NotOwned);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(qv::read_regular_file(theirs, text), qv::FileRead::Ok);
+  }
 }
 
 // Readers of a path read regular files only: a pipe (which nobody writes
