@@ -19,7 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -402,6 +406,82 @@ TEST_F(SafeSave, OnlyRegularFilesAreRead) {
   EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 64), qv::FileRead::TooLarge);
   EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 1 << 20), qv::FileRead::Ok);
   EXPECT_GT(text.size(), 64u);
+}
+
+// Every file the program and its tools write goes through the safe writer
+// above, which refuses what another user planted, never waits on a pipe and
+// never shows a half-written file. The sources are searched for every other
+// way to make or write a file; each place that has one is listed here with
+// why it may, so that a new writer cannot slip past. (The test programs,
+// benchmarks and fuzz targets write their own fixtures and are not
+// searched.)
+TEST(FileWriters, EveryWriterOutsideTheSafeWriterIsListedWithItsReason) {
+  namespace fs = std::filesystem;
+  struct Way {
+    const char* name;
+    std::vector<const char*> words;  // one of which the line holds, looked for first (a cheap test)
+    std::regex pattern;
+  };
+  const Way ways[] = {
+      {"open for writing", {"O_"}, std::regex(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)")},
+      {"C stream for writing", {"open"}, std::regex(R"(\b(fopen|freopen|fdopen|popen)\s*\([^;]*"[^"]*[wa+][^"]*")")},
+      {"output stream", {"stream", "wxF", "wxT"},
+       std::regex(R"(\b(ofstream|fstream|basic_ofstream|basic_fstream|wxFile|wxFFile|wxTempFile|wxTextFile|)"
+                  R"(wxFileOutputStream|wxFFileOutputStream)\b)")},
+      {"rename", {"rename"}, std::regex(R"((^|[^\w:.>])(::|std::)?(rename|renameat2?)\s*\(|\b(filesystem|fs)::rename\b)")},
+      {"copy or resize", {"copy_", "resize_file", "creat", "truncate"},
+       std::regex(R"(\b(copy_file|copy_symlink|resize_file|creat|truncate|ftruncate)\s*\()")},
+      {"temporary file", {"mk", "tmp"}, std::regex(R"(\b(mkstemps?|mkostemps?|tmpfile|mktemp|tmpnam)\s*\()")},
+      {"library writing a file", {"HPDF_", "cairo_", "png_", "pixbuf", "g_file", "SaveFile"},
+       std::regex(R"(\b(HPDF_SaveToFile|cairo_(pdf|ps|svg)_surface_create|cairo_surface_write_to_png|png_init_io|)"
+                  R"(png_image_write_to_(file|stdio)|gdk_pixbuf_save\w*|g_file_set_contents|SaveFile)\s*\()")},
+  };
+  // Where another way is used, and why that is safe.
+  const std::map<std::pair<std::string, std::string>, std::string> allowed = {
+      {{"platform/safefile.cpp", "rename"}, "the safe writer itself"},
+      {{"platform/safefile.cpp", "temporary file"}, "the safe writer itself"},
+      {{"document/autosave.cpp", "open for writing"},
+       "the lock files beside the autosave files, opened without following a link or waiting, never written"},
+      {{"export/pdfwriter.cpp", "temporary file"},
+       "a private copy of a font face under a new name mkstemp made, removed at once, for the PDF library to read"},
+      {{"tools/qvtool/cmd_batch.cpp", "open for writing"}, "/dev/null, where a batch command's dropped output goes"},
+      {{"platform/clipfolder.h", "rename"}, "declares the clip folder's rename of a clip, which moves its file with "
+                                            "RenameNoReplace"},
+  };
+  std::set<std::pair<std::string, std::string>> seen;
+  const fs::path root(QV_SOURCE_DIR);
+  for (const char* top : {"platform", "core", "layout", "convert", "editor", "export", "document", "dialogs", "app",
+                          "palettes", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".cc" && ext != ".c")) continue;
+      const std::string file = fs::relative(entry.path(), root).generic_string();
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        // What comments and includes say is no code.
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "//") == 0 || line.compare(first, 1, "#") == 0)
+          continue;
+        const size_t comment = line.find(" // ");
+        if (comment != std::string::npos) line.erase(comment);
+        for (const Way& way : ways) {
+          if (std::none_of(way.words.begin(), way.words.end(),
+                           [&](const char* w) { return line.find(w) != std::string::npos; }) ||
+              !std::regex_search(line, way.pattern))
+            continue;
+          const auto key = std::make_pair(file, std::string(way.name));
+          seen.insert(key);
+          EXPECT_TRUE(allowed.count(key)) << file << ":" << n << " writes a file outside the safe writer ("
+                                          << way.name << "): " << line;
+        }
+      }
+    }
+  }
+  // Each listed place still has its writer: a list that outlives its code
+  // would let the next one in unnoticed.
+  for (const auto& [key, why] : allowed)
+    EXPECT_TRUE(seen.count(key)) << key.first << " (" << key.second << ") is listed but has no such writer";
 }
 
 }  // namespace
