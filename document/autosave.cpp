@@ -30,6 +30,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <set>
 #include <vector>
 
 namespace qv {
@@ -197,7 +199,9 @@ bool AutosaveRecord::SaveIfDue() {
   }
   if (path_.empty() && !MakeFileName()) return false;
   std::string error;
-  if (!qv::write_file_replacing(path_, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
+  // The file is the program's own, by a name it made: a link put there is
+  // never written through.
+  if (!qv::write_own_file_replacing(path_, std::string_view(text.data() ? text.data() : "", text.length()), error)) {
     failure_ = qv::FileNameForMessage(path_) + "\n" + error;
     if (!failure_.empty() && failure_.back() != '.') failure_ += '.';
     return false;
@@ -332,7 +336,7 @@ bool ProbeEquationFile(const std::string& path, bool& empty) {
 int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
   std::string folder;
   if (!GetAutoRecoveryFolder(folder)) return 0;
-  std::vector<std::string> paths;
+  std::set<std::string> first;
   std::vector<std::string> stale_locks;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (const dirent* e = ::readdir(dir)) {
@@ -349,10 +353,16 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
       if (qv::is_moved_aside_name(name)) continue;
       // A running instance's file is its own.
       if (lock_is_held(lock_path_of(path))) continue;
-      if (paths.size() < static_cast<size_t>(qv::kRecoverMaxFiles)) paths.push_back(path);
+      // The first by name, which begins with the second the file was
+      // named: the oldest equations come back first, and the start's
+      // message names the files in an order the user can follow in the
+      // folder. Only as many are held as are recovered.
+      first.insert(path);
+      if (first.size() > static_cast<size_t>(qv::kRecoverMaxFiles)) first.erase(std::prev(first.end()));
     }
     ::closedir(dir);
   }
+  const std::vector<std::string> paths(first.begin(), first.end());
   for (const std::string& lock : stale_locks) {
     const int fd = take_lock(lock);
     if (fd < 0) continue;
@@ -379,10 +389,12 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
       ::unlink(lock_path_of(path).c_str());
       ::close(fd);
     };
-    // Only a regular file is read (a pipe is never opened), and none past
-    // the size the program opens.
+    // Only a regular file of the user's own is read: a pipe is never
+    // opened, a link never followed (the file it points to would become
+    // this document's autosave file, and be written over), and none is read
+    // past the size the program opens.
     std::string bytes;
-    const qv::FileRead read = qv::read_regular_file(path, bytes, qv::max_qvf_bytes());
+    const qv::FileRead read = qv::read_own_regular_file(path, bytes, qv::max_qvf_bytes());
     const int err = errno;
     if (read == qv::FileRead::Missing) {
       let_go();

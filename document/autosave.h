@@ -8,7 +8,8 @@
 //
 // Safety beyond the plain scheme:
 // - every save goes through the safe save (temporary file and rename), so a
-//   crash during a save leaves the previous autosave whole;
+//   crash during a save leaves the previous autosave whole, and it never
+//   writes through a symbolic link;
 // - the pending flag is cleared only after the file was written, so a failed
 //   save (a full disk, a folder that went away) is tried again at the next
 //   tick;
@@ -115,12 +116,14 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open);
 bool ProbeEquationFile(const std::string& path, bool& empty);
 
 // The start's recovery: at most 100 "*.qvf" files of the autosave folder
-// whose lock no running instance holds, each (unless Shift is down, or its
+// whose lock no running instance holds, the first by name (the oldest), in
+// that order, each (unless Shift is down, or its
 // equation is empty) opened in a document that `file_new` makes and titled
 // "Recovered Equation-N". The file of an opened equation becomes its
 // document's autosave file (deleted when the document closes); a file that
 // holds nothing, or one Shift threw away, is deleted. A file that does not
-// read (too large, damaged, not permitted, no regular file) is never
+// read (too large, damaged, not permitted, no regular file, a symbolic
+// link, which is never followed, another user's file) is never
 // deleted: it is moved to "NAME.unreadable.qvf", which later recoveries
 // pass by, and named in the start's message (platform/startnotes.h), with
 // how to open it when it is only too large. Returns how many documents

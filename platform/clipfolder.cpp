@@ -16,10 +16,6 @@
 #include <cstring>
 #include <unordered_set>
 
-#ifndef RENAME_NOREPLACE
-#define RENAME_NOREPLACE (1 << 0)
-#endif
-
 namespace qv {
 
 namespace {
@@ -69,17 +65,6 @@ bool read_exact(int fd, char* p, size_t n) {
     if (r <= 0) return false;
     p += r;
     n -= static_cast<size_t>(r);
-  }
-  return true;
-}
-
-bool write_all(int fd, const char* p, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, p, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return false;
-    p += w;
-    n -= static_cast<size_t>(w);
   }
   return true;
 }
@@ -155,15 +140,12 @@ bool ReadClipFile(const std::string& path, std::string& text, FileRead* why) {
 
 bool WriteClipFile(const std::string& path, std::string_view text) {
   if (text.size() > kMaxClipTextBytes) return false;
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
   const auto n = static_cast<uint32_t>(text.size());
-  const char head[kCountBytes] = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
-                                  static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
-  bool ok = write_all(fd, head, kCountBytes) && write_all(fd, text.data(), text.size());
-  ok = (close(fd) == 0) && ok;
-  if (!ok) unlink(path.c_str());
-  return ok;
+  std::string bytes = {static_cast<char>(n & 0xFF), static_cast<char>((n >> 8) & 0xFF),
+                       static_cast<char>((n >> 16) & 0xFF), static_cast<char>((n >> 24) & 0xFF)};
+  bytes.append(text);
+  std::string error;
+  return write_new_file(path, bytes, error);
 }
 
 std::vector<std::string> ParseClipList(std::string_view bytes) {
@@ -187,18 +169,6 @@ std::string FormatClipList(const std::vector<Clip>& clips) {
     out += '\n';
   }
   return out;
-}
-
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
-  // link fails on an existing target, so the fallback never replaces either.
-  if (link(from.c_str(), to.c_str()) != 0) return false;
-  if (unlink(from.c_str()) != 0) {
-    unlink(to.c_str());
-    return false;
-  }
-  return true;
 }
 
 std::string ClipFolder::clip_path(std::string_view name) const { return folder_ + std::string(name) + std::string(kClipEnding); }

@@ -71,11 +71,6 @@ bool WriteClipFile(const std::string& path, std::string_view text);
 std::vector<std::string> ParseClipList(std::string_view bytes);
 std::string FormatClipList(const std::vector<Clip>& clips);
 
-// Moves a file to a new name, failing rather than replacing an existing
-// file (renameat2 RENAME_NOREPLACE, or link and unlink where the file
-// system lacks it).
-bool RenameNoReplace(const std::string& from, const std::string& to);
-
 // The ordered clips of one folder and every change to them. Each change
 // that succeeds rewrites "Clips.lst" at once (through a temporary file), so
 // grid and disk agree even when the program ends without closing.

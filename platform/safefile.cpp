@@ -16,6 +16,10 @@
 
 #include "platform/filenames.h"
 
+#ifndef RENAME_NOREPLACE
+#define RENAME_NOREPLACE (1 << 0)
+#endif
+
 namespace qv {
 
 namespace {
@@ -194,6 +198,11 @@ void remove_stale_temporaries(const std::string& folder, const std::string& pref
   ::closedir(dir);
 }
 
+// A fill that writes `bytes`.
+std::function<bool(FileSink&, std::string&)> writing(std::string_view bytes) {
+  return [bytes](FileSink& out, std::string&) { return out.write(bytes); };
+}
+
 void sync_folder(const std::string& folder) {
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
@@ -228,7 +237,11 @@ FileRead check_regular_file(const std::string& path) {
   return FileRead::NotRegular;
 }
 
-int open_regular_file(const std::string& path, FileRead* why) {
+namespace {
+
+// open_regular_file(), or with `own` only a regular file of the user's at
+// the name itself (no link followed).
+int open_checked(const std::string& path, FileRead* why, bool own) {
   auto fail = [why](FileRead r, int err) {
     if (why) *why = r;
     errno = err;
@@ -236,23 +249,44 @@ int open_regular_file(const std::string& path, FileRead* why) {
   };
   // The kind is looked at before anything is opened: opening a device
   // may do something of its own, and opening a pipe waits for a writer.
-  const FileRead kind = check_regular_file(path);
-  if (kind != FileRead::Ok) return fail(kind, errno);
+  struct stat named;
+  if (own) {
+    if (::lstat(path.c_str(), &named) != 0) return fail(errno == ENOENT ? FileRead::Missing : FileRead::NoAccess, errno);
+    if (S_ISLNK(named.st_mode)) return fail(FileRead::NotRegular, ELOOP);
+    if (!S_ISREG(named.st_mode)) return fail(FileRead::NotRegular, S_ISDIR(named.st_mode) ? EISDIR : EINVAL);
+    if (named.st_uid != ::geteuid()) return fail(FileRead::NotOwned, EPERM);
+  } else {
+    const FileRead kind = check_regular_file(path);
+    if (kind != FileRead::Ok) return fail(kind, errno);
+  }
   struct stat st;
   // Without waiting all the same: the name may stand for a pipe by now.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (own ? O_NOFOLLOW : 0));
   if (fd < 0) {
     const int err = errno;
-    return fail(err == ENOENT ? FileRead::Missing : err == ENXIO ? FileRead::NotRegular : FileRead::NoAccess, err);
+    return fail(err == ENOENT                   ? FileRead::Missing
+                : err == ENXIO || err == ELOOP ? FileRead::NotRegular
+                                               : FileRead::NoAccess,
+                err);
   }
   const int flags = ::fcntl(fd, F_GETFL);
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
     ::close(fd);
     return fail(FileRead::NotRegular, EINVAL);
   }
+  // Another user's file put under the name since it was looked at (a link
+  // there is refused by the open itself).
+  if (own && st.st_uid != ::geteuid()) {
+    ::close(fd);
+    return fail(FileRead::NotOwned, EPERM);
+  }
   if (why) *why = FileRead::Ok;
   return fd;
 }
+
+}  // namespace
+
+int open_regular_file(const std::string& path, FileRead* why) { return open_checked(path, why, false); }
 
 std::FILE* fopen_regular_file(const std::string& path, FileRead* why) {
   const int fd = open_regular_file(path, why);
@@ -270,10 +304,10 @@ std::FILE* fopen_regular_file(const std::string& path, FileRead* why) {
 namespace {
 
 template <class Buffer>
-FileRead read_regular_into(const std::string& path, Buffer& out, uint64_t max) {
+FileRead read_regular_into(const std::string& path, Buffer& out, uint64_t max, bool own = false) {
   out.clear();
   FileRead why = FileRead::Ok;
-  const int fd = open_regular_file(path, &why);
+  const int fd = open_checked(path, &why, own);
   if (fd < 0) return why;
   struct stat st;
   int err = 0;
@@ -327,11 +361,16 @@ FileRead read_regular_file(const std::string& path, std::vector<uint8_t>& out, u
   return read_regular_into(path, out, max);
 }
 
+FileRead read_own_regular_file(const std::string& path, std::string& out, uint64_t max) {
+  return read_regular_into(path, out, max, true);
+}
+
 std::string file_read_failure_text(FileRead why, int err) {
   switch (why) {
     case FileRead::Ok: return "";
     case FileRead::NotRegular: return kNotRegularFileText;
     case FileRead::TooLarge: return "The file is too large.";
+    case FileRead::NotOwned: return "The file belongs to another user.";
     default: return err ? std::strerror(err) : "The file cannot be read.";
   }
 }
@@ -362,30 +401,55 @@ bool write_file_if_changed(const std::string& path, std::string_view bytes, std:
 }
 
 bool write_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {
-  return write_file_replacing(
-      path, [bytes](FileSink& out, std::string&) { return out.write(bytes); }, error);
+  return write_file_replacing(path, writing(bytes), error);
 }
 
-bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
-                          std::string& error) {
-  // One of the process's own streams takes the bytes where it stands, as
-  // standard output ("-") does; a stream cannot be taken back, so a fill
-  // that fails leaves what it wrote.
-  const int stream = own_descriptor(path);
-  if (stream >= 0) {
-    // What the process's own buffers hold for its streams goes first.
-    std::fflush(nullptr);
-    FileSink sink(stream);
-    errno = 0;
-    const bool ok = fill(sink, error);
-    if (!ok && error.empty()) error = errno ? std::strerror(errno) : "the stream could not be written";
-    return ok;
-  }
-  // A symbolic link stays a link: the file it names gets the new bytes.
+namespace {
+
+// What stands at the name may be: a link followed to the file it names (the
+// user's own save), no link (a file the program names itself), or nothing
+// (a file that must be new).
+enum class AtName { FollowLink, NoLink, Nothing };
+
+bool write_through_temporary(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
+                             std::string& error, AtName rule) {
   std::string target;
-  if (!resolve_links(path, target, error)) return false;
+  if (rule == AtName::FollowLink) {
+    // One of the process's own streams takes the bytes where it stands, as
+    // standard output ("-") does; a stream cannot be taken back, so a fill
+    // that fails leaves what it wrote.
+    const int stream = own_descriptor(path);
+    if (stream >= 0) {
+      // What the process's own buffers hold for its streams goes first.
+      std::fflush(nullptr);
+      FileSink sink(stream);
+      errno = 0;
+      const bool ok = fill(sink, error);
+      if (!ok && error.empty()) error = errno ? std::strerror(errno) : "the stream could not be written";
+      return ok;
+    }
+    // A symbolic link stays a link: the file it names gets the new bytes.
+    if (!resolve_links(path, target, error)) return false;
+  } else {
+    // The folders' links are followed as for any save; the name itself is
+    // taken as it stands.
+    std::string folder;
+    if (!resolve_links(folder_of(path), folder, error)) return false;
+    target = joined(folder, name_of(path));
+  }
   struct stat st;
-  const bool exists = ::stat(target.c_str(), &st) == 0;
+  const bool exists = ::lstat(target.c_str(), &st) == 0;
+  if (exists && rule == AtName::Nothing) {
+    error = std::strerror(EEXIST);
+    return false;
+  }
+  if (exists && S_ISLNK(st.st_mode)) {
+    // Only where the name is taken as it stands: a followed link was
+    // resolved away above.
+    error = "\"" + EscapedFileName(target) +
+            "\" is a symbolic link: it is not followed here, so that the file it points to is not replaced.";
+    return false;
+  }
   if (exists && !S_ISREG(st.st_mode)) {
     error = "Not a regular file: folders, devices, pipes and sockets are not written.";
     return false;
@@ -438,7 +502,10 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
       // Keeping the temporary file's private mode is safe; not fatal.
     }
   }
-  if (ok && ::rename(tmp.c_str(), target.c_str()) != 0) {
+  // A file that must be new is not put over one made meanwhile; a rename
+  // onto a name replaces what stands there, a link too, and never writes
+  // through it.
+  if (ok && (rule == AtName::Nothing ? !RenameNoReplace(tmp, target) : ::rename(tmp.c_str(), target.c_str()) != 0)) {
     ok = false;
     error = std::strerror(errno);
   }
@@ -450,6 +517,35 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
   // The rename itself reaches the disk only with its folder.
   if (ok) sync_folder(folder);
   return ok;
+}
+
+}  // namespace
+
+bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
+                          std::string& error) {
+  return write_through_temporary(path, fill, error, AtName::FollowLink);
+}
+
+bool write_own_file_replacing(const std::string& path, std::string_view bytes, std::string& error) {
+  return write_through_temporary(path, writing(bytes), error, AtName::NoLink);
+}
+
+bool write_new_file(const std::string& path, std::string_view bytes, std::string& error) {
+  return write_through_temporary(path, writing(bytes), error, AtName::Nothing);
+}
+
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) return false;
+  // link fails on an existing target, so the fallback never replaces either.
+  if (::link(from.c_str(), to.c_str()) != 0) return false;
+  if (::unlink(from.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(to.c_str());
+    errno = err;
+    return false;
+  }
+  return true;
 }
 
 }  // namespace qv

@@ -58,13 +58,30 @@ inline bool write_file_replacing(const std::string& path, const std::vector<uint
 bool write_file_replacing(const std::string& path, const std::function<bool(FileSink&, std::string&)>& fill,
                           std::string& error);
 
+// The same for a file the program names itself in a folder of its own (an
+// autosave file): a symbolic link at the name is refused with the reason,
+// never followed, so that no file elsewhere is written through it. Links
+// among the folders on the way are followed as above.
+bool write_own_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
+
+// The same for a file that must be new (a clip): when anything stands at
+// the name already (a link too) it is refused (the system's "File exists")
+// and left as it is. The bytes show under the name only once all are on
+// disk.
+bool write_new_file(const std::string& path, std::string_view bytes, std::string& error);
+
+// Moves a file to a new name, failing rather than replacing an existing
+// file (renameat2 RENAME_NOREPLACE, or link and unlink where the file
+// system lacks it). A link is moved as the link it is.
+bool RenameNoReplace(const std::string& from, const std::string& to);
+
 // Every reader that takes a path reads through these: only a regular file
 // (a link to one included) is read. A folder, a device, a pipe or a socket
 // is refused before it is opened for reading, and the open itself never
 // waits (a pipe with no writer would hold the program until one came);
 // reading stops at the size limit also where the file's size is not known
 // in advance (a file that grows while it is read).
-enum class FileRead { Ok, Missing, NoAccess, NotRegular, TooLarge, Failed };
+enum class FileRead { Ok, Missing, NoAccess, NotRegular, TooLarge, Failed, NotOwned };
 
 // What stands at `path`, looked at without opening it: Ok for a regular
 // file, else Missing, NoAccess or NotRegular (errno set).
@@ -86,6 +103,12 @@ FileRead read_regular_file(const std::string& path, std::vector<uint8_t>& out, u
 std::string file_read_failure_text(FileRead why, int err);
 // Said of anything but a regular file.
 extern const char* const kNotRegularFileText;
+
+// read_regular_file() for a file the program names itself in a folder of
+// its own (an autosave file): only a regular file that the user owns is
+// read. A symbolic link at the name is not followed (NotRegular, errno
+// ELOOP), and another user's file is not read (NotOwned, errno EPERM).
+FileRead read_own_regular_file(const std::string& path, std::string& out, uint64_t max = UINT64_MAX);
 
 // read_regular_file() as a truth value: false when the file cannot be
 // opened or read, is no regular file, or is longer than `max` bytes.

@@ -1,9 +1,9 @@
 #include "platform/startnotes.h"
 
-#include "platform/clipfolder.h"
 #include "platform/filenames.h"
 #include "platform/host.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -25,6 +25,71 @@ Notes& notes() {
 // How many names "NAME.unreadable", "-2", ... a file set aside tries.
 constexpr int kAsideTries = 100;
 constexpr const char* kAsideSuffix = ".unreadable";
+
+// A message box grows with its text and is not scrolled: the files are
+// told in full while their text takes at most about this many lines of the
+// box (at least one file is), and the others folder by folder, by their
+// count and first names, so that the box and its OK button stay on the
+// screen however many files there are.
+constexpr size_t kToldLines = 40;
+// Characters of a line of the box, fewer rather than more: long names
+// break at their slashes.
+constexpr size_t kLineChars = 56;
+constexpr size_t kNamesOfTheRest = 3;
+
+// The lines a paragraph of text takes in the box, about.
+size_t lines_of(const std::string& text) {
+  size_t lines = 0, start = 0;
+  while (start <= text.size()) {
+    const size_t end = std::min(text.find('\n', start), text.size());
+    lines += std::max<size_t>(1, (end - start + kLineChars - 1) / kLineChars);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string folder_of(const std::string& path) {
+  const size_t slash = path.find_last_of('/', path.size() > 1 ? path.size() - 2 : 0);
+  return slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+}
+
+std::string name_of(const std::string& path) {
+  const std::string folder = folder_of(path);
+  return path.compare(0, folder.size(), folder) == 0 ? path.substr(folder.size()) : path;
+}
+
+// The notes in the order they came while they fit the box, then the
+// others folder by folder.
+std::string notes_body(const std::vector<StartNote>& list) {
+  std::string text;
+  size_t lines = 0, told = 0;
+  for (; told < list.size(); ++told) {
+    const std::string note = FileNameForMessage(list[told].path) + "\n" + list[told].what;
+    const size_t more = lines_of(note) + 1;  // and the blank line before it
+    if (told > 0 && lines + more > kToldLines) break;
+    lines += more;
+    text += "\n\n" + note;
+  }
+  std::vector<std::pair<std::string, std::vector<std::string>>> folders;  // the names of the rest in each
+  for (size_t i = told; i < list.size(); ++i) {
+    const std::string folder = folder_of(list[i].path);
+    auto it = std::find_if(folders.begin(), folders.end(), [&](const auto& f) { return f.first == folder; });
+    if (it == folders.end()) it = folders.insert(folders.end(), {folder, {}});
+    it->second.push_back(name_of(list[i].path));
+  }
+  for (const auto& [folder, names] : folders) {
+    const size_t n = names.size();
+    text += "\n\n" + FileNameForMessage(folder) + "\n" + std::to_string(n) + (n == 1 ? " more file" : " more files") +
+            " in this folder " + (n == 1 ? "was" : "were") + " not read in full: ";
+    for (size_t i = 0; i < n && i < kNamesOfTheRest; ++i) text += (i ? ", " : "") + FileNameForMessage(names[i]);
+    if (n > kNamesOfTheRest) text += ", and " + std::to_string(n - kNamesOfTheRest) + " more";
+    text += n == 1 ? ". It was not deleted or written over; if it was set aside, \".unreadable\" is in its name "
+                     "now."
+                   : ". None of them was deleted or written over; any set aside has \".unreadable\" in its name "
+                     "now.";
+  }
+  return text;
+}
 }  // namespace
 
 void note_unreadable_at_start(const std::string& path, const std::string& what) {
@@ -40,9 +105,9 @@ void tell_unreadable(const std::vector<StartNote>& files) {
     for (const StartNote& n : files) note_unreadable_at_start(n.path, n.what);
     return;
   }
-  std::string text = files.size() == 1 ? "A file the program did not read in full:"
-                                       : "Files the program did not read in full:";
-  for (const StartNote& n : files) text += "\n\n" + FileNameForMessage(n.path) + "\n" + n.what;
+  const std::string text = (files.size() == 1 ? "A file the program did not read in full:"
+                                              : "Files the program did not read in full:") +
+                           notes_body(files);
   host().message_box(text, "", MB_OK | MB_ICONWARNING);
 }
 
@@ -55,10 +120,9 @@ std::vector<StartNote> end_start_notes() {
 
 std::string start_notes_text(const std::vector<StartNote>& list) {
   if (list.empty()) return std::string();
-  std::string text = list.size() == 1 ? "A file the program did not read in full when it started:"
-                                      : "Files the program did not read in full when it started:";
-  for (const StartNote& n : list) text += "\n\n" + FileNameForMessage(n.path) + "\n" + n.what;
-  return text;
+  return (list.size() == 1 ? "A file the program did not read in full when it started:"
+                           : "Files the program did not read in full when it started:") +
+         notes_body(list);
 }
 
 std::string unreadable_reason(FileRead why, int err) {
@@ -68,6 +132,7 @@ std::string unreadable_reason(FileRead why, int err) {
       if (err == ELOOP) return "It is a symbolic link, which is not followed here.";
       return "It is not a regular file (a device, a pipe or a socket).";
     case FileRead::TooLarge: return "It is larger than any file of its kind.";
+    case FileRead::NotOwned: return "It belongs to another user, so it is not read here.";
     case FileRead::NoAccess:
     case FileRead::Failed:
       if (err == EACCES || err == EPERM) return "Reading it was not permitted.";

@@ -32,8 +32,10 @@ void begin_start_notes();
 // The notes gathered, emptied; later notes are not gathered until the next
 // begin_start_notes.
 std::vector<StartNote> end_start_notes();
-// The one message that tells them: every file by its path, each with what
-// was done with it. Empty for no notes.
+// The one message that tells them: each file by its path, with what was
+// done with it, as many as fit on a screen in one message box (the first
+// one always); the others by their folder, their count and the first
+// names. Empty for no notes. tell_unreadable's message is made so too.
 std::string start_notes_text(const std::vector<StartNote>& notes);
 
 // Why a read of one of the program's files failed, as a sentence for the

@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "platform/imagecanvas.h"
 #include "platform/resourcedir.h"
+#include "platform/safefile.h"
 
 #include <png.h>
 
@@ -241,12 +242,23 @@ bool WriteArgbPng(const ArgbImage& image, const std::string& path, std::string* 
     rgba[i * 4 + 2] = static_cast<uint8_t>(p);
     rgba[i * 4 + 3] = static_cast<uint8_t>(p >> 24);
   }
-  if (!png_image_write_to_file(&png, path.c_str(), 0, rgba.data(), 0, nullptr)) {
+  // Encoded in memory, then saved as every file of the program is (no link
+  // another user planted is followed, no pipe waited on).
+  png_alloc_size_t size = 0;
+  if (!png_image_write_to_memory(&png, nullptr, &size, 0, rgba.data(), 0, nullptr)) {
     const std::string m = png.message;
     png_image_free(&png);
-    if (error) *error = m.empty() ? "cannot write the PNG file" : m;
-    return false;
+    return fail(m.empty() ? "cannot encode the PNG picture" : m.c_str());
   }
+  std::vector<uint8_t> bytes(size);
+  if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, rgba.data(), 0, nullptr)) {
+    const std::string m = png.message;
+    png_image_free(&png);
+    return fail(m.empty() ? "cannot encode the PNG picture" : m.c_str());
+  }
+  bytes.resize(size);
+  std::string why;
+  if (!write_file_replacing(path, bytes, why)) return fail(why.c_str());
   return true;
 }
 

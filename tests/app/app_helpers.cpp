@@ -33,6 +33,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <regex>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -369,6 +370,17 @@ std::string content_of(CMyDocument* d) {
   const std::string s = text.str();
   const size_t at = s.find("\\CONTENT");
   return at == std::string::npos ? s : s.substr(at);
+}
+
+bool told_in_full_or_counted(const std::string& said, const std::string& path, const std::string& why) {
+  if (said.find(path + "\n" + why) != std::string::npos) return true;
+  // Not named before its folder's count of the others.
+  if (said.find(path + "\n") != std::string::npos) return false;
+  const std::string folder = "\n" + path.substr(0, path.rfind('/') + 1) + "\n";
+  const std::regex counted("^[0-9]+ more files? in this folder w(as|ere) not read in full: ");
+  for (size_t at = said.find(folder); at != std::string::npos; at = said.find(folder, at + 1))
+    if (std::regex_search(said.substr(at + folder.size(), 80), counted)) return true;
+  return false;
 }
 
 void write_new_equation(const std::string& path) {

@@ -69,6 +69,11 @@ qvapp::ViewWindow* active_window();
 bool window_painted();
 // The equation of a document as the content part of its QVF text.
 std::string content_of(CMyDocument* d);
+// Whether the message of the files not read in full (`said`) tells the file
+// at `path` in full, with `why` right after its path, or counts it among
+// the others of its folder (those it tells by their number, when not all
+// fit on the screen).
+bool told_in_full_or_counted(const std::string& said, const std::string& path, const std::string& why);
 // Writes the file of an empty equation, as a new document saves it: the
 // file a start names to type into and save (an empty file holds no
 // equation and is refused).

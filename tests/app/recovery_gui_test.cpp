@@ -19,6 +19,7 @@
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+#include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
@@ -77,6 +78,8 @@ class MessagesOnScreen : public wxModalDialogHook {
   }
   ~MessagesOnScreen() override { Unregister(); }
   std::vector<std::string> shown;
+  // Where each box stood on the screen.
+  std::vector<wxRect> places;
   // The boxes that came up have all been answered.
   bool answered() const { return answered_ == shown.size(); }
 
@@ -110,6 +113,7 @@ class MessagesOnScreen : public wxModalDialogHook {
       return;
     }
     poll_.Stop();
+    places.push_back(where);
     screenshot(name_ + "-" + std::to_string(shown.size()), where);
     respond(box, kOkResponse);
   }
@@ -210,6 +214,10 @@ TEST_F(StartAndAutosave, AutosaveFilesThatDoNotOpenAreNamedAtTheStartAndKeptAsid
   ASSERT_EQ(messages.shown.size(), 1u) << messages.shown.back();
   const std::string said = messages.shown[0];
   const std::string aside = ".unreadable.qvf";
+  // The first by name is told in full whatever its length (with what opens
+  // it); the others in full as long as the message fits on the screen, the
+  // rest by their count.
+  EXPECT_NE(said.find(folder_ + "1799999980-1.qvf\n"), std::string::npos) << said;
   for (const auto& [name, why] : std::vector<std::pair<std::string, std::string>>{
            {"1799999980-1", "It is larger (1.1 MiB) than the equation files the program opens (setting "
                             "\"MaxQvfFileMB\", now 1 MiB), so it was not opened. It was moved to " + folder_ +
@@ -221,10 +229,12 @@ TEST_F(StartAndAutosave, AutosaveFilesThatDoNotOpenAreNamedAtTheStartAndKeptAsid
            {"1799999983-1", "Reading it was not permitted. It was not opened."},
            {"1799999986-1", "It is not a regular file (a device, a pipe or a socket). It was not opened."},
        }) {
-    const std::string told = folder_ + name + ".qvf\n" + why;
-    EXPECT_NE(said.find(told), std::string::npos) << told << "\n---\n" << said;
+    EXPECT_TRUE(told_in_full_or_counted(said, folder_ + name + ".qvf", why)) << name << "\n---\n" << said;
+    const size_t told = said.find(folder_ + name + ".qvf\n" + why);
     const std::string moved = "It was moved to " + folder_ + name + aside + ".";
-    EXPECT_NE(said.find(moved, said.find(told)), std::string::npos) << moved << "\n---\n" << said;
+    if (told != std::string::npos) {
+      EXPECT_NE(said.find(moved, told), std::string::npos) << moved << "\n---\n" << said;
+    }
   }
   // The empty file alone is gone, and the equation that opens is the
   // recovered document.
@@ -264,6 +274,52 @@ TEST_F(StartAndAutosave, AutosaveFilesThatDoNotOpenAreNamedAtTheStartAndKeptAsid
   EXPECT_EQ(messages.shown.size(), 1u) << messages.shown.back();
   const std::string content = content_of(active_doc());
   EXPECT_NE(content.find("\\C[100,,,,,,,,,](a"), std::string::npos) << content.substr(0, 200);
+}
+
+// A link in the recovery folder named as an autosave file, pointing at a
+// document of the user's elsewhere, beside more autosave files that do not
+// open than one message has room for: the start opens nothing from the
+// link, names it with the reason in a message that stays on the screen
+// (the files past the first few by their count and folder), and what the
+// user types then is autosaved into a file of the program's own, never
+// into the document behind the link.
+TEST_F(StartAndAutosave, ALinkInTheFolderIsNeverWrittenThroughAndTheMessageStaysOnTheScreen) {
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", 100);
+  qv::set_autosave_clock([this] { return clock_ += qv::kAutosaveMinGapSeconds; });
+  const std::string mine = dir() + "/elsewhere/mine.qvf", link = folder_ + "1700000007-1.qvf";
+  fs::create_directories(dir() + "/elsewhere");
+  qvtest::write_all(mine, equation("\\C(mine)"));
+  fs::create_symlink(mine, link);
+  for (int i = 10; i < 23; ++i) qvtest::write_all(folder_ + "17999999" + std::to_string(i) + "-1.qvf", "damaged");
+
+  MessagesOnScreen messages("recovery-link");
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return !messages.shown.empty() && messages.answered(); }));
+  ASSERT_EQ(messages.shown.size(), 1u) << messages.shown.back();
+  const std::string said = messages.shown[0];
+  const std::string aside = folder_ + "1700000007-1.unreadable.qvf";
+  EXPECT_NE(said.find(link + "\nIt is a symbolic link, which is not followed here. It was not opened. It was moved "
+                             "to " + aside + "."),
+            std::string::npos)
+      << said;
+  EXPECT_NE(said.find("more files in this folder were not read in full: "), std::string::npos) << said;
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  ASSERT_EQ(messages.places.size(), 1u);
+  EXPECT_TRUE(screen.Contains(messages.places[0]))
+      << "the message stands at " << messages.places[0].x << "," << messages.places[0].y << " and is "
+      << messages.places[0].width << "x" << messages.places[0].height << " on a screen of " << screen.width << "x"
+      << screen.height;
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+    EXPECT_EQ(d->core->doc_title.find("Recovered"), std::string::npos) << d->core->doc_title;
+
+  type("a");
+  ASSERT_TRUE(pump_until([] { return autosaved_with("\\C(a)"); }));
+  EXPECT_NE(active_doc()->core->autosave.path(), link);
+  EXPECT_EQ(read_all(mine), equation("\\C(mine)"));
+  EXPECT_TRUE(fs::is_symlink(aside));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
 }
 
 // Autosave into a folder the user may not write: typing and the timer's

@@ -228,7 +228,7 @@ TEST_F(StartNotes, FilesTheUserMayNotReadAreNamedAsSuchAndNoneIsMovedOrReplaced)
   std::vector<std::string> paths{clip};
   for (const auto& [path, text] : files) paths.push_back(path);
   for (const std::string& path : paths)
-    EXPECT_NE(said.find(path + "\nReading it was not permitted. It is "), std::string::npos) << path << "\n---\n" << said;
+    EXPECT_TRUE(told_in_full_or_counted(said, path, "Reading it was not permitted. It is ")) << path << "\n---\n" << said;
   EXPECT_EQ(said.find("moved"), std::string::npos) << said;
   // Nothing renamed, nothing written over.
   EXPECT_TRUE(files_ending(dir(), ".unreadable").empty());

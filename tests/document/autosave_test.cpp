@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <unistd.h>
@@ -399,6 +400,63 @@ TEST_F(Autosave, PipesInTheFolderHoldNothingUp) {
   EXPECT_EQ(equation_of(*opened[0]), texts[1]);
   EXPECT_TRUE(fs::exists(paths[0]));
   EXPECT_TRUE(pipes.opened().empty()) << pipes.opened()[0] << " was opened";
+}
+
+// What the recovery reads in its folder is a regular file of the user's
+// own: a link named as an autosave file, pointing at a document of the
+// user's elsewhere, is not followed (no document opens from it, and the
+// document behind it keeps its bytes), nor is a pipe opened, nor a file the
+// user may not read or another user's file read. Each is kept aside and
+// named with the reason. A document whose autosave file became a link is
+// not saved through it either. As a user who is not root.
+TEST_F(Autosave, OnlyTheUsersOwnRegularFilesAreRecovered) {
+  press("x");
+  const std::string mine = tmp + "/mine.qvf", text = qvf_of(*doc);
+  std::ofstream(mine, std::ios::binary) << text;
+  fs::create_symlink(mine, folder + "1-1.qvf");
+  qvtest::WatchedFifos pipe({folder + "2-1.qvf"});
+  ASSERT_TRUE(pipe.made());
+  std::ofstream(folder + "3-1.qvf", std::ios::binary) << text;
+  fs::permissions(folder + "3-1.qvf", fs::perms::none);
+  const std::string moved = " It was not opened. It was moved to " + folder;
+  std::map<std::string, std::string> want{
+      {"1-1.qvf", "It is a symbolic link, which is not followed here." + moved + "1-1.unreadable.qvf."},
+      {"2-1.qvf", "It is not a regular file (a device, a pipe or a socket)." + moved + "2-1.unreadable.qvf."},
+      {"3-1.qvf", "Reading it was not permitted." + moved + "3-1.unreadable.qvf."},
+  };
+  if (geteuid() == 0) {
+    // Only root can give a file away.
+    std::ofstream(folder + "4-1.qvf", std::ios::binary) << text;
+    ASSERT_EQ(chown((folder + "4-1.qvf").c_str(), 4321, 4321), 0);
+    want["4-1.qvf"] = "It belongs to another user, so it is not read here." + moved + "4-1.unreadable.qvf.";
+  }
+  qv::end_start_notes();  // what earlier tests noted
+  qv::begin_start_notes();
+  {
+    qvtest::AsUserNotRoot user;
+    ASSERT_TRUE(user.ok()) << user.why();
+    EXPECT_EQ(RecoverAutosaved(no_documents()), 0);
+  }
+  EXPECT_EQ(made, 0);
+  std::map<std::string, std::string> told;
+  for (const qv::StartNote& n : qv::end_start_notes()) told[fs::path(n.path).filename().string()] = n.what;
+  EXPECT_EQ(told, want);
+  EXPECT_TRUE(pipe.opened().empty()) << "the pipe was opened";
+  EXPECT_TRUE(fs::is_symlink(folder + "1-1.unreadable.qvf"));
+  EXPECT_EQ(read_all(mine), text);
+
+  CQuillvaneDoc* d = another("a");
+  ASSERT_TRUE(d->autosave.SaveIfDue());
+  const std::string path = d->autosave.path();
+  fs::remove(path);
+  fs::create_symlink(mine, path);
+  d->type_char('b');
+  now += qv::kAutosaveMinGapSeconds;
+  EXPECT_FALSE(d->autosave.SaveIfDue());
+  EXPECT_NE(d->autosave.failure().find("is a symbolic link: it is not followed here"), std::string::npos)
+      << d->autosave.failure();
+  EXPECT_TRUE(fs::is_symlink(path));
+  EXPECT_EQ(read_all(mine), text);
 }
 
 TEST_F(Autosave, ProbeEquationFile) {

@@ -15,9 +15,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -283,6 +289,83 @@ TEST_F(SafeSave, SettingsStoresOfTwoProcessesKeepEachOthersKeys) {
   EXPECT_EQ(qv::IniProfileStore(real).get_int("S", "k", 0), 2);
 }
 
+// The files the program names itself in its own folders (the autosave
+// files): whatever else stands at such a name is neither read nor written
+// through, and it stays as it was; a file of the user's own is read and
+// replaced. Files that must be new (clips) are made only where nothing
+// stands. Tried as a user who is not root.
+TEST_F(SafeSave, OwnAndNewFilesAreNeverReachedThroughWhatStandsAtTheirName) {
+  const std::string elsewhere = dir_ + "/elsewhere";
+  ASSERT_EQ(mkdir(elsewhere.c_str(), 0755), 0);
+  put(elsewhere + "/mine.qvf", "mine");
+  ASSERT_EQ(symlink((elsewhere + "/mine.qvf").c_str(), (dir_ + "/link.qvf").c_str()), 0);
+  ASSERT_EQ(symlink((elsewhere + "/made.qvf").c_str(), (dir_ + "/dangling.qvf").c_str()), 0);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (dir_ + "/folder-link.qvf").c_str()), 0);
+  ASSERT_EQ(mkdir((dir_ + "/folder.qvf").c_str(), 0755), 0);
+  qvtest::WatchedFifos pipe({dir_ + "/pipe.qvf"});
+  ASSERT_TRUE(pipe.made());
+  struct Case {
+    const char* name;
+    qv::FileRead read;  // what the reader says of it
+    int err;
+  };
+  const Case cases[] = {
+      {"link.qvf", qv::FileRead::NotRegular, ELOOP},      {"dangling.qvf", qv::FileRead::NotRegular, ELOOP},
+      {"folder-link.qvf", qv::FileRead::NotRegular, ELOOP}, {"folder.qvf", qv::FileRead::NotRegular, EISDIR},
+      {"pipe.qvf", qv::FileRead::NotRegular, EINVAL},
+  };
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = dir_ + "/" + c.name;
+    std::string text = "old", error;
+    EXPECT_EQ(qv::read_own_regular_file(path, text), c.read);
+    EXPECT_EQ(errno, c.err);
+    EXPECT_TRUE(text.empty());
+    EXPECT_FALSE(qv::write_own_file_replacing(path, "written", error));
+    EXPECT_NE(error.find(c.err == ELOOP ? "is a symbolic link: it is not followed here" : "Not a regular file"),
+              std::string::npos)
+        << error;
+    error.clear();
+    EXPECT_FALSE(qv::write_new_file(path, "written", error));
+    EXPECT_EQ(error, std::strerror(EEXIST));
+  }
+  EXPECT_TRUE(pipe.opened().empty()) << "the pipe was opened";
+  EXPECT_EQ(qvtest::read_all(elsewhere + "/mine.qvf"), "mine");
+  EXPECT_EQ(names(), (std::vector<std::string>{"dangling.qvf", "elsewhere", "folder-link.qvf", "folder.qvf",
+                                               "link.qvf", "pipe.qvf"}));
+  std::vector<std::string> there;
+  for (DIR* d = opendir(elsewhere.c_str()); d; d = (closedir(d), nullptr))
+    while (const dirent* e = readdir(d)) there.push_back(e->d_name);
+  EXPECT_EQ(there.size(), 3u) << "only mine.qvf was to be there";
+
+  // The user's own files: a new one is made, an own file replaced.
+  const std::string own = dir_ + "/1-1.qvf", clip = dir_ + "/clip.qvc";
+  std::string error, text;
+  ASSERT_TRUE(qv::write_own_file_replacing(own, "first", error)) << error;
+  ASSERT_TRUE(qv::write_own_file_replacing(own, "second", error)) << error;
+  EXPECT_EQ(qv::read_own_regular_file(own, text), qv::FileRead::Ok);
+  EXPECT_EQ(text, "second");
+  ASSERT_TRUE(qv::write_new_file(clip, "clip", error)) << error;
+  EXPECT_FALSE(qv::write_new_file(clip, "again", error));
+  EXPECT_EQ(qvtest::read_all(clip), "clip");
+  for (const std::string& n : names()) EXPECT_NE(n.rfind(".qv", 0), 0u) << n << " was left behind";
+
+  // Another user's file there is not read as the program's own (only root
+  // can give a file away), though a reader of a file the user chose reads
+  // it.
+  if (geteuid() == 0) {
+    const std::string theirs = dir_ + "/2-1.qvf";
+    put(theirs, "theirs");
+    ASSERT_EQ(chmod(theirs.c_str(), 0644), 0);
+    ASSERT_EQ(lchown(theirs.c_str(), 4321, 4321), 0);
+    EXPECT_EQ(qv::read_own_regular_file(theirs, text), qv::FileRead::NotOwned);
+    EXPECT_EQ(errno, EPERM);
+    EXPECT_EQ(qv::read_regular_file(theirs, text), qv::FileRead::Ok);
+  }
+}
+
 // Readers of a path read regular files only: a pipe (which nobody writes
 // to), a link to an endless device, a folder and a socket are refused at
 // once, each without being opened for reading; the settings and the tips,
@@ -323,6 +406,82 @@ TEST_F(SafeSave, OnlyRegularFilesAreRead) {
   EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 64), qv::FileRead::TooLarge);
   EXPECT_EQ(qv::read_regular_file("/proc/self/maps", text, 1 << 20), qv::FileRead::Ok);
   EXPECT_GT(text.size(), 64u);
+}
+
+// Every file the program and its tools write goes through the safe writer
+// above, which refuses what another user planted, never waits on a pipe and
+// never shows a half-written file. The sources are searched for every other
+// way to make or write a file; each place that has one is listed here with
+// why it may, so that a new writer cannot slip past. (The test programs,
+// benchmarks and fuzz targets write their own fixtures and are not
+// searched.)
+TEST(FileWriters, EveryWriterOutsideTheSafeWriterIsListedWithItsReason) {
+  namespace fs = std::filesystem;
+  struct Way {
+    const char* name;
+    std::vector<const char*> words;  // one of which the line holds, looked for first (a cheap test)
+    std::regex pattern;
+  };
+  const Way ways[] = {
+      {"open for writing", {"O_"}, std::regex(R"(\bO_(WRONLY|RDWR|CREAT|TRUNC|APPEND)\b)")},
+      {"C stream for writing", {"open"}, std::regex(R"(\b(fopen|freopen|fdopen|popen)\s*\([^;]*"[^"]*[wa+][^"]*")")},
+      {"output stream", {"stream", "wxF", "wxT"},
+       std::regex(R"(\b(ofstream|fstream|basic_ofstream|basic_fstream|wxFile|wxFFile|wxTempFile|wxTextFile|)"
+                  R"(wxFileOutputStream|wxFFileOutputStream)\b)")},
+      {"rename", {"rename"}, std::regex(R"((^|[^\w:.>])(::|std::)?(rename|renameat2?)\s*\(|\b(filesystem|fs)::rename\b)")},
+      {"copy or resize", {"copy_", "resize_file", "creat", "truncate"},
+       std::regex(R"(\b(copy_file|copy_symlink|resize_file|creat|truncate|ftruncate)\s*\()")},
+      {"temporary file", {"mk", "tmp"}, std::regex(R"(\b(mkstemps?|mkostemps?|tmpfile|mktemp|tmpnam)\s*\()")},
+      {"library writing a file", {"HPDF_", "cairo_", "png_", "pixbuf", "g_file", "SaveFile"},
+       std::regex(R"(\b(HPDF_SaveToFile|cairo_(pdf|ps|svg)_surface_create|cairo_surface_write_to_png|png_init_io|)"
+                  R"(png_image_write_to_(file|stdio)|gdk_pixbuf_save\w*|g_file_set_contents|SaveFile)\s*\()")},
+  };
+  // Where another way is used, and why that is safe.
+  const std::map<std::pair<std::string, std::string>, std::string> allowed = {
+      {{"platform/safefile.cpp", "rename"}, "the safe writer itself"},
+      {{"platform/safefile.cpp", "temporary file"}, "the safe writer itself"},
+      {{"document/autosave.cpp", "open for writing"},
+       "the lock files beside the autosave files, opened without following a link or waiting, never written"},
+      {{"export/pdfwriter.cpp", "temporary file"},
+       "a private copy of a font face under a new name mkstemp made, removed at once, for the PDF library to read"},
+      {{"tools/qvtool/cmd_batch.cpp", "open for writing"}, "/dev/null, where a batch command's dropped output goes"},
+      {{"platform/clipfolder.h", "rename"}, "declares the clip folder's rename of a clip, which moves its file with "
+                                            "RenameNoReplace"},
+  };
+  std::set<std::pair<std::string, std::string>> seen;
+  const fs::path root(QV_SOURCE_DIR);
+  for (const char* top : {"platform", "core", "layout", "convert", "editor", "export", "document", "dialogs", "app",
+                          "palettes", "tools"}) {
+    for (const auto& entry : fs::recursive_directory_iterator(root / top)) {
+      const std::string ext = entry.path().extension().string();
+      if (!entry.is_regular_file() || (ext != ".cpp" && ext != ".h" && ext != ".cc" && ext != ".c")) continue;
+      const std::string file = fs::relative(entry.path(), root).generic_string();
+      std::ifstream in(entry.path());
+      std::string line;
+      for (int n = 1; std::getline(in, line); ++n) {
+        // What comments and includes say is no code.
+        const size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line.compare(first, 2, "//") == 0 || line.compare(first, 1, "#") == 0)
+          continue;
+        const size_t comment = line.find(" // ");
+        if (comment != std::string::npos) line.erase(comment);
+        for (const Way& way : ways) {
+          if (std::none_of(way.words.begin(), way.words.end(),
+                           [&](const char* w) { return line.find(w) != std::string::npos; }) ||
+              !std::regex_search(line, way.pattern))
+            continue;
+          const auto key = std::make_pair(file, std::string(way.name));
+          seen.insert(key);
+          EXPECT_TRUE(allowed.count(key)) << file << ":" << n << " writes a file outside the safe writer ("
+                                          << way.name << "): " << line;
+        }
+      }
+    }
+  }
+  // Each listed place still has its writer: a list that outlives its code
+  // would let the next one in unnoticed.
+  for (const auto& [key, why] : allowed)
+    EXPECT_TRUE(seen.count(key)) << key.first << " (" << key.second << ") is listed but has no such writer";
 }
 
 }  // namespace

@@ -346,3 +346,64 @@ TEST(QvtoolOutputs, ALinkAnotherUserPlantedInASharedFolderIsNotFollowed) {
 }
 
 }  // namespace
+
+// The palette pictures into folders anyone may write to with the sticky
+// bit, where another user planted what stands at the first picture's name
+// (a link to one of the user's files, a link to where no file is yet, a
+// link to one of the user's folders, a pipe), or the folder named itself:
+// each is refused with the reason, nothing of the user's changes, and the
+// pipe is never written (a reader holds it, so that a write could not
+// wait unnoticed). Run as a user who is not root.
+TEST(QvtoolOutputs, PalettePicturesRefuseWhatAnotherUserPlanted) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string dir = Folder("qvtool-palette-planted");
+  const std::string home = dir + "/home", victim = home + "/secret.txt", first = "template-00-button.png";
+  std::filesystem::create_directories(home + "/pictures");
+  qvtest::write_all(victim, "SECRET");
+  struct Case {
+    std::string name, target;  // the planted link's target ("" for the pipe)
+    std::string out;           // the folder given to the command
+    std::string said;
+  };
+  const std::string link_said = "is a symbolic link that another user made";
+  std::vector<Case> cases = {{"file", victim, "", link_said},
+                             {"dangling", home + "/made.png", "", link_said},
+                             {"folder", home + "/pictures", "", link_said},
+                             {"pipe", "", "", "Not a regular file"},
+                             {"outdir", home + "/pictures", "/pics", link_said}};
+  std::vector<int> readers;
+  std::string list;
+  for (Case& c : cases) {
+    const std::string shared = dir + "/" + c.name;
+    std::filesystem::create_directories(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    const std::string planted = shared + (c.out.empty() ? "/" + first : c.out);
+    if (c.target.empty()) {
+      ASSERT_EQ(qvtest::RunAsOtherThanRoot([&] { return ::mkfifo(planted.c_str(), 0666) == 0 ? 0 : 1; }), 0);
+      readers.push_back(::open(planted.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+      ASSERT_GE(readers.back(), 0);
+    } else {
+      ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(c.target, planted));
+    }
+    c.out = shared + c.out;
+    list += "palette-pictures " + c.out + " 2>" + shared + ".err\n";
+  }
+  qvtest::write_all(dir + "/list", list);
+  const std::string statuses = dir + "/statuses";
+  ASSERT_EQ(qvtest::ShellAsUser(std::string(QVTOOL) + " batch " + dir + "/list >" + statuses + " 2>/dev/null"), 0);
+  std::string refused;
+  for (size_t i = 0; i < cases.size(); ++i) refused += "1\n";
+  EXPECT_EQ(qvtest::read_all(statuses), refused);
+  for (const Case& c : cases) {
+    const std::string said = qvtest::read_all(dir + "/" + c.name + ".err");
+    EXPECT_NE(said.find(c.said), std::string::npos) << c.name << ": " << said;
+  }
+  EXPECT_EQ(qvtest::read_all(victim), "SECRET");
+  EXPECT_FALSE(std::filesystem::exists(home + "/made.png"));
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/pictures"));
+  for (int fd : readers) {
+    char byte;
+    EXPECT_LE(::read(fd, &byte, 1), 0) << "the pipe was written";
+    ::close(fd);
+  }
+}

@@ -36,6 +36,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/profile.h"
+#include "platform/safefile.h"
 
 #include <algorithm>
 #include <cctype>
@@ -920,7 +921,10 @@ int main(int argc, char** argv) {
   }
   if (committed == tables) return 0;
   text.replace(from, to - from, tables);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
-  return out ? 0 : 2;
+  std::string error;
+  if (!qv::write_file_replacing(path, text, error)) {
+    std::cerr << "qv_keytables: " << path << ": " << error << "\n";
+    return 2;
+  }
+  return 0;
 }
