@@ -527,6 +527,14 @@ const PairRow kLatexPairTable[] = {
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether an odd run of backslashes stands right before `at`: the
+// character there is escaped ("\%"), not after a line break ("\\%").
+bool after_odd_backslashes(std::string_view text, size_t at) {
+  size_t n = 0;
+  while (n < at && text[at - n - 1] == '\\') ++n;
+  return n % 2 == 1;
+}
+
 // A word stands at `at` in the text. A word that ends in a letter stands
 // there only when no letter follows: "\right" is not found in "\rightarrow",
 // nor "\over" in "\overline".
@@ -1567,7 +1575,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
         ++depth;
       } else if (d == '}') {
         --depth;
-      } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
+      } else if (d == '$' && depth == 0 && !after_odd_backslashes(text, q)) {
         qv::CountWork(q - p);
         token.kind = kLatexInlineMath;
         token.text = LatexText::Piece(text.substr(p + 1, q - p - 1));
@@ -1578,10 +1586,12 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     qv::CountWork(text.size() - p);
     return false;
   }
-  // A comment, to the line end.
-  if (c == '%' && (p == 0 || text[p - 1] != '\\')) {
-    size_t e = text.find('\n', p);
-    if (e == std::string_view::npos) e = text.find('\r', p);
+  // A comment, to the line end: a "%" after a line break "\\" starts one
+  // too; only an odd run of backslashes makes it a percent sign.
+  if (c == '%' && !after_odd_backslashes(text, p)) {
+    // The first line end, whichever kind: a later one would take the
+    // lines in between into the comment.
+    const size_t e = text.find_first_of("\r\n", p);
     if (e == std::string_view::npos) {
       SetError(kMlIllegalLatex, "CMlLatex::GetCommand");
       return false;

@@ -680,6 +680,39 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   EXPECT_EQ(count, 1);
 }
 
+// A "%" starts a comment unless an odd run of backslashes stands before it,
+// and the comment ends at its line end: each text reads as the same text
+// with its comments taken out by hand, and without a warning.
+TEST(LatexReader, CommentsEndAtTheirLineEnd) {
+  const struct {
+    const char* with_comment;
+    const char* without;
+  } cases[] = {
+      // After a line break "\\" the "%" starts a comment, which leaves the
+      // next line alone.
+      {"x\\\\% note\n1+y", "x\\\\1+y"},
+      {"\\begin{aligned}a&=1\\\\% first row\nb&=2\n\\end{aligned}", "\\begin{aligned}a&=1\\\\b&=2\\end{aligned}"},
+      {"\\[a\\\\%\n\\\\% two\nb\\]", "\\[a\\\\\\\\b\\]"},
+      // "\%" is a percent sign, after a line break too.
+      {"x\\\\\\%y", "x\\\\ \\%y"},
+      {"x\\%y%z\n+1", "x\\%y+1"},
+      // A comment ends at the first line end of any kind.
+      {"a%c\rb\nc", "a b c"},
+      {"a%c\r\n   +b", "a+b"},
+      // A command word ends where its comment starts; text goes on at once.
+      {"\\alpha%\nb", "\\alpha b"},
+      {"\\text{a%\n  b}", "\\text{ab}"},
+  };
+  for (const auto& c : cases) {
+    const Read r = ReadLatex(c.with_comment);
+    const Read expected = ReadLatex(c.without);
+    ASSERT_TRUE(expected.ok) << c.without;
+    EXPECT_TRUE(r.ok) << c.with_comment;
+    EXPECT_EQ(r.tree, expected.tree) << c.with_comment;
+    EXPECT_EQ(r.warnings, expected.warnings) << c.with_comment;
+  }
+}
+
 // A commutative diagram in a cell of a matrix: its line ends are its own
 // rows, not the matrix's.
 TEST(LatexReader, ADiagramInACellKeepsItsRows) {
@@ -1154,6 +1187,11 @@ TEST(LatexReader, DocumentCommentsAndCounts) {
   EXPECT_EQ(translator, "Quillvane LaTeX");
   EXPECT_EQ(own, "QVF.abc");
   EXPECT_EQ(tex, "$x^2$");
+  // A value ends at its own line end, of whatever kind a later line has.
+  ASSERT_TRUE(ReadLatexDocumentComments("$x\n%Quillvane QVF.abc\n%TeX t\r\n$", &o, &translator, &own, &tex,
+                                        &plain_tex, &handed));
+  EXPECT_EQ(own, "QVF.abc");
+  EXPECT_EQ(tex, "t");
   // A key whose value ends the segment without a line end gives nothing.
   ASSERT_TRUE(ReadLatexDocumentComments("$x %Quillvane QVF.abc$", &o, &translator, &own, &tex, &plain_tex, &handed));
   EXPECT_EQ(own, "");
