@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -84,7 +85,7 @@ const TreeCase kTrees[] = {
     {"a\\hspace{2pt}b", "Character \"a\"\nSpace 15\nCharacter \"b\"\n", ""},
     {"\\hspace{0.5pt}", "Space 23\n", ""},
     {"\\hspace{1.25mm}", "Space 22\n", ""},
-    {"\\hspace{\\fill}", "Box\n", "\\hspace"},
+    {"\\hspace{\\fill}", "Box\n", "\\hspace{\\fill}"},
     // Fences.
     {"\\left( x \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n", ""},
     {"\\left. x \\right|", "Fence 2 open=-1 close=22\n  Box\n    Character \"x\"\n", ""},
@@ -402,6 +403,59 @@ TEST(LatexReader, ConstructsGiveTheirTrees) {
     Read r = ReadLatex(c.latex);
     EXPECT_TRUE(r.ok) << c.latex << ": " << r.place;
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
+    EXPECT_EQ(r.warnings, c.warnings) << c.latex;
+  }
+}
+
+// Every TeX unit at the ratio TeX gives it to the point, with the signs,
+// blanks, decimal commas and "true" TeX reads: each length moves the next
+// element by as many nudges (50 a point) as its points, to the nudge. A
+// length without a unit moves nothing and is named in a warning.
+TEST(LatexReader, LengthsReadInEveryTeXUnit) {
+  const struct {
+    const char* latex;
+    const char* field;  // "dx=" or "dy="
+    double points;      // what TeX makes of the length
+    const char* warnings;
+  } cases[] = {
+      {"\\kern131072sp x", "dx=", 2, ""},
+      {"\\kern 10bp x", "dx=", 10 * 72.27 / 72, ""},
+      {"\\kern1157dd x", "dx=", 1238, ""},
+      {"\\kern1cc x", "dx=", 12 * 1238.0 / 1157, ""},
+      {"\\kern 642nd x", "dx=", 685, ""},
+      {"\\kern1nc x", "dx=", 12 * 685.0 / 642, ""},
+      {"\\kern 4px x", "dx=", 4 * 72.27 / 72, ""},
+      {"\\kern3truept x", "dx=", 3, ""},
+      {"\\kern 3 true PT x", "dx=", 3, ""},
+      {"\\kern - 3pt x", "dx=", -3, ""},
+      {"\\kern--3pt x", "dx=", 3, ""},
+      {"\\kern1,5pt x", "dx=", 1.5, ""},
+      {"\\kern.5in x", "dx=", 72.27 / 2, ""},
+      {"\\kern0pt x", "dx=", 0, ""},
+      // Glue's stretch and shrink are passed over, not read as letters.
+      {"\\hskip 3pt plus 1fil minus 2pt x", "dx=", 3, ""},
+      {"\\hspace{ 3 pt }x", "dx=", 3, ""},
+      {"\\hspace{1,5cm}x", "dx=", 1.5 * 72.27 / 2.54, ""},
+      {"\\hspace{3pt plus 1fill}x", "dx=", 3, ""},
+      {"\\raise 131072sp{x}", "dy=", -2, ""},
+      {"\\lower 1dd{x}", "dy=", 1238.0 / 1157, ""},
+      // A math unit is an eighteenth of an em (220 nudges).
+      {"\\mspace{ 9 mu }x", "dx=", 110 / 50.0, ""},
+      {"\\mkern18mu x", "dx=", 220 / 50.0, ""},
+      // No unit, or what is no unit: nothing moves, and the warning says so.
+      {"\\kern3 x", "dx=", 0, "\\kern3"},
+      {"\\hspace{0.5\\textwidth}x", "dx=", 0, "\\hspace{0.5\\textwidth}"},
+      {"\\raise2{x}", "dy=", 0, "\\raise2"},
+      {"\\mspace{3}x", "dx=", 0, "\\mspace{3}"},
+  };
+  for (const auto& c : cases) {
+    const Read r = ReadLatex(c.latex, 832, 0, 1, kMlDumpAttributes);
+    ASSERT_TRUE(r.ok) << c.latex;
+    const size_t x = r.tree.find("Character \"x\"");
+    ASSERT_NE(x, std::string::npos) << c.latex << "\n" << r.tree;
+    const size_t at = r.tree.find(c.field, x);
+    const double nudge = at == std::string::npos || at > r.tree.find('\n', x) ? 0 : std::atof(r.tree.c_str() + at + 3);
+    EXPECT_NEAR(nudge, c.points * 50, 1) << c.latex << "\n" << r.tree;
     EXPECT_EQ(r.warnings, c.warnings) << c.latex;
   }
 }
