@@ -604,7 +604,7 @@ extern const CMlSymbolEntry kSymbolTable[] = {
     {623, "singlequoterightdown", 0x2019, 0x0000, 1, 1, "rsquo", "\\mbox{\\textquoteright}", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {566, "slopeparallel", 0x2AFD, 0x0000, 1, 1, "#x2AFD", "\\varparallel", 0x30, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {422, "smallfrown", 0x2322, 0xFE00, 1, 1, "#x2322", "\\smallfrown", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
-    {423, "smallint", 0x222B, 0x0000, 0, 1, "int", "\\int", 0x0, 6, 242, 6, 0x222B, "?", "?", "?"},
+    {423, "smallint", 0x222B, 0xFE00, 0, 1, "#x222B", "\\smallint", 0x0, 6, 242, 6, 0x222B, "?", "?", "?"},
     {424, "allsetminus", 0x2216, 0xFE00, 1, 1, "#x2216", "\\smallsetminus", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {425, "smallsmile", 0x2323, 0xFE00, 1, 1, "#x2323", "\\smallsmile", 0x1, 255, 255, 255, 0x00FF, "?", "?", "?"},
     {426, "smile", 0x2323, 0x0000, 1, 1, "smile", "\\smile", 0x0, 255, 255, 255, 0x00FF, "?", "?", "?"},

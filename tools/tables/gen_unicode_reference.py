@@ -72,6 +72,7 @@ KNOWN_BY_NAME = {
     'DiamondM': ['WHITE DIAMOND'],
     'DiamondL': ['WHITE DIAMOND'],
     'varpropto': ['PROPORTIONAL TO'],
+    'smallint': ['INTEGRAL'],
     'CheckedBox': ['BALLOT BOX WITH CHECK'],
     'hexagon_L': ['WHITE HEXAGON'],
     'pentagon': ['WHITE PENTAGON'],

@@ -414,7 +414,6 @@ const TextAlias kTextAliases[] = {
     // character table has no row for them.
     {"\\intop", "\\int"},
     {"\\ointop", "\\oint"},
-    {"\\smallint", "\\int"},
     {"\\dasharrow", "\\dashrightarrow"},
     {"\\And", "\\&"},
     {"\\mathdollar", "\\$"},

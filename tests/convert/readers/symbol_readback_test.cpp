@@ -61,7 +61,6 @@ const ReadsAs kReadsAs[] = {
     {"\\nbar", kMathML | kAsciiMath, "\\nmid", kOneCharacter},
     {"\\perp", kMathML | kAsciiMath, "\\bot", kOneCharacter},
     {"\\simeqq", kMathML | kLatex | kAsciiMath, "\\cong", kOneCharacter},
-    {"\\smallint", kMathML, "\\int", kOneCharacter},
     {"\\unlhd", kMathML | kAsciiMath, "\\trianglelefteq", kOneCharacter},
     {"\\unrhd", kMathML | kAsciiMath, "\\trianglerighteq", kOneCharacter},
     {"\\vertne", kMathML | kSpeech | kAsciiMath, "\\ne", kOneCharacter},
@@ -175,7 +174,6 @@ const ReadsAsConstruct kReadsAsConstruct[] = {
     {"\\bigvee", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(95,1)}", kOperator},
     {"\\bigwedge", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(96,1)}", kOperator},
     {"\\int", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
-    {"\\smallint", kLatex | kAsciiMath, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
     {"\\iint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,2)}", kOperator},
     {"\\iiint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,3)}", kOperator},
     {"\\oint", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(1,1)}", kOperator},
@@ -891,7 +889,8 @@ TEST(SymbolReadBack, CharactersWrittenBeforeReadAsBefore) {
 // the diamond as U+25CA and U+22C4, the empty set as U+2205; MathJax marks
 // \varnothing, \smallsetminus, \thicksim, \thickapprox, \shortmid,
 // \shortparallel, \smallfrown and \smallsmile variant forms of the sign
-// (\varpropto, which amssymb draws apart from \propto, takes that form too),
+// (\varpropto, which amssymb draws apart from \propto, and \smallint, the
+// small integral that keeps its size where \int grows, take that form too),
 // which Unicode spells as the sign and the first variation selector; the
 // W3C's unicode.xml gives \vartriangle U+25B5 beside \bigtriangleup's U+25B3.
 TEST(SymbolReadBack, TexsTwoDrawingsStayTwoCharactersInMathML) {
@@ -907,6 +906,7 @@ TEST(SymbolReadBack, TexsTwoDrawingsStayTwoCharactersInMathML) {
       {"\\varnothing", "&#x2205;&#xfe00;"},
       {"\\propto", "&#x221d;"},
       {"\\varpropto", "&#x221d;&#xfe00;"},
+      {"\\smallint", "&#x222b;&#xfe00;"},
       {"\\setminus", "&#x2216;"},
       {"\\smallsetminus", "&#x2216;&#xfe00;"},
       {"\\sim", "&#x223c;"},
