@@ -292,7 +292,8 @@ const KnownDifference kKnown[] = {
      "(the letters on either side may then read back as one run)"},
     {"mathml latex amslatex", "=runs",
      "form: two runs of letters (or of digits) that look alike (a style, italic or face stated on the letters that "
-     "they have by their style anyway, one face under two numbers of the font table) are written as two tokens, "
+     "they have by their style anyway, one face under two numbers of the font table, a capital Greek letter written "
+     "as the upright Latin letter it looks like beside an upright run) are written as two tokens, "
      "which read back as one run: a script after them is then written on the whole run, scripts in front of them "
      "and a strut before them before the whole run"},
     {"mathml", R"(@/>.*\|\|[^@]*@>)", "form: an empty slot reads back with a space in it"},
@@ -463,6 +464,10 @@ std::string with_runs_joined(std::string t) {
       std::regex(R"(\\(math[a-z]+)\{([A-Za-z]+)\}\{\\\1\{([A-Za-z]+)\})"),
       // ... or both in braces of their own.
       std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\{\\\2\{([A-Za-z]+)\})"),
+      // ... or the first in braces of its own and the second bare (a
+      // capital Greek letter written as the Latin letter it looks like,
+      // "\mathrm{N}", after an upright run).
+      std::regex(R"((^|[^A-Za-z])\{\\(math[a-z]+)\{([A-Za-z]+)\}\}\\\2\{([A-Za-z]+)\})"),
       // ... or both bare, one after the other.
       std::regex(R"((^|[^A-Za-z])\\(math[a-z]+)\{([A-Za-z]+)\}\\\2\{([A-Za-z]+)\})"),
       // Runs of text in one text command, one after the other (their
@@ -478,7 +483,7 @@ std::string with_runs_joined(std::string t) {
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}",
                                          "$1{\\mbox{\\$2 $$$3$4$6$5$$}}", "\\mbox{\\$1 $$$2$3$5$4$$}", "\\mbox{\\$1 $$$2$3$$}",
                                          "$1{$2$3}",           "\\$1{$2$3}",          "$1{\\$2{$3$4}",
-                                         "$1\\$2{$3$4}",     "\\$1{$2$3}"};
+                                         "$1{\\$2{$3$4}}",   "$1\\$2{$3$4}",     "\\$1{$2$3}"};
   static_assert(std::size(kFormats) == std::size(kJoins));
   t = with_arguments_marked(t);
   t = with_sign_commands_marked(t);

@@ -227,8 +227,9 @@ TEST(QvtoolConvertLatex, AnOperatorNameIsOneUprightNameWithItsSpaces) {
 }
 
 // \hspace of a width no fixed space has is the room \kern and \hskip give
-// (the next element moves by it, backwards too), starred or not; a length
-// that is no number, and a space after the last element, are named.
+// (the next element moves by it, backwards too), starred or not, its length
+// read as TeX reads one; a length that is no number, and a space after the
+// last element, are named.
 TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
   const struct {
     const char* hspace;
@@ -239,6 +240,10 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
       {"c\\hspace*{3em}d", "c\\kern3em d"},
       {"a\\hspace{-1em}b", "a\\kern-1em b"},
       {"a\\hspace{1cm}\\hspace{2mm}b", "a\\kern1cm\\kern2mm b"},
+      // Blanks around the length, a decimal comma, glue's stretch.
+      {"a\\hspace{ 3 pt }b", "a\\kern3pt b"},
+      {"a\\hspace{1,5cm}b", "a\\kern1.5cm b"},
+      {"a\\hspace{2bp plus 1fil}b", "a\\kern 2 bp b"},
   };
   for (const auto& c : kCases) {
     std::string said, kern_said;
@@ -248,10 +253,16 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
     const std::string kern = ConvertLatexFile(c.kern, "qvf", "--raw", &kern_said, &status);
     EXPECT_EQ(hspace.substr(hspace.find("\\CONTENT")), kern.substr(kern.find("\\CONTENT"))) << c.hspace;
   }
-  for (const char* named : {"a\\hspace{\\fill}b", "a\\hspace{1cm}", "a\\kern1cm"}) {
+  const struct {
+    const char* latex;
+    const char* said;
+  } kNamed[] = {{"a\\hspace{\\fill}b", "The length was not read. Ignored. : \\hspace{\\fill}"},
+                {"a\\hspace{1cm}", "The Command was ignored"},
+                {"a\\kern1cm", "The Command was ignored"}};
+  for (const auto& n : kNamed) {
     std::string said;
     int status = 0;
-    ConvertLatexFile(named, "qvf", "", &said, &status);
-    EXPECT_NE(said.find("The Command was ignored"), std::string::npos) << named << ": " << said;
+    ConvertLatexFile(n.latex, "qvf", "", &said, &status);
+    EXPECT_NE(said.find(n.said), std::string::npos) << n.latex << ": " << said;
   }
 }

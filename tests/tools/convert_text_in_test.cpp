@@ -150,7 +150,8 @@ TEST(QvtoolConvertTextIn, UnicodeFormsAndEmptyFilesReadAsFileOpenReadsThem) {
 // Nothing the input says is lost on the way in: a function applied through
 // fn, the derivative of an applied function, every argument of an n-ary
 // operator, an integral sign opening the math element as it opens an mrow,
-// and a stroke through a plain-TeX group.
+// a stroke through a plain-TeX group, the line after a LaTeX comment, the
+// letters after a length, and speech table cells out of order.
 TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
   const struct Case {
     const char* name;
@@ -175,6 +176,18 @@ TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
        "\\T(30,0){\\B{\\C(f)}\\I(0,1)}\\C(dx)"},
       {"sum_top.mml", "mathml", "qvf", "<math><mo>&#x2211;</mo><mi>a</mi></math>", "\\T(35,0){\\B{\\C(a)}\\L(450,1)}"},
       {"not_group.ptex", "plaintex", "qvf", "$$\\not{ab} = c$$", "\\T(56){\\B{\\C(ab)}\\V(21)}\\S(187)\\C(c)"},
+      // A comment after a line break ends at its line end; the next line stays.
+      {"comment_after_break.tex", "latex", "latex-body", "\\[x\\\\% note\n1+y\\]", "{x}\\\\\n{{1}+{y}}"},
+      {"comment_in_aligned.tex", "latex", "latex-body",
+       "\\begin{equation}\\begin{aligned}a&=1\\\\% first row\nb&=2\n\\end{aligned}\\end{equation}",
+       "{a}&{={1}}\\\\{b}&{={2}}"},
+      // Glue's stretch is no part of the formula; scaled points are points.
+      {"glue.tex", "latex", "qvf", "$a\\hskip 3pt plus 1fil b\\kern 131072sp c$",
+       "\\C(a)\\C[150,,,,,,,,,](b)\\C[100,,,,,,,,,](c)"},
+      // Table cells go where their words put them, in any order.
+      {"cells.mathtxt", "speech", "latex-body", "table 1 by 3 row 1 column 3 z column 1 x column 2 y", "{x}&{y}&{z}"},
+      {"rows.mathtxt", "speech", "latex-body", "table 3 by 1 row 3 column 1 c row 1 column 1 a row 2 column 1 b",
+       "{a}\\\\{b}\\\\{c}"},
   };
   const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_kept/";
   std::filesystem::create_directories(dir);

@@ -71,6 +71,8 @@ KNOWN_BY_NAME = {
     'nequivleft': ['IDENTICAL TO', 'COMBINING REVERSE SOLIDUS OVERLAY'],
     'DiamondM': ['WHITE DIAMOND'],
     'DiamondL': ['WHITE DIAMOND'],
+    'varpropto': ['PROPORTIONAL TO'],
+    'smallint': ['INTEGRAL'],
     'CheckedBox': ['BALLOT BOX WITH CHECK'],
     'hexagon_L': ['WHITE HEXAGON'],
     'pentagon': ['WHITE PENTAGON'],

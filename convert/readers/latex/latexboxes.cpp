@@ -22,6 +22,9 @@
 namespace {
 
 constexpr int kNegativeThinSpaceNudge = -55;  // a quarter of an em
+// A length without a unit, or with what is no unit, moves nothing: TeX stops
+// there, and a guess would move the next element by an unknown amount.
+constexpr const char* kLengthNotRead = "The length was not read. Ignored.";
 
 const LatexText& argument(const LatexToken& t, size_t i) {
   static const LatexText empty;
@@ -228,27 +231,30 @@ bool CMlLatex::ReadHSpace(const LatexToken& token, CMlTemplate* parent, int* pen
   if (kind < 0) kind = SpaceOf("\\hspace" + arg, frame_.Platform() == 0 ? 1 : 0, INT_MAX);
   if (kind < 0) {
     std::string number, unit;
-    size_t p = 1;
+    size_t p = 0;
     CMlError* error = CMlError::GetInstance();
     int code = error->GetCode();
     std::string place = error->GetWhere();
-    // A length that is no number ("\fill", "\stretch{1}") is ignored like
-    // any other length the space table lacks.
+    // A length that is no number ("\fill", "\stretch{1}") or has no unit
+    // of its own ("0.5\textwidth") is named and ignored.
+    const std::string written = std::string(token.text) + std::string(arg);
     if (!GetSizeParameter(arg, p, &number, &unit)) {
       if (code) {
         error->Set(code, place);
       } else {
         error->Clear();
       }
-    } else {
-      // A width no fixed space has ("\hspace{1cm}", or one backwards) is the
-      // room "\kern" and "\hskip" give: the next element moves by it.
-      if (qv::parse_double(number.c_str()) >= 0)
-        kind = LookupSpaceKindByLength(number, unit, frame_.Platform(), frame_.Version());
-      if (kind < 0 && NudgeGate()) {
-        *pending_nudge = nudge_of(number, unit);
-        return true;
-      }
+      AddWarning(kLengthNotRead, written);
+      return true;
+    }
+    if (!LengthReads(unit, written)) return true;
+    // A width no fixed space has ("\hspace{1cm}", or one backwards) is the
+    // room "\kern" and "\hskip" give: the next element moves by it.
+    if (qv::parse_double(number.c_str()) >= 0)
+      kind = LookupSpaceKindByLength(number, unit, frame_.Platform(), frame_.Version());
+    if (kind < 0 && NudgeGate()) {
+      *pending_nudge = nudge_of(number, unit);
+      return true;
     }
   }
   if (kind < 0) {
@@ -274,12 +280,19 @@ void CMlLatex::ReadNegativeThinSpace(const LatexToken& token, int* pending_nudge
   *pending_nudge = kNegativeThinSpaceNudge;
 }
 
+bool CMlLatex::LengthReads(const std::string& unit, const std::string& written) {
+  if (IsLatexUnit(unit)) return true;
+  AddWarning(kLengthNotRead, written);
+  return false;
+}
+
 void CMlLatex::ReadKern(const LatexToken& token, int* pending_nudge) {
   *pending_nudge = 0;
   if (token.options.size() < 2 || !NudgeGate()) {
     Ignored(token.text);
     return;
   }
+  if (!LengthReads(token.options[1], token.text + token.options[0] + token.options[1])) return;
   *pending_nudge = nudge_of(token.options[0], token.options[1]);
 }
 
@@ -291,12 +304,17 @@ void CMlLatex::ReadMuSpace(const LatexToken& token, int* pending_nudge) {
   const int code = error->GetCode();
   const std::string place = error->GetWhere();
   const LatexText& arg = argument(token, 0);
-  if (!NudgeGate() || !GetSizeParameter(arg, p, &number, &unit)) {
-    if (code) error->Set(code, place);
-    else error->Clear();
+  if (!NudgeGate()) {
     Ignored(token.text);
     return;
   }
+  if (!GetSizeParameter(arg, p, &number, &unit)) {
+    if (code) error->Set(code, place);
+    else error->Clear();
+    AddWarning(kLengthNotRead, std::string(token.text) + std::string(arg));
+    return;
+  }
+  if (!LengthReads(unit, std::string(token.text) + std::string(arg))) return;
   *pending_nudge = nudge_of(number, unit);
 }
 
@@ -355,7 +373,7 @@ bool CMlLatex::ReadRaise(const LatexToken& token, const CMlAttribute& a, CMlTemp
   CMlAttribute moved = a;
   if (!NudgeGate()) {
     Ignored(token.text);
-  } else {
+  } else if (LengthReads(token.options[1], token.text + token.options[0] + token.options[1])) {
     int v = nudge_of(token.options[0], token.options[1]);
     // Up is negative.
     moved.nudge_y = token.kind == kLatexRaise ? -v : v;

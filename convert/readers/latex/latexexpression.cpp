@@ -85,19 +85,36 @@ class AloneScope {
 
 }  // namespace
 
+namespace {
+
+// Nudges are 50 to the point and 220 to the em (an ex 140); the units of
+// fixed size follow their ratio to TeX's point as TeX states it (72.27 to
+// the inch, 72 big points to the inch, 1157 didot points to 1238 points,
+// 65536 scaled points to the point, a new didot point 685/642 of a point);
+// a pixel is a big point, as TeX's PDF output takes one unless told
+// otherwise. The math unit is an eighteenth of an em.
+struct LatexUnit {
+  const char* name;
+  double factor;
+};
+constexpr double kBigPoint = 50 * 72.27 / 72, kDidot = 50 * 1238.0 / 1157, kNewDidot = 50 * 685.0 / 642;
+const LatexUnit kLatexUnits[] = {{"em", 220},      {"ex", 140},        {"pt", 50},           {"in", 3614},
+                                 {"cm", 1423},     {"mm", 142},        {"pc", 600},          {"mu", 220.0 / 18},
+                                 {"sp", 50 / 65536.0}, {"bp", kBigPoint}, {"dd", kDidot},     {"cc", 12 * kDidot},
+                                 {"nd", kNewDidot}, {"nc", 12 * kNewDidot}, {"px", kBigPoint}};
+
+}  // namespace
+
 double GetLatexUnitFactor(const std::string& unit) {
-  // Nudges are 50 to the point and 220 to the em; the other units follow
-  // their ratio to TeX's point (72.27 to the inch).
-  struct Unit {
-    const char* name;
-    double factor;
-  };
-  // The math unit is an eighteenth of an em.
-  static const Unit kUnits[] = {{"em", 220}, {"ex", 140}, {"pt", 50}, {"in", 3614},
-                                {"cm", 1423}, {"mm", 142}, {"pc", 600}, {"mu", 220.0 / 18}};
-  for (const Unit& u : kUnits)
+  for (const LatexUnit& u : kLatexUnits)
     if (unit == u.name) return u.factor;
   return 1;
+}
+
+bool IsLatexUnit(const std::string& unit) {
+  for (const LatexUnit& u : kLatexUnits)
+    if (unit == u.name) return true;
+  return false;
 }
 
 bool CMlLatex::ApplyStyleSwitch(std::string_view word, CMlAttribute* a, int* math_kind) {

@@ -414,7 +414,6 @@ const TextAlias kTextAliases[] = {
     // character table has no row for them.
     {"\\intop", "\\int"},
     {"\\ointop", "\\oint"},
-    {"\\smallint", "\\int"},
     {"\\dasharrow", "\\dashrightarrow"},
     {"\\And", "\\&"},
     {"\\mathdollar", "\\$"},
@@ -526,6 +525,14 @@ const PairRow kLatexPairTable[] = {
 
 bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Whether an odd run of backslashes stands right before `at`: the
+// character there is escaped ("\%"), not after a line break ("\\%").
+bool after_odd_backslashes(std::string_view text, size_t at) {
+  size_t n = 0;
+  while (n < at && text[at - n - 1] == '\\') ++n;
+  return n % 2 == 1;
+}
 
 // A word stands at `at` in the text. A word that ends in a letter stands
 // there only when no letter follows: "\right" is not found in "\rightarrow",
@@ -688,6 +695,92 @@ const ScriptCharacter* script_character_at(std::string_view text, size_t p, size
   const ScriptCharacter* s = code < 0 ? nullptr : script_character(code);
   if (s) *end = close + 1;
   return s;
+}
+
+void skip_spaces(std::string_view text, size_t& q) {
+  while (q < text.size() && (text[q] == ' ' || text[q] == '\t')) ++q;
+}
+
+// Whether the keyword stands at `q`, in any case, as TeX matches one.
+bool keyword_at(std::string_view text, size_t q, std::string_view word) {
+  if (text.size() - std::min(q, text.size()) < word.size()) return false;
+  for (size_t i = 0; i < word.size(); ++i)
+    if ((text[q + i] | 0x20) != word[i]) return false;
+  return true;
+}
+
+// A length as TeX reads one: signs (blanks between them; each "-" turns
+// it), a decimal number whose decimal sign is "." or ",", blanks, "true"
+// (the same size here: there is no magnification), and a unit, in any
+// case. `number` gets the signed number with "." as its decimal sign ("" when
+// there is no digit nor decimal sign), `unit` the unit in small letters; true
+// when both read. `q` moves past what read: the number alone when no unit
+// follows it.
+bool read_tex_dimension(std::string_view text, size_t& q, std::string* number, std::string* unit) {
+  bool negative = false;
+  while (q < text.size() && (text[q] == '+' || text[q] == '-' || text[q] == ' ' || text[q] == '\t')) {
+    if (text[q] == '-') negative = !negative;
+    ++q;
+  }
+  number->clear();
+  unit->clear();
+  if (negative) *number = "-";
+  bool digits = false, point = false;
+  for (; q < text.size(); ++q) {
+    const char c = text[q];
+    if (c >= '0' && c <= '9') {
+      *number += c;
+      digits = true;
+    } else if ((c == '.' || c == ',') && !point) {
+      *number += '.';
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (!digits && !point) {
+    number->clear();
+    return false;
+  }
+  size_t u = q;
+  skip_spaces(text, u);
+  if (keyword_at(text, u, "true")) {
+    u += 4;
+    skip_spaces(text, u);
+  }
+  static constexpr std::string_view kUnits[] = {"em", "ex", "pt", "in", "mm", "cm", "pc", "mu", "sp",
+                                                "bp", "dd", "cc", "nd", "nc", "px"};
+  for (std::string_view name : kUnits)
+    if (keyword_at(text, u, name)) {
+      *unit = name;
+      q = u + name.size();
+      return true;
+    }
+  return false;
+}
+
+// Moves past the stretch and shrink of glue ("plus 1fil minus 2pt"), which a
+// space of fixed width has no use for.
+void skip_glue_parts(std::string_view text, size_t& pos) {
+  for (std::string_view word : {std::string_view("plus"), std::string_view("minus")}) {
+    size_t q = pos;
+    skip_spaces(text, q);
+    if (!keyword_at(text, q, word)) continue;
+    q += word.size();
+    std::string number, unit;
+    if (read_tex_dimension(text, q, &number, &unit)) {
+      pos = q;
+      continue;
+    }
+    if (number.empty()) return;
+    // Infinite stretch: "fil", "fill", "filll".
+    size_t u = q;
+    skip_spaces(text, u);
+    if (!keyword_at(text, u, "fil")) return;
+    u += 3;
+    while (u < text.size() && (text[u] | 0x20) == 'l') ++u;
+    pos = u;
+  }
 }
 
 // Moves past a number as TeX reads one after a primitive: blanks, an
@@ -1457,6 +1550,9 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     size_t q = p + len;
     std::string number, unit;
     if (!GetSizeParameter(text, q, &number, &unit)) return false;
+    // Glue: its stretch and shrink are no part of the formula.
+    if (std::string_view(row.name, len) == "\\hskip" || std::string_view(row.name, len) == "\\mskip")
+      skip_glue_parts(text, q);
     token.options.push_back(number);
     token.options.push_back(unit);
     if (!ReadArgumentsOf(text, q, token, row.optional_count, row.argument_count)) return false;
@@ -1567,7 +1663,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
         ++depth;
       } else if (d == '}') {
         --depth;
-      } else if (d == '$' && depth == 0 && text[q - 1] != '\\') {
+      } else if (d == '$' && depth == 0 && !after_odd_backslashes(text, q)) {
         qv::CountWork(q - p);
         token.kind = kLatexInlineMath;
         token.text = LatexText::Piece(text.substr(p + 1, q - p - 1));
@@ -1578,10 +1674,12 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     qv::CountWork(text.size() - p);
     return false;
   }
-  // A comment, to the line end.
-  if (c == '%' && (p == 0 || text[p - 1] != '\\')) {
-    size_t e = text.find('\n', p);
-    if (e == std::string_view::npos) e = text.find('\r', p);
+  // A comment, to the line end: a "%" after a line break "\\" starts one
+  // too; only an odd run of backslashes makes it a percent sign.
+  if (c == '%' && !after_odd_backslashes(text, p)) {
+    // The first line end, whichever kind: a later one would take the
+    // lines in between into the comment.
+    const size_t e = text.find_first_of("\r\n", p);
     if (e == std::string_view::npos) {
       SetError(kMlIllegalLatex, "CMlLatex::GetCommand");
       return false;
@@ -1786,33 +1884,30 @@ bool CMlLatex::GetSizeParameter(std::string_view text, size_t& pos, std::string*
   }
   // "\kern 3pt" as TeX reads it: blanks may stand before the length.
   size_t q = pos;
-  while (q < text.size() && text[q] == ' ') ++q;
+  skip_spaces(text, q);
   // An assignment's "=" ("\\mathsurround=1pt").
   if (q < text.size() && text[q] == '=') {
     ++q;
-    while (q < text.size() && text[q] == ' ') ++q;
+    skip_spaces(text, q);
   }
   bool braced = q < text.size() && text[q] == '{';
   if (braced) ++q;
-  size_t b = q;
-  if (q < text.size() && text[q] == '-') ++q;
-  while (q < text.size() && (is_digit(text[q]) || text[q] == '.')) ++q;
-  *number = std::string(text.substr(b, q - b));
+  const bool read = read_tex_dimension(text, q, number, unit);
   if (braced) {
-    size_t e = text.find('}', q);
+    // Glue's stretch and shrink may follow ("{3pt plus 1fil}"). Anything
+    // else that does not read ("{0.5\textwidth}") makes the unit the rest
+    // of the group, which is no unit: the reader names it.
+    size_t r = q;
+    if (read) {
+      skip_glue_parts(text, r);
+      skip_spaces(text, r);
+    }
+    size_t e = text.find('}', r);
     if (e == std::string_view::npos) e = text.size();
-    *unit = std::string(text.substr(q, e - q));
+    if (!number->empty() && (!read || r != e)) *unit += std::string(text.substr(q, e - q));
     q = e < text.size() ? e + 1 : e;
-  } else {
-    unit->clear();
-    for (const char* u : {"em", "ex", "pt", "in", "mm", "cm", "pc", "mu"})
-      if (text.compare(q, 2, u) == 0) {
-        *unit = u;
-        q += 2;
-        break;
-      }
   }
-  if (number->empty() || *number == "-") {
+  if (number->empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::GetSizeParameter");
     return false;
   }

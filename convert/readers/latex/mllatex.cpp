@@ -69,6 +69,16 @@ bool escaped(const std::string& text, size_t i) {
   return n % 2 == 1;
 }
 
+bool is_ascii_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Whether a text ends in a command word: a backslash that is not itself
+// escaped, then letters.
+bool ends_in_command_word(const std::string& text) {
+  size_t i = text.size();
+  while (i > 0 && is_ascii_letter(text[i - 1])) --i;
+  return i < text.size() && i > 0 && text[i - 1] == '\\' && !escaped(text, i - 1);
+}
+
 // A dollar sign written "\$" is a character, not a delimiter.
 size_t find_delimiter(const std::string& text, std::string_view word, size_t from) {
   for (;;) {
@@ -355,9 +365,14 @@ void read_written_integrals(std::string& segment) {
   }
 }
 
-// The segment with its comments and line ends taken out. A comment goes with
-// the line end after it; any other line end becomes a blank, as TeX reads it
-// (so that a command at the end of a line does not run into the next one).
+// The segment with its comments and line ends taken out, as TeX reads its
+// lines. A "%" starts a comment unless an odd run of backslashes stands
+// right before it ("\\%" is a line break and a comment, "\%" a percent
+// sign); the comment ends at its line end, which goes with it, and so do the
+// blanks that start the next line. Any other line end becomes a blank (so
+// that a command at the end of a line does not run into the next one), and
+// so does a comment that ends a command word whose letters the next line
+// would carry on ("\alpha%" before "b" is "\alpha b", not "\alphab").
 void strip_comments(const std::string& text, size_t begin, size_t end, std::string* segment) {
   std::string& out = *segment;
   // Most segments are one line without a comment: copied at once.
@@ -371,30 +386,40 @@ void strip_comments(const std::string& text, size_t begin, size_t end, std::stri
   out.clear();
   out.reserve(end - begin);
   size_t run = begin;  // where the text copied as it stands starts
+  size_t slashes = 0;  // the backslashes right before the character looked at
   for (size_t i = begin; i < end; ++i) {
     const char c = text[i];
-    if (c == '%' && (i == begin || text[i - 1] != '\\')) {
+    if (c == '%' && slashes % 2 == 0) {
       out.append(text, run, i - run);
       while (i < end && text[i] != '\r' && text[i] != '\n') ++i;
-      run = i + 1;
-    } else if (c == '\r' || c == '\n') {
+      // A CR LF pair is one line end.
+      if (i + 1 < end && text[i] == '\r' && text[i + 1] == '\n') ++i;
+      size_t next = i + 1;
+      while (next < end && (text[next] == ' ' || text[next] == '\t')) ++next;
+      if (next < end && ends_in_command_word(out) && is_ascii_letter(text[next])) out += ' ';
+      run = next;
+      i = next - 1;
+      slashes = 0;
+      continue;
+    }
+    if (c == '\r' || c == '\n') {
       out.append(text, run, i - run);
       out += ' ';
       run = i + 1;
     }
+    slashes = c == '\\' ? slashes + 1 : 0;
   }
   if (run < end) out.append(text, run, end - run);
 }
 
-// The value after `key` up to the line end (CR LF, else CR, else LF); ""
-// when the key is missing or no line end follows it.
+// The value after `key` up to its line end, the first CR or LF after it (a
+// comment never runs on over a line end of another kind); "" when the key
+// is missing or no line end follows it.
 std::string comment_value(const std::string& segment, const char* key) {
   size_t k = segment.find(key);
   if (k == std::string::npos) return "";
   size_t v = k + std::strlen(key);
-  size_t e = segment.find("\r\n", v);
-  if (e == std::string::npos) e = segment.find('\r', v);
-  if (e == std::string::npos) e = segment.find('\n', v);
+  size_t e = segment.find_first_of("\r\n", v);
   return e == std::string::npos ? "" : segment.substr(v, e - v);
 }
 

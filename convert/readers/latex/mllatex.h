@@ -518,6 +518,9 @@ class CMlLatex {
   bool ReadRaise(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // "\\mspace{3mu}": a nudge of the next element, as "\\mkern" gives.
   void ReadMuSpace(const LatexToken& token, int* pending_nudge);
+  // Whether a length's unit reads; the warning that names the length
+  // (`written`: the command and its length as written) when it does not.
+  static bool LengthReads(const std::string& unit, const std::string& written);
   // Content struck through ("\\cancel" and its twins).
   bool ReadCancel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   // "\\colorbox" and "\\fcolorbox": the content (framed for the latter);
@@ -678,6 +681,8 @@ class CMlLatex {
 // The nudge (50 a point, 220 an em) of one unit of a TeX length; 1 for a
 // text that is no unit.
 double GetLatexUnitFactor(const std::string& unit);
+// Whether a text is the name of a TeX unit in small letters ("pt", "sp", "mu" ...).
+bool IsLatexUnit(const std::string& unit);
 
 // A nudge kept within the bound of a spacing a file may give (10,000 points
 // either way, 50 to the point): a larger one is read as that bound.

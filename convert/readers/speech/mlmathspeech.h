@@ -119,6 +119,8 @@ class CMlMathSpeech {
   static constexpr int kPartFailed = -2;
   // A table's cell only: an end word of a part around the table ended it.
   static constexpr int kPartLeft = -3;
+  // A table's cell only: a row or column word of the table ended it.
+  static constexpr int kPartTableWord = -4;
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
                std::initializer_list<std::string_view> stops);
   int ReadPart(const std::string& text, size_t* pos, const CMlAttribute& attribute, CMlTemplate* box,
@@ -163,10 +165,13 @@ class CMlMathSpeech {
   bool ReadTable(const std::string& text, size_t* pos, const SpeechToken& token, const CMlAttribute& attribute,
                  CMlTemplate* parent);
   // A row or column word in a table's cell that is not the cell's own end
-  // word: 1 when it ends a part around the table (the cell ends there), -1
-  // when it is refused (past the table's size, or out of its order; the
-  // refusal recorded), 0 when none stands at `pos`.
-  int CheckTableWord(const std::string& text, size_t pos, std::string_view end_word);
+  // word: 1 when it ends a part around the table (the cell ends there), 2
+  // when it names a row or column of the table (the cell ends there, and
+  // the table reads the word), -1 when it is refused (past the table's
+  // size; the refusal recorded), 0 when none stands at `pos`.
+  int CheckTableWord(const std::string& text, size_t pos);
+  // Whether an end word of a part being read (other than ",") stands at `pos`.
+  bool EndsPartAround(const std::string& text, size_t pos) const;
   // The first place of `word` at or after `from` in the line being read;
   // npos when none. Searches of one word go forward through the line, so
   // each search picks up where the last one of that word ended.
@@ -194,6 +199,9 @@ class CMlMathSpeech {
     size_t part;
   };
   const TableCell* cell_ = nullptr;
+  // Refuses the table of `c`: "The table has R rows and C columns, and "
+  // `what` " (at byte N)".
+  void RefuseTable(const TableCell& c, const std::string& what, size_t pos);
   size_t line_start_ = 0;  // where the line being read begins in the text
   // Whether the closing delimiter of a fence is spoken at `pos`: its words
   // with the fence's end ("," or "close") or the line's end after them.

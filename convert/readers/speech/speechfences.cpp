@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "convert/model/mlaccent.h"
 #include "convert/model/mlerror.h"
@@ -112,6 +114,24 @@ bool TableWordAt(const std::string& text, size_t pos, TableWord* word) {
   word->number = n;
   word->length = p - pos;
   return true;
+}
+
+// Where the text after a count stops being blanks: `to` when only blanks
+// follow the count's digits.
+size_t after_count(const std::string& text, size_t from, size_t to) {
+  size_t p = from;
+  while (p < to && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  if (p < to && text[p] == '+') ++p;
+  while (p < to && text[p] >= '0' && text[p] <= '9') ++p;
+  while (p < to && (text[p] == ' ' || (text[p] >= '\t' && text[p] <= '\r'))) ++p;
+  return p;
+}
+
+// What a row or column word outside the table's size names.
+std::string outside(const TableWord& word, long row) {
+  const std::string named = (word.row ? "row " : "column ") + std::to_string(word.number);
+  if (word.number < 1) return "its text names " + named;
+  return "its text goes on to " + named + (word.row ? "" : " of row " + std::to_string(row));
 }
 
 }  // namespace
@@ -287,21 +307,37 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
   if (by == std::string::npos) return fail();
   long rows = count_between(text, *pos, by);
   if (rows <= 0) return fail();
+  const size_t rows_at = *pos;
   *pos = by + 2;
   size_t row_word = FindWord(text, "row", *pos);
   if (row_word == std::string::npos) return fail();
   long columns = count_between(text, *pos, row_word);
   if (columns <= 0) return fail();
   if (!MlCheckMatrixSize(rows, columns, kMlNotMathSpeech, "CMlMathSpeech::ReadTable")) return false;
+  // Words beside the counts would be lost: the size is the two numbers.
+  for (const auto& [from, to] : {std::pair{rows_at, by}, std::pair{*pos, row_word}}) {
+    const size_t extra = after_count(text, from, to);
+    if (extra < to) {
+      size_t last = to;
+      while (last > extra && text[last - 1] == ' ') --last;
+      SetRefusalWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadTable",
+                           "The table's size is two numbers, and \"" + text.substr(extra, last - extra) +
+                               "\" stands in it (at byte " + std::to_string(line_start_ + extra) + ")");
+      return false;
+    }
+  }
   *pos = row_word;
   auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), 0, 1);
   parent->AddChild(m);
   m->SetAttribute(a);
-  // What stands between the counts and "row 1", and between a row word and
-  // "column 1", is passed over.
-  size_t first_row = FindWord(text, "row 1", *pos);
-  if (first_row == std::string::npos) return fail();
-  *pos = first_row + std::strlen("row 1");
+  // Each cell goes where its row and column words put it, in any order; a
+  // cell without a column word is the one after the cell before (after
+  // "," or a row word: the row's first). A cell named twice is refused.
+  std::vector<char> named(static_cast<size_t>(rows * columns), 0);
+  long row = 0, column = 0, filled = 0;
+  // The word the writer speaks after the last cell read: where the table's
+  // own words are read before those of a part around the table.
+  std::string next_word = "row 1";
   // The cell being read, for the row and column words in it (CheckTableWord).
   TableCell cell{rows, columns, 0, 0};
   const TableCell* const around = cell_;
@@ -310,37 +346,85 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     const TableCell* around;
     ~Restore() { cell = around; }
   } restore{cell_, around};
-  for (long j = 1; j <= rows; ++j) {
-    size_t first_column = FindWord(text, "column 1", *pos);
-    if (first_column == std::string::npos) return fail();
-    *pos = first_column + std::strlen("column 1");
+  for (;;) {
     SpeechSkipBlanks(text, *pos);
-    for (long k = 1; k <= columns; ++k) {
-      // A cell that "," ended before may be followed by the next one's word.
-      TableWord word;
-      if (k > 1 && TableWordAt(text, *pos, &word) && !word.row && word.number == k) {
-        *pos += word.length;
-        SpeechSkipBlanks(text, *pos);
+    if (*pos >= text.size()) return true;
+    if (SpeechStopWordAt(text, *pos, "end table")) {
+      *pos += std::strlen("end table");
+      return true;
+    }
+    TableWord word;
+    const bool table_word = TableWordAt(text, *pos, &word);
+    // The end word of a part around the table ends the table, unless it is
+    // the word that comes next in the table itself.
+    if (row > 0 && !(table_word && SpeechStopWordAt(text, *pos, next_word)) && EndsPartAround(text, *pos)) return true;
+    if (table_word) {
+      if (row == 0 && !word.row) return fail();
+      if (word.number < 1 || word.number > (word.row ? rows : columns)) {
+        RefuseTable(cell, outside(word, row), *pos);
+        return false;
       }
-      std::string stop = k < columns ? "column " + std::to_string(k + 1)
-                                     : (j < rows ? "row " + std::to_string(j + 1) : std::string("end table"));
-      cell.row = j;
-      cell.part = open_parts_.size() + 1;
-      cell_ = &cell;
-      int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(j - 1), static_cast<int>(k - 1)), {stop, ","});
-      cell_ = around;
-      if (part == kPartFailed) return false;
-      // The end word of a part around the table: the table ends with it.
-      if (part == kPartLeft) return true;
-      if (part == 0) *pos += stop.size();
-      if (part == 1) *pos += 1;
-      SpeechSkipBlanks(text, *pos);
+      *pos += word.length;
+      if (word.row) {
+        row = word.number;
+        column = 1;
+        continue;
+      }
+      column = word.number;
+    } else if (row == 0) {
+      return fail();
+    } else if (filled == rows * columns) {
+      // Every cell is read: what follows is after the table.
+      return true;
+    } else if (column > columns) {
+      // A "," after the table's last cell ends it; after a row's last
+      // cell, the next row begins.
+      if (row == rows) return true;
+      ++row;
+      column = 1;
+    }
+    char& taken = named[static_cast<size_t>((row - 1) * columns + (column - 1))];
+    if (taken) {
+      RefuseTable(cell, "column " + std::to_string(column) + " of row " + std::to_string(row) + " is given twice",
+                  table_word ? *pos - word.length : *pos);
+      return false;
+    }
+    taken = 1;
+    ++filled;
+    next_word = column < columns ? "column " + std::to_string(column + 1)
+                                 : (row < rows ? "row " + std::to_string(row + 1) : std::string("end table"));
+    const std::string_view stops[] = {next_word, ",", "end table"};
+    cell.row = row;
+    cell.part = open_parts_.size() + 1;
+    cell_ = &cell;
+    const int part = ReadPart(text, pos, a, m->GetCell(static_cast<int>(row - 1), static_cast<int>(column - 1)), stops,
+                              next_word == "end table" ? 2 : 3);
+    cell_ = around;
+    if (part == kPartFailed) return false;
+    // The end word of a part around the table: the table ends with it.
+    if (part == kPartLeft || part == kPartEnded) return true;
+    if (part == 1) {
+      *pos += 1;
+      ++column;
     }
   }
-  return true;
 }
 
-int CMlMathSpeech::CheckTableWord(const std::string& text, size_t pos, std::string_view end_word) {
+void CMlMathSpeech::RefuseTable(const TableCell& c, const std::string& what, size_t pos) {
+  auto counted = [](long n, const char* unit) { return std::to_string(n) + " " + unit + (n == 1 ? "" : "s"); };
+  SetRefusalWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadTable",
+                       "The table has " + counted(c.rows, "row") + " and " + counted(c.columns, "column") + ", and " +
+                           what + " (at byte " + std::to_string(line_start_ + pos) + ")");
+}
+
+bool CMlMathSpeech::EndsPartAround(const std::string& text, size_t pos) const {
+  for (const Stops& p : open_parts_)
+    for (size_t i = 0; i < p.count; ++i)
+      if (p.words[i].size() > 1 && SpeechStopWordAt(text, pos, p.words[i])) return true;
+  return false;
+}
+
+int CMlMathSpeech::CheckTableWord(const std::string& text, size_t pos) {
   TableWord word;
   if (!TableWordAt(text, pos, &word)) return 0;
   // The cell's part is the last one open; the words of those around it.
@@ -348,14 +432,7 @@ int CMlMathSpeech::CheckTableWord(const std::string& text, size_t pos, std::stri
     for (size_t i = 0; i < open_parts_[p].count; ++i)
       if (open_parts_[p].words[i].size() > 1 && SpeechStopWordAt(text, pos, open_parts_[p].words[i])) return 1;
   const TableCell& c = *cell_;
-  auto counted = [](long n, const char* what) { return std::to_string(n) + " " + what + (n == 1 ? "" : "s"); };
-  const std::string size = "The table has " + counted(c.rows, "row") + " and " + counted(c.columns, "column");
-  const std::string named = (word.row ? "row " : "column ") + std::to_string(word.number);
-  const bool past = word.number > (word.row ? c.rows : c.columns);
-  const std::string expected = end_word == "end table" ? std::string("the end of the table") : std::string(end_word);
-  std::string why = past ? size + ", and its text goes on to " + named + (word.row ? "" : " of row " + std::to_string(c.row))
-                         : size + ", and " + named + " stands where " + expected + " comes next";
-  SetRefusalWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadTable",
-                       why + " (at byte " + std::to_string(line_start_ + pos) + ")");
+  if (word.number >= 1 && word.number <= (word.row ? c.rows : c.columns)) return 2;
+  RefuseTable(c, outside(word, c.row), pos);
   return -1;
 }

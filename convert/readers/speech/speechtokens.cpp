@@ -294,8 +294,9 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
     for (size_t i = 0; i < count; ++i)
       if (SpeechStopWordAt(text, *pos, stops[i])) return static_cast<int>(i);
     if (cell_ && cell_->part == open_parts_.size()) {
-      const int word = CheckTableWord(text, *pos, stops[0]);
-      if (word > 0) return kPartLeft;
+      const int word = CheckTableWord(text, *pos);
+      if (word == 1) return kPartLeft;
+      if (word == 2) return kPartTableWord;
       if (word < 0) return kPartFailed;
     }
     if (!ReadElement(text, pos, a, box)) return kPartFailed;

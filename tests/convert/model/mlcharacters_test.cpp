@@ -78,6 +78,8 @@ const Differs kDiffers[] = {
     {"allsetminus", kVariantForm},
     {"varnothing", kVariantForm},
     {"DiamondL", kVariantForm},
+    {"varpropto", kVariantForm},
+    {"smallint", kVariantForm},
     {"hbar", "the Planck constant U+210F, as the editor's glyph; U+0127 is the Latin letter h with stroke"},
     {"rightsquigarrow", "U+219D, the wave arrow the editor draws; the squiggle arrow U+21DD is \\leadsto's"},
     {"increment", "the increment sign U+2206; its LaTeX command \\Delta is the nearest LaTeX has"},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <random>
@@ -84,7 +85,7 @@ const TreeCase kTrees[] = {
     {"a\\hspace{2pt}b", "Character \"a\"\nSpace 15\nCharacter \"b\"\n", ""},
     {"\\hspace{0.5pt}", "Space 23\n", ""},
     {"\\hspace{1.25mm}", "Space 22\n", ""},
-    {"\\hspace{\\fill}", "Box\n", "\\hspace"},
+    {"\\hspace{\\fill}", "Box\n", "\\hspace{\\fill}"},
     // Fences.
     {"\\left( x \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"x\"\n", ""},
     {"\\left. x \\right|", "Fence 2 open=-1 close=22\n  Box\n    Character \"x\"\n", ""},
@@ -406,6 +407,59 @@ TEST(LatexReader, ConstructsGiveTheirTrees) {
   }
 }
 
+// Every TeX unit at the ratio TeX gives it to the point, with the signs,
+// blanks, decimal commas and "true" TeX reads: each length moves the next
+// element by as many nudges (50 a point) as its points, to the nudge. A
+// length without a unit moves nothing and is named in a warning.
+TEST(LatexReader, LengthsReadInEveryTeXUnit) {
+  const struct {
+    const char* latex;
+    const char* field;  // "dx=" or "dy="
+    double points;      // what TeX makes of the length
+    const char* warnings;
+  } cases[] = {
+      {"\\kern131072sp x", "dx=", 2, ""},
+      {"\\kern 10bp x", "dx=", 10 * 72.27 / 72, ""},
+      {"\\kern1157dd x", "dx=", 1238, ""},
+      {"\\kern1cc x", "dx=", 12 * 1238.0 / 1157, ""},
+      {"\\kern 642nd x", "dx=", 685, ""},
+      {"\\kern1nc x", "dx=", 12 * 685.0 / 642, ""},
+      {"\\kern 4px x", "dx=", 4 * 72.27 / 72, ""},
+      {"\\kern3truept x", "dx=", 3, ""},
+      {"\\kern 3 true PT x", "dx=", 3, ""},
+      {"\\kern - 3pt x", "dx=", -3, ""},
+      {"\\kern--3pt x", "dx=", 3, ""},
+      {"\\kern1,5pt x", "dx=", 1.5, ""},
+      {"\\kern.5in x", "dx=", 72.27 / 2, ""},
+      {"\\kern0pt x", "dx=", 0, ""},
+      // Glue's stretch and shrink are passed over, not read as letters.
+      {"\\hskip 3pt plus 1fil minus 2pt x", "dx=", 3, ""},
+      {"\\hspace{ 3 pt }x", "dx=", 3, ""},
+      {"\\hspace{1,5cm}x", "dx=", 1.5 * 72.27 / 2.54, ""},
+      {"\\hspace{3pt plus 1fill}x", "dx=", 3, ""},
+      {"\\raise 131072sp{x}", "dy=", -2, ""},
+      {"\\lower 1dd{x}", "dy=", 1238.0 / 1157, ""},
+      // A math unit is an eighteenth of an em (220 nudges).
+      {"\\mspace{ 9 mu }x", "dx=", 110 / 50.0, ""},
+      {"\\mkern18mu x", "dx=", 220 / 50.0, ""},
+      // No unit, or what is no unit: nothing moves, and the warning says so.
+      {"\\kern3 x", "dx=", 0, "\\kern3"},
+      {"\\hspace{0.5\\textwidth}x", "dx=", 0, "\\hspace{0.5\\textwidth}"},
+      {"\\raise2{x}", "dy=", 0, "\\raise2"},
+      {"\\mspace{3}x", "dx=", 0, "\\mspace{3}"},
+  };
+  for (const auto& c : cases) {
+    const Read r = ReadLatex(c.latex, 832, 0, 1, kMlDumpAttributes);
+    ASSERT_TRUE(r.ok) << c.latex;
+    const size_t x = r.tree.find("Character \"x\"");
+    ASSERT_NE(x, std::string::npos) << c.latex << "\n" << r.tree;
+    const size_t at = r.tree.find(c.field, x);
+    const double nudge = at == std::string::npos || at > r.tree.find('\n', x) ? 0 : std::atof(r.tree.c_str() + at + 3);
+    EXPECT_NEAR(nudge, c.points * 50, 1) << c.latex << "\n" << r.tree;
+    EXPECT_EQ(r.warnings, c.warnings) << c.latex;
+  }
+}
+
 namespace {
 
 struct AttributeCase {
@@ -678,6 +732,39 @@ TEST(LatexReader, SegmentsAndTheirKinds) {
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(CountLatexMath("x\\mbox{\\tiny ${+}$}+\\text{$y$}", &o, &count, false));
   EXPECT_EQ(count, 1);
+}
+
+// A "%" starts a comment unless an odd run of backslashes stands before it,
+// and the comment ends at its line end: each text reads as the same text
+// with its comments taken out by hand, and without a warning.
+TEST(LatexReader, CommentsEndAtTheirLineEnd) {
+  const struct {
+    const char* with_comment;
+    const char* without;
+  } cases[] = {
+      // After a line break "\\" the "%" starts a comment, which leaves the
+      // next line alone.
+      {"x\\\\% note\n1+y", "x\\\\1+y"},
+      {"\\begin{aligned}a&=1\\\\% first row\nb&=2\n\\end{aligned}", "\\begin{aligned}a&=1\\\\b&=2\\end{aligned}"},
+      {"\\[a\\\\%\n\\\\% two\nb\\]", "\\[a\\\\\\\\b\\]"},
+      // "\%" is a percent sign, after a line break too.
+      {"x\\\\\\%y", "x\\\\ \\%y"},
+      {"x\\%y%z\n+1", "x\\%y+1"},
+      // A comment ends at the first line end of any kind.
+      {"a%c\rb\nc", "a b c"},
+      {"a%c\r\n   +b", "a+b"},
+      // A command word ends where its comment starts; text goes on at once.
+      {"\\alpha%\nb", "\\alpha b"},
+      {"\\text{a%\n  b}", "\\text{ab}"},
+  };
+  for (const auto& c : cases) {
+    const Read r = ReadLatex(c.with_comment);
+    const Read expected = ReadLatex(c.without);
+    ASSERT_TRUE(expected.ok) << c.without;
+    EXPECT_TRUE(r.ok) << c.with_comment;
+    EXPECT_EQ(r.tree, expected.tree) << c.with_comment;
+    EXPECT_EQ(r.warnings, expected.warnings) << c.with_comment;
+  }
 }
 
 // A commutative diagram in a cell of a matrix: its line ends are its own
@@ -1154,6 +1241,11 @@ TEST(LatexReader, DocumentCommentsAndCounts) {
   EXPECT_EQ(translator, "Quillvane LaTeX");
   EXPECT_EQ(own, "QVF.abc");
   EXPECT_EQ(tex, "$x^2$");
+  // A value ends at its own line end, of whatever kind a later line has.
+  ASSERT_TRUE(ReadLatexDocumentComments("$x\n%Quillvane QVF.abc\n%TeX t\r\n$", &o, &translator, &own, &tex,
+                                        &plain_tex, &handed));
+  EXPECT_EQ(own, "QVF.abc");
+  EXPECT_EQ(tex, "t");
   // A key whose value ends the segment without a line end gives nothing.
   ASSERT_TRUE(ReadLatexDocumentComments("$x %Quillvane QVF.abc$", &o, &translator, &own, &tex, &plain_tex, &handed));
   EXPECT_EQ(own, "");

@@ -221,7 +221,7 @@ TEST(MathMLRoundTrip, SignsThatShareALargeOperatorsCharacterStaySigns) {
       // A struck-through integral or sum sign with scripts is a decorated
       // sign, not the integral or sum taking what follows as its operand.
       {"\\C(p)\\A(4,1){\\S(423)}\\T(15){\\B{\\C(7)}\\B{}}\\C(a)",
-       "<msubsup><menclose notation=\"horizontalstrike\"><mo>&#x222b;</mo>", "\\T(15){\\B{\\C(7)}\\B{}}\\C(a)"},
+       "<msubsup><menclose notation=\"horizontalstrike\"><mo>&#x222b;&#xfe00;</mo>", "\\T(15){\\B{\\C(7)}\\B{}}\\C(a)"},
       {"\\A(4,1){\\S(450)}\\T(16){\\B{\\C(k)}}\\C(x)", "<msub><menclose notation=\"horizontalstrike\"><mo>&#x2211;</mo>",
        "\\T(16){\\B{\\C(k)}}\\C(x)"},
       // Scripts in front of an accented run stand on the accented character

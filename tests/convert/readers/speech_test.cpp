@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
@@ -222,6 +223,41 @@ TEST(SpeechReader, ConstructsGiveTheirTrees) {
   }
 }
 
+// Cells in whatever order their words name them: each goes where its row
+// and column words put it, none is lost.
+TEST(SpeechReader, TableCellsGoWhereTheirWordsPutThem) {
+  // The tree of a table of one-letter cells, row by row ("" an empty cell).
+  auto table = [](int rows, int columns, std::string_view cells) {
+    std::string tree = "Matrix " + std::to_string(rows) + "x" + std::to_string(columns) + " valign=0 align=1\n";
+    for (int i = 0; i < rows * columns; ++i) {
+      tree += "  Cell " + std::to_string(i / columns) + "," + std::to_string(i % columns) + " align=1 valign=0\n";
+      if (cells[i] != '.') tree += std::string("    Character \"") + cells[i] + "\"\n";
+    }
+    return tree;
+  };
+  const struct {
+    const char* text;
+    std::string tree;
+  } cases[] = {
+      {"table 1 by 3 row 1 column 3 z column 1 x column 2 y", table(1, 3, "xyz")},
+      {"table 3 by 1 row 3 column 1 c row 1 column 1 a row 2 column 1 b", table(3, 1, "abc")},
+      {"table 2 by 2 row 2 column 2 d column 1 c row 1 column 2 b column 1 a end table", table(2, 2, "abcd")},
+      // A row word without a column word starts at the row's first cell;
+      // "," goes on to the next.
+      {"table 2 by 2 row 2 c, d row 1 a, b", table(2, 2, "abcd")},
+      {"table 1 by 3 row 1 column 2 y, z column 1 x", table(1, 3, "xyz")},
+      // Cells no word names stay empty.
+      {"table 2 by 2 row 2 column 1 c row 1 column 2 b end table", table(2, 2, ".bc.")},
+      // With every cell read, "," ends the table.
+      {"table 1 by 2 row 1 column 2 b, column 1 a, c", table(1, 2, "ab") + "Character \"c\"\n"},
+  };
+  for (const auto& c : cases) {
+    ReaderRead r = ReadSpeech(c.text);
+    EXPECT_TRUE(r.ok) << c.text << ": " << r.message;
+    EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
 TEST(SpeechReader, StyleWordsAndTheStyleTable) {
   const TreeCase cases[] = {
       // What equals the style of its class is not explicit.
@@ -292,18 +328,30 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
     EXPECT_EQ(r.place, c.place) << c.text;
     EXPECT_EQ(r.message, c.message) << c.text;
   }
-  // A row or column past the table's size, or out of its order, is refused
-  // with the counts: its words were read as letters into the last cell
-  // ("drow3column1t").
+  // A row or column past the table's size, or a cell named twice, is
+  // refused with the counts: its words were read as letters into the last
+  // cell ("drow3column1t"), or one of the two cells was lost.
   const Case refused[] = {
       {"table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t",
        "CMlMathSpeech::ReadTable", "The table has 2 rows and 2 columns, and its text goes on to row 3 (at byte 69)"},
       {"table 2 by 2 row 1 column 1 a column 3 b row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable",
        "The table has 2 rows and 2 columns, and its text goes on to column 3 of row 1 (at byte 30)"},
       {"table 2 by 2 row 1 column 1 a column 2 b column 1 x row 2 column 1 c column 2 d", "CMlMathSpeech::ReadTable",
-       "The table has 2 rows and 2 columns, and column 1 stands where row 2 comes next (at byte 41)"},
+       "The table has 2 rows and 2 columns, and column 1 of row 1 is given twice (at byte 41)"},
       {"table 1 by 1 row 1 column 1 a column 1 b", "CMlMathSpeech::ReadTable",
-       "The table has 1 row and 1 column, and column 1 stands where the end of the table comes next (at byte 30)"},
+       "The table has 1 row and 1 column, and column 1 of row 1 is given twice (at byte 30)"},
+      // A cell that "," or a row word leads to is named as well.
+      {"table 1 by 3 row 1 column 2 y column 1 x, q", "CMlMathSpeech::ReadTable",
+       "The table has 1 row and 3 columns, and column 2 of row 1 is given twice (at byte 42)"},
+      {"table 2 by 1 row 2 c row 1 a row 2 column 1 b", "CMlMathSpeech::ReadTable",
+       "The table has 2 rows and 1 column, and column 1 of row 2 is given twice (at byte 35)"},
+      {"table 2 by 2 row 0 column 1 a", "CMlMathSpeech::ReadTable",
+       "The table has 2 rows and 2 columns, and its text names row 0 (at byte 13)"},
+      // Words beside the counts are not passed over.
+      {"table 2 by 2 foo row 1 column 1 a", "CMlMathSpeech::ReadTable",
+       "The table's size is two numbers, and \"foo\" stands in it (at byte 13)"},
+      {"table 2 rows by 2 row 1 column 1 a", "CMlMathSpeech::ReadTable",
+       "The table's size is two numbers, and \"rows\" stands in it (at byte 8)"},
       {"x newline table 2 by 1 row 1 column 1 a row 2 column 1 b row 3 column 1 c", "CMlMathSpeech::ReadTable",
        "The table has 2 rows and 1 column, and its text goes on to row 3 (at byte 57)"},
   };

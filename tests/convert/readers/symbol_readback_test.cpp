@@ -60,9 +60,7 @@ const ReadsAs kReadsAs[] = {
     {"\\ninrslash", kAsciiMath, "\\notin", kOneSpelling},
     {"\\nbar", kMathML | kAsciiMath, "\\nmid", kOneCharacter},
     {"\\perp", kMathML | kAsciiMath, "\\bot", kOneCharacter},
-    {"\\propto", kMathML | kAsciiMath, "\\varpropto", kOneCharacter},
     {"\\simeqq", kMathML | kLatex | kAsciiMath, "\\cong", kOneCharacter},
-    {"\\smallint", kMathML, "\\int", kOneCharacter},
     {"\\unlhd", kMathML | kAsciiMath, "\\trianglelefteq", kOneCharacter},
     {"\\unrhd", kMathML | kAsciiMath, "\\trianglerighteq", kOneCharacter},
     {"\\vertne", kMathML | kSpeech | kAsciiMath, "\\ne", kOneCharacter},
@@ -96,7 +94,6 @@ const ReadsAs kReadsAs[] = {
     {"\\lefttherefore", kMathML, "\\therefore", kNoCharacter},
     {"\\righttherefore", kMathML, "\\because", kNoCharacter},
     {"\\notin", kLatex | kMathML, "\\ninrslash", kOneSpelling},
-    {"\\varpropto", kLatex, "\\propto", kOneSpelling},
     {"\\triangle", kLatex, "\\bigtriangleup", kOneSpelling},
     {"\\increment", kLatex, "\\Delta", kOneSpelling},
     {"\\nequivleft", kLatex, "\\nequiv", kOneSpelling},
@@ -177,7 +174,6 @@ const ReadsAsConstruct kReadsAsConstruct[] = {
     {"\\bigvee", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(95,1)}", kOperator},
     {"\\bigwedge", kLatex | kPlainTex, "\\T(35,0){\\B{}\\L(96,1)}", kOperator},
     {"\\int", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
-    {"\\smallint", kLatex | kAsciiMath, "\\T(30,0){\\B{}\\I(0,1)}", kOperator},
     {"\\iint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,2)}", kOperator},
     {"\\iiint", kLatex | kPlainTex, "\\T(30,0){\\B{}\\I(0,3)}", kOperator},
     {"\\oint", kLatex | kAsciiMath | kPlainTex, "\\T(30,0){\\B{}\\I(1,1)}", kOperator},
@@ -892,7 +888,9 @@ TEST(SymbolReadBack, CharactersWrittenBeforeReadAsBefore) {
 // and MathJax write \phi as U+03D5 and \varphi as U+03C6, the lozenge and
 // the diamond as U+25CA and U+22C4, the empty set as U+2205; MathJax marks
 // \varnothing, \smallsetminus, \thicksim, \thickapprox, \shortmid,
-// \shortparallel, \smallfrown and \smallsmile variant forms of the sign,
+// \shortparallel, \smallfrown and \smallsmile variant forms of the sign
+// (\varpropto, which amssymb draws apart from \propto, and \smallint, the
+// small integral that keeps its size where \int grows, take that form too),
 // which Unicode spells as the sign and the first variation selector; the
 // W3C's unicode.xml gives \vartriangle U+25B5 beside \bigtriangleup's U+25B3.
 TEST(SymbolReadBack, TexsTwoDrawingsStayTwoCharactersInMathML) {
@@ -906,6 +904,9 @@ TEST(SymbolReadBack, TexsTwoDrawingsStayTwoCharactersInMathML) {
       {"\\diamond", "&#x22c4;"},
       {"\\emptyset", "&#x2205;"},
       {"\\varnothing", "&#x2205;&#xfe00;"},
+      {"\\propto", "&#x221d;"},
+      {"\\varpropto", "&#x221d;&#xfe00;"},
+      {"\\smallint", "&#x222b;&#xfe00;"},
       {"\\setminus", "&#x2216;"},
       {"\\smallsetminus", "&#x2216;&#xfe00;"},
       {"\\sim", "&#x223c;"},
