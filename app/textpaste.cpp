@@ -261,7 +261,10 @@ void run(const std::shared_ptr<Job>& job) {
     if (!job->as_text && job->text.size() != 1 && !job->cancelled)
       job->plan = plan_pasted_text(job->text, job->converters, job->options, &utf8);
     using step = pasted_text_plan::step;
-    if (job->plan.what == step::insert) job->nodes = nodes_in(job->plan.qvf);
+    // A "$$" segment for the dialect's reader holds about what its LaTeX
+    // reading, which stands in where that reader refuses it, holds.
+    if (job->plan.what == step::insert || job->plan.what == step::plain_tex_or_insert)
+      job->nodes = nodes_in(job->plan.qvf);
     // What no reader took is typed in, a node a character.
     if (job->plan.what == step::plain_tex_or_type) job->nodes = static_cast<int64_t>(job->plan.text.size());
   }

@@ -20,6 +20,7 @@
 
 class CQuillvaneView;
 class ceqn_import_mgr;
+struct CMlImportOptions;
 class CQuillvaneDoc;
 
 namespace qv {
@@ -179,7 +180,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // collector before anything else converts) and what the QVF reader left
   // out are added to LastReadWarnings.
   bool LoadConvertedQvf(const std::string& qvf, const std::string& name, const std::string& read_notes = {});
-  bool InstallPlainTex(const std::string& text, const std::string& name, const std::string& read_notes = {});
+  // `text`: a "$$" segment the LaTeX reader handed over, read as
+  // HandedPlainTexToQvf reads it with `options`.
+  bool InstallPlainTex(const std::string& text, const CMlImportOptions& options, const std::string& name,
+                       const std::string& read_notes = {});
   // The equation drawn at the export rate with the export margins; false,
   // with the reason in `why`, when the picture would be too large.
   bool RenderExportBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, std::string* why = nullptr);
@@ -342,10 +346,6 @@ std::string TextBlockName(const std::string& path, int block);
 // or mml:math): a text the MathML reader cannot read is then MathML still,
 // not text for another reader.
 bool HoldsMathElement(std::string_view text);
-
-// The first "$$" and the next one after it become "$", so that a display
-// formula reads as an inline one; a third "$$" stays.
-void SingleDollars(std::string& text);
 
 // Whether a file's text is LaTeX (the converters' test on the whole file).
 bool IsLatexFile(const std::string& path);

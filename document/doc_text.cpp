@@ -199,14 +199,6 @@ bool HoldsMathElement(std::string_view text) {
   return false;
 }
 
-void SingleDollars(std::string& text) {
-  size_t at = text.find("$$");
-  if (at == std::string::npos) return;
-  text.erase(at, 1);
-  at = text.find("$$", at + 1);
-  if (at != std::string::npos) text.erase(at, 1);
-}
-
 std::string TextBlockName(const std::string& path, int block) {
   if (block <= 1) return path;
   // The extension is the file name's: a "." in a folder name is no
@@ -331,11 +323,15 @@ bool CQuillvaneDoc::LoadConvertedQvf(const std::string& qvf, const std::string& 
   return true;
 }
 
-bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const std::string& name, const std::string& read_notes) {
-  // The dialect's reader builds the tree with its size levels; a syntax
-  // error fails the step.
+bool CQuillvaneDoc::InstallPlainTex(const std::string& text, const CMlImportOptions& options, const std::string& name,
+                                    const std::string& read_notes) {
+  // The dialect's reader builds the tree with its size levels; what its
+  // grammar refuses is read as LaTeX display math. What the reader that
+  // read it warned of joins the notes.
+  CMlWarning::GetInstance()->Clear();
   std::string qvf;
-  return PlainTexToQvf(text, &qvf) && LoadConvertedQvf(qvf, name, read_notes);
+  bool plain = false;
+  return HandedPlainTexToQvf(text, &options, &qvf, &plain) && LoadConvertedQvf(qvf, name, read_notes + reader_notes());
 }
 
 namespace {
@@ -369,12 +365,15 @@ int TextImports::mathml(CQuillvaneDoc& doc, const std::string& path, const std::
     return 1;
   }
   if (values.MathMLImpTexAnno == 1 && !tex.empty() && block == 1) {
-    SingleDollars(tex);
+    // The system's own annotation is its plain-TeX dialect between "$$",
+    // which the LaTeX reader hands over; other LaTeX between "$$" it reads
+    // as display math.
     std::string qvf, plain_text;
     bool plain = false;
     if (ConvertLatexToQvf(tex, &qvf, &options, &plain, &plain_text)) {
       const std::string notes = page_notes + reader_notes();
-      if (plain ? doc.InstallPlainTex(plain_text, name, notes) : doc.LoadConvertedQvf(qvf, name, notes)) return 1;
+      if (plain ? doc.InstallPlainTex(plain_text, options, name, notes) : doc.LoadConvertedQvf(qvf, name, notes))
+        return 1;
     }
   }
   if (values.MtefImpMTEF == 1 && block == 1 && HoldsMtefText(text) && load_mtef(doc, path, text, options, page_notes))
@@ -398,16 +397,17 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   if (values.LaTeXImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
   if (values.MtefImpMTEF == 1 && segment == 1 && HoldsMtefText(text) && load_mtef(doc, path, text, options, ""))
     return 1;
-  std::string copy = text;
-  SingleDollars(copy);
   std::string qvf;
   plain = false;
   plain_text.clear();
-  if (ConvertLatexToQvf(copy, &qvf, &options, &plain, &plain_text)) {
+  // A "$$" segment in the system's plain-TeX dialect is handed over; one
+  // in LaTeX is read as display math, as between "\[" and "\]".
+  if (ConvertLatexToQvf(text, &qvf, &options, &plain, &plain_text)) {
     // Handed over to the plain-TeX dialect, the LaTeX reader has read no
     // segment: what it says is what the text holds besides it.
     const std::string notes = reader_notes();
-    if (plain ? doc.InstallPlainTex(plain_text, name, notes) : doc.LoadConvertedQvf(qvf, name, notes)) return 1;
+    if (plain ? doc.InstallPlainTex(plain_text, options, name, notes) : doc.LoadConvertedQvf(qvf, name, notes))
+      return 1;
   }
   report("LaTeX", path);
   return 0;

@@ -1,9 +1,11 @@
 #include "editor/convert_tex.h"
 
+#include "convert/model/mlerror.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/ceq.h"
 #include "core/editorstate.h"
 #include "editor/editor.h"
+#include "editor/paste.h"
 #include "platform/host.h"
 
 namespace {
@@ -73,5 +75,8 @@ bool convert_typed_tex(ceqn_editor* ed, bool caps_lock) {
     qv::host().beep();
     return false;
   }
+  // What the reader could not keep (a word the dialect lacks, read as its
+  // letters; a LaTeX command ignored) is told, as after a paste.
+  tell_paste_notes(CMlWarning::GetInstance()->GetText());
   return true;
 }

@@ -152,11 +152,23 @@ bool tree_is_empty(const ceq* tree) {
   return true;
 }
 
-// The LaTeX conversion with the "$$" hand-over retried as "$": true with
-// the QVF text; false when it fails (`failed_conversion` set when a
-// conversion reported an error, not when the hand-over ran out of "$$").
+// A "$$" segment in the plain-TeX dialect that the LaTeX reader handed
+// back, for the dialect's reader on the editor's thread, with what the
+// LaTeX reader said of the text besides it.
+struct handed_dialect {
+  std::string text;
+  std::string notes;
+};
+
+// The LaTeX conversion with the "$$" hand-over retried as LaTeX display
+// math ("\[" "\]"): true with the QVF text; false when it fails
+// (`failed_conversion` set when a conversion reported an error, not when
+// the hand-over ran out of "$$"). With `dialect`, a hand-over's segment is
+// kept there, and the QVF text is what stands in where the dialect's
+// reader refuses it.
 bool latex_with_retry(const paste_converters& c, std::string text, std::string* qvf, bool* failed_conversion,
-                      bool dollars_as_blanks = false, const key_state* keys = nullptr) {
+                      bool dollars_as_blanks = false, const key_state* keys = nullptr,
+                      handed_dialect* dialect = nullptr) {
   *failed_conversion = false;
   if (!c.latex) return false;
   bool handed = false;
@@ -165,12 +177,13 @@ bool latex_with_retry(const paste_converters& c, std::string text, std::string* 
     *failed_conversion = true;
     return false;
   }
-  // Each round makes one pair of "$$" (or, for typed TeX, one pair of "$")
-  // simpler. The conversion hands its segment back between "$$", which can
-  // undo the step ("$$" comes back as "$$$$" and is made "$$" again): a
-  // round that would convert the text it converted last ends the hand-over,
-  // and so do more rounds than a text needs, so that a paste costs time in
-  // proportion to its text.
+  if (handed && dialect) *dialect = {handed_text, CMlWarning::GetInstance()->GetText()};
+  // Each round makes one pair of "$$" display math's "\[" "\]" (or, for
+  // typed TeX, one pair of "$" blanks). The conversion hands its segment
+  // back between "$$", which can undo the step (typed "$$" comes back as
+  // "$$$$" and is made "$$" again): a round that would convert the text it
+  // converted last ends the hand-over, and so do more rounds than a text
+  // needs, so that a paste costs time in proportion to its text.
   constexpr int kMostRounds = 16;
   for (int rounds = 0; handed; ++rounds) {
     if (keys && (keys->caps)) return false;
@@ -229,6 +242,8 @@ void add_lines(std::string& to, const std::string& lines) {
 }  // namespace
 
 void set_paste_notice(paste_notice tell) { notice_teller() = std::move(tell); }
+
+void tell_paste_notes(const std::string& text) { tell_notes(text); }
 
 void caction_paste::report(const char* source) {
   const CMlError* error = CMlError::GetInstance();
@@ -364,7 +379,8 @@ bool caction_paste::convert_typed_tex() {
   if (latex_with_retry(c, text, &qvf, &failed, true, &e.keys))
     return insert(qvf, false, CMlWarning::GetInstance()->GetText());
   if (failed) report("TeX");
-  if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false);
+  CMlWarning::GetInstance()->Clear();
+  if (c.plain_tex && c.plain_tex(e, text, &qvf)) return insert(qvf, false, CMlWarning::GetInstance()->GetText());
   qv::host().beep();
   return false;
 }
@@ -433,6 +449,16 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     plan.warnings = CMlWarning::GetInstance()->GetText();
     return insert(false);
   };
+  // A segment for the dialect's reader, which reads on the editor's
+  // thread, with the converter's text of it for a segment it refuses.
+  auto dialect_or_converted = [&](handed_dialect dialect) {
+    plan.what = step::plain_tex_or_insert;
+    plan.qvf = std::move(qvf);
+    plan.warnings = CMlWarning::GetInstance()->GetText();
+    plan.text = std::move(dialect.text);
+    plan.handed_notes = std::move(dialect.notes);
+    return std::move(plan);
+  };
   // A block that holds more than a read takes ends the paste as its read
   // would; one that does not unpack is no block.
   auto block = [&](qvf_blob_read r, bool native) {
@@ -497,7 +523,9 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
       const size_t close = gt == std::string::npos ? gt : text.find("</annotation", gt);
       if (close != std::string::npos) {
         bool failed = false;
-        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed)) return converted();
+        handed_dialect dialect;
+        if (latex_with_retry(c, text.substr(gt + 1, close - gt - 1), &qvf, &failed, false, nullptr, &dialect))
+          return dialect.text.empty() ? converted() : dialect_or_converted(std::move(dialect));
       }
     }
     // The page as it came where it came as UTF-8: its characters the code
@@ -553,7 +581,9 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
     if (refused(second_name, false)) return plan;
   }
   bool failed = false;
-  if (latex_with_retry(c, for_latex(), &qvf, &failed)) return converted();
+  handed_dialect dialect;
+  if (latex_with_retry(c, for_latex(), &qvf, &failed, false, nullptr, &dialect))
+    return dialect.text.empty() ? converted() : dialect_or_converted(std::move(dialect));
   if (failed) report("LaTeX");
   if (failed && refused("LaTeX", true)) return plan;
   // What no reader took is read as plain TeX, then typed, by the editor.
@@ -570,12 +600,24 @@ bool caction_paste::apply_plan(pasted_text_plan plan) {
     case step::refused: return false;
     case step::insert: return insert(plan.qvf, plan.native, plan.warnings);
     case step::type: return type_text(plan.text);
-    case step::plain_tex_or_type: break;
+    case step::plain_tex_or_type:
+    case step::plain_tex_or_insert: break;
   }
   ceqn_editor& e = *editor;
   const paste_converters& c = paste_converter_table();
   std::string qvf;
-  if (c.plain_tex && c.plain_tex(e, plan.text, &qvf)) return insert(qvf, false);
+  // What the dialect's reader warns of (a word it lacks, read as letters)
+  // is told as a converter's warnings are.
+  CMlWarning::GetInstance()->Clear();
+  if (c.plain_tex && c.plain_tex(e, plan.text, &qvf)) {
+    std::string notes = plan.handed_notes;
+    add_lines(notes, CMlWarning::GetInstance()->GetText());
+    return insert(qvf, false, notes);
+  }
+  if (plan.what == step::plain_tex_or_insert) {
+    add_lines(plan.handed_notes, plan.warnings);
+    return insert(plan.qvf, false, plan.handed_notes);
+  }
   // Each typed character is a node of the equation: a text longer than an
   // equation may hold is refused, not typed into a tree the reader of the
   // saved file would refuse.

@@ -29,7 +29,8 @@ struct paste_converters {
   // MTEF's text form: whether a text holds it, and its reader.
   std::function<bool(const std::string& text)> is_mtef;
   std::function<bool(const std::string& text, std::string* qvf)> mtef;
-  // LaTeX; a "$$" segment is handed back (*handed_over with its text).
+  // LaTeX; a "$$" segment in the plain-TeX dialect is handed back
+  // (*handed_over with its text).
   std::function<bool(const std::string& text, std::string* qvf, bool* handed_over, std::string* handed)> latex;
   std::function<bool(const std::string& text, std::string* qvf)> mathml;  // UTF-8 text
   std::function<bool(const std::string& text, std::string* qvf)> asciimath;
@@ -65,6 +66,10 @@ struct pasted_text_plan {
     insert,             // insert `qvf`
     type,               // type `text` in (an address, a lone script mark)
     plain_tex_or_type,  // no converter took `text`: plain TeX, or typed
+    // `text` is a "$$" segment in the plain-TeX dialect that the LaTeX
+    // reader handed back: the dialect's reader reads it, and `qvf` (the
+    // segment read as LaTeX display math) is inserted where it refuses it.
+    plain_tex_or_insert,
   };
   step what = step::nothing;
   std::string qvf;
@@ -75,6 +80,9 @@ struct pasted_text_plan {
   // (taken on the thread that read it, before anything else converted);
   // told once the paste is in place. Empty for the program's own data.
   std::string warnings;
+  // plain_tex_or_insert: what the LaTeX reader said of the text besides the
+  // segment it handed back, told with what the dialect's reader says.
+  std::string handed_notes;
 };
 // `utf8`: the text as it came, where it came as UTF-8 (the clipboard's), of
 // which `text` is the code page's form: the LaTeX reader is given the
@@ -102,6 +110,10 @@ void set_clipboard_text_paste(clipboard_text_paste start);
 // list); without one it is told at once through the host.
 using paste_notice = std::function<void(const std::string& text)>;
 void set_paste_notice(paste_notice tell);
+// Tells `text` (lines; nothing when empty) as a paste's notes are told: what
+// another conversion into the equation, such as Convert TeX, read but could
+// not keep.
+void tell_paste_notes(const std::string& text);
 
 class caction_paste : public caction_fragment {
  public:

@@ -50,4 +50,16 @@ inline std::vector<std::string> qvf_names(const std::filesystem::path& folder) {
   return names;
 }
 
+// The lines of a fixture of one case a line, without its blank lines and
+// the notes that start with "%".
+inline std::vector<std::string> case_lines(const std::filesystem::path& path) {
+  std::istringstream in(read_all(path));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] != '%') lines.push_back(std::move(line));
+  }
+  return lines;
+}
+
 }  // namespace qvtest

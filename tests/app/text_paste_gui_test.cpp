@@ -193,15 +193,21 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
     const char* unit;
     int count;
     bool refused;
+    const char* around = "";  // before and after the units
   };
-  for (const Case& c : {Case{"a", 60000, true}, Case{"\\frac{a}{b}+", 12000, true}, Case{"\\frac{a}{b}+", 300, false}}) {
-    SCOPED_TRACE(std::string(c.unit) + " x" + std::to_string(c.count));
+  // Between "$$" the fractions are the plain-TeX dialect's, which its
+  // reader reads on the window's thread: counted all the same.
+  for (const Case& c : {Case{"a", 60000, true}, Case{"\\frac{a}{b}+", 12000, true}, Case{"\\frac{a}{b}+", 300, false},
+                        Case{"\\frac{a}{b}+", 12000, true, "$$"}}) {
+    SCOPED_TRACE(std::string(c.around) + c.unit + " x" + std::to_string(c.count));
     sim.Char('a', wxMOD_CONTROL);
     sim.Char(WXK_DELETE);
     const std::string path = dir() + "/many.tex";
     {
       std::ofstream out(path, std::ios::binary);
+      out << c.around;
       for (int i = 0; i < c.count; ++i) out << c.unit << (i % 64 == 63 ? "\n" : "");
+      out << c.around;
     }
     end_clipboard_servers();
     ASSERT_TRUE(serve_file(path));
@@ -372,6 +378,18 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
 // Signs a user types without a backslash ("a≤b−c"), pasted: the text is not
 // LaTeX, and the AsciiMath reader is given it as it came, in UTF-8, not as
 // the code page's "a?b?c".
+// The program's own plain-TeX text (Copy's Plain TeX form) pasted back from
+// another program: the converters' thread hands it to the dialect's reader
+// on the window's thread, and its lines stay the lines of a pile, where
+// LaTeX made them a matrix and ignored their fills with a message.
+TEST_F(TextPaste, TheProgramsOwnPlainTexReadsThroughTheDialect) {
+  CMyDocument* doc = paste_text_of("lines.tex", "$$\\matrix{{a\\hfill}\\cr{b\\hfill}\\cr}$$");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "\\M(")) << content_of(doc);
+  EXPECT_EQ(content_of(doc).find("\\T(47"), std::string::npos) << content_of(doc);
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 TEST_F(TextPaste, SignsTheCodePageLacksWithoutLatexReadAsTheirSymbols) {
   CMyDocument* doc = paste_text_of("signs.txt", "a\xE2\x89\xA4" "b\xE2\x88\x92" "c");
   ASSERT_NE(doc, nullptr);

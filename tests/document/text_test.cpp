@@ -6,6 +6,7 @@
 #include "core/qvfwriter.h"
 #include "core/styles.h"
 #include "convert/model/mlerror.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "document/filetypes.h"
 #include "document/render.h"
 #include "document_helpers.h"
@@ -14,6 +15,7 @@
 #include "platform/impexp.h"
 #include "platform/limits.h"
 #include "platform/runmode.h"
+#include "tests/read_all.h"
 #include "tests/symbol_names.h"
 
 #include <ctime>
@@ -459,17 +461,53 @@ TEST_F(TextFormats, SaveAsWritesTheTextTypesAndSaveWritesThemAgain) {
 // ---------------------------------------------------------------------------
 // Imports and routes
 
-TEST(TextNames, DisplayFormulasBecomeInline) {
-  struct Case {
-    const char* in;
-    const char* out;
-  };
-  for (const Case& c : {Case{"$$x$$", "$x$"}, Case{"$$a$$ $$b$$", "$a$ $$b$$"}, Case{"$$x", "$x"},
-                        Case{"a $ b", "a $ b"}, Case{"$$$$", "$$"}}) {
-    std::string t = c.in;
-    SingleDollars(t);
-    EXPECT_EQ(t, c.out) << c.in;
+// The settings and the equation of a document: what a read makes of a text.
+std::string read_part(CQuillvaneDoc& d) {
+  const std::string qvf = qvf_of(d);
+  return qvf.substr(std::min(qvf.find("\\SETTING"), qvf.size()));
+}
+
+// LaTeX between "$$" opens as the same formula between "\[" "\]" does, by
+// File Open and by the open handler, as a file's first formula and as a
+// later one: read by the plain-TeX dialect, a command it lacks became an
+// upright word ("\mathrm" the letters m, a, t, h, r, m). The dialect's own
+// text, as its writer writes it, still opens through the dialect's reader.
+TEST_F(TextFormats, DisplayFormulasBetweenDoubleDollarsOpenAsLatexDoes) {
+  const std::string dollars = file("dollars.tex"), brackets = file("brackets.tex"), later = file("later.tex");
+  std::vector<std::string> formulas = qvtest::case_lines(kData + "/convert/latex/display-dollars.txt");
+  // Only the dialect's words, in a shape its grammar has no rule for.
+  for (const char* f : {"\\frac12", "\\sum^{n} k", "\\operatorname*{arg\\,max}_{x} f(x)"}) formulas.push_back(f);
+  for (const std::string& f : formulas) {
+    write_all(dollars, "$$" + f + "$$");
+    write_all(brackets, "\\[" + f + "\\]");
+    write_all(later, "Let $n>0$. Then\n$$" + f + "$$\nholds.\n");
+    const std::string expected = read_part(*reopen(brackets));
+    EXPECT_EQ(read_part(*reopen(dollars)), expected) << f;
+    auto opened = std::make_unique<CQuillvaneDoc>();
+    opened->frame = &further;
+    opened->OnNewDocument();
+    ASSERT_TRUE(opened->OpenWithFormat(dollars, qv::kFormatLatex)) << f;
+    EXPECT_EQ(read_part(*opened), expected) << f;
+    further.docs.clear();
+    reopen(later);
+    ASSERT_EQ(further.docs.size(), 1u) << f;
+    EXPECT_EQ(read_part(*further.docs[0]), expected) << f;
+    further.docs.clear();
   }
+  // The dialect's own text reads as the dialect's reader reads it.
+  host.messages.clear();
+  std::string dialect, direct;
+  ASSERT_TRUE(QvfToPlainTex(read_all(kFractions), &dialect));
+  ASSERT_TRUE(PlainTexToQvf(dialect, &direct));
+  write_all(dollars, dialect);
+  // The equation, whichever line ends its writer used.
+  const auto equation = [](std::string qvf) {
+    qvf.erase(0, qvf.find("\\CONTENT"));
+    std::erase_if(qvf, [](char c) { return c == '\r' || c == '\n'; });
+    return qvf;
+  };
+  EXPECT_EQ(equation(qvf_of(*reopen(dollars))), equation(direct)) << dialect;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
 TEST_F(TextFormats, BlockNamesGoBeforeTheExtension) {

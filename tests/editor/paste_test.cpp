@@ -5,10 +5,12 @@
 #include "editor_helpers.h"
 
 #include "convert/model/mlerror.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "editor/copy_actions.h"
 #include "editor/paste.h"
 #include "platform/clipboard.h"
 #include "platform/impexp.h"
+#include "tests/read_all.h"
 
 #include <functional>
 #include <string>
@@ -228,7 +230,10 @@ TEST_F(PasteTest, TextGoesToTheConvertersInTheirOrder) {
       {"x plus y", "asciimath", {"speech:x plus y", "asciimath:x plus y"}, "{Q}"},
       {"x+y", "speech", {"asciimath:x+y", "speech:x+y"}, "{Q}"},
       {"\\alpha", "plaintex", {"latex:\\alpha", "plaintex:\\alpha"}, "{Q}"},
-      {"$$x$$", "handover", {"latex:$$x$$", "latex:$x$"}, "{Q}"},
+      // A "$$" segment handed back is the dialect's: its reader reads it
+      // (here it refuses it), and what the LaTeX reader made of it between
+      // "\[" "\]" stands in.
+      {"$$x$$", "handover", {"latex:$$x$$", "latex:\\[x\\]", "plaintex:$$x$$"}, "{Q}"},
   };
   for (const Case& c : cases) {
     set_tree(read_tree("\\B{}"));
@@ -239,6 +244,46 @@ TEST_F(PasteTest, TextGoesToTheConvertersInTheirOrder) {
     EXPECT_EQ(calls, c.calls) << c.text;
     EXPECT_EQ(tree(), c.tree) << c.text;
   }
+}
+
+// Through the clipboard with the program's readers: LaTeX between "$$"
+// pastes as between "\[" "\]" does, display math with limits under and
+// over, and tells the same; the dialect's own text, as Copy writes its
+// Plain TeX form, pastes as the dialect's reader reads it (read as LaTeX,
+// its own words lost their meaning).
+TEST_F(PasteTest, DisplayFormulasBetweenDoubleDollarsPasteAsLatexDoes) {
+  reset_paste_converters();
+  std::vector<std::string> notes;
+  set_paste_notice([&notes](const std::string& said) { notes.push_back(said); });
+  const auto pasted = [&](const std::string& clip) {
+    set_tree(read_tree("\\B{}"));
+    offer_text(clip);
+    notes.clear();
+    EXPECT_TRUE(ed->paste()) << clip;
+    return text();
+  };
+  std::vector<std::string> formulas =
+      qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/display-dollars.txt");
+  // Only the dialect's words, in a shape its grammar has no rule for.
+  for (const char* f : {"\\frac12", "\\sum^{n} k", "\\operatorname*{arg\\,max}_{x} f(x)"}) formulas.push_back(f);
+  for (const std::string& f : formulas) {
+    const std::string expected = pasted("\\[" + f + "\\]");
+    const std::vector<std::string> said = notes;
+    EXPECT_EQ(pasted("$$" + f + "$$"), expected) << f;
+    EXPECT_EQ(notes, said) << f;
+  }
+  for (const char* fixture : {"/templates/fractions.qvf", "/templates/radicals.qvf", "/templates/fences.qvf"}) {
+    std::string dialect, direct;
+    ASSERT_TRUE(QvfToPlainTex(qvtest::read_all(std::string(QV_TEST_DATA) + fixture), &dialect)) << fixture;
+    ASSERT_TRUE(PlainTexToQvf(dialect, &direct));
+    set_tree(read_tree("\\B{}"));
+    ed->paste_modes.drop_qvf = &direct;
+    ASSERT_TRUE(ed->paste());
+    ed->paste_modes = {};
+    const std::string expected = text();
+    EXPECT_EQ(pasted(dialect), expected) << dialect;
+  }
+  set_paste_notice(nullptr);
 }
 
 TEST_F(PasteTest, TextNoConverterReadsIsTypedLineByLine) {
@@ -443,9 +488,9 @@ TEST_F(PasteTest, ConvertTexWrapsTheSelectedCharactersAndUndoBringsThemBack) {
 }
 
 // The real LaTeX reader hands a "$$" segment back between "$$", so that
-// "$$" comes back as "$$$$", which the retry makes "$$" again: the paste
-// ends after a few conversions (a fuzzer's clipboard text kept one paste
-// busy without end), and the text goes on to the plain-TeX reader.
+// "$$" came back as "$$$$", which a retry made "$$" again: the paste ends
+// after a few conversions (a fuzzer's clipboard text kept one paste busy
+// without end), and the text goes on to the plain-TeX reader.
 TEST_F(PasteTest, AHandOverThatGivesBackWhatItWasGivenEnds) {
   reset_paste_converters();
   paste_converters& c = paste_converter_table();

@@ -722,6 +722,16 @@ void check_plain_tex(Run& run, const std::string& qvf) {
     run.fail("plaintex", "does not read back: " + first, qvf);
     return;
   }
+  // Opened or pasted as LaTeX, the dialect's own text takes the dialect's
+  // road: none of its words is one the dialect lacks.
+  std::string via_latex;
+  bool plain_tex = false;
+  const CMlImportOptions options;
+  if (!ConvertLatexOrPlainTexToQvf(first, &options, &via_latex, &plain_tex) || !plain_tex ||
+      without_date(via_latex) != without_date(back)) {
+    run.fail("plaintex", "read as LaTeX, not as the dialect: " + first, qvf);
+    return;
+  }
   if (!strict) return;
   if (second != first) {
     run.differ("plaintex", "written again otherwise ", first, second, qvf);

@@ -51,6 +51,38 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   EXPECT_EQ(RunLatex("convert --from latex --segment x " + doc + " " + out), 2);
 }
 
+// LaTeX between "$$", as notes and web pages write display formulas, reads
+// as the same formula between "\[" "\]" does, with the same warnings,
+// whether the file is given as LaTeX or as the plain-TeX dialect: the
+// dialect made a command it lacks an upright word ("\mathrm" the letters
+// m, a, t, h, r, m, "\kern" a word before "2emb"), and said nothing.
+TEST(QvtoolConvertLatex, DisplayFormulasBetweenDoubleDollarsReadAsBetweenBrackets) {
+  const std::string out = std::string(QV_TEST_OUT) + "/dollars";
+  std::vector<std::string> formulas =
+      qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/display-dollars.txt");
+  std::vector<std::string> commands;
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const std::string n = out + std::to_string(i);
+    qvtest::write_all(n + "-brackets.tex", "\\[" + formulas[i] + "\\]");
+    qvtest::write_all(n + "-dollars.tex", "Display:\n$$" + formulas[i] + "$$\n");
+    commands.push_back("convert --from latex --to mathml " + n + "-brackets.tex " + n + "-brackets.mml 2>" + n +
+                       "-brackets.err");
+    for (const char* format : {"latex", "plaintex"})
+      commands.push_back(std::string("convert --from ") + format + " --to mathml " + n + "-dollars.tex " + n + "-" +
+                         format + ".mml 2>" + n + "-" + format + ".err");
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "dollars");
+  ASSERT_EQ(status, std::vector<int>(commands.size(), 0));
+  for (size_t i = 0; i < formulas.size(); ++i) {
+    const std::string n = out + std::to_string(i);
+    const std::string mathml = qvtest::read_all(n + "-brackets.mml"), said = qvtest::read_all(n + "-brackets.err");
+    for (const char* format : {"latex", "plaintex"}) {
+      EXPECT_EQ(qvtest::read_all(n + "-" + format + ".mml"), mathml) << format << ": " << formulas[i];
+      EXPECT_EQ(qvtest::read_all(n + "-" + format + ".err"), said) << format << ": " << formulas[i];
+    }
+  }
+}
+
 // A LaTeX file in UTF-8 holds characters the code page lacks: each reads as
 // the symbol the character table gives it (the less-or-equal sign, the
 // minus, the arrow), or stays itself (a Cyrillic letter), in a formula, in

@@ -25,8 +25,8 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
   CMlImportOptions options;
   options.block_index = static_cast<short>(segment);
   std::string text = LatexTextInCodePage(input);
-  // A "$$" segment comes back for the plain-TeX dialect, whose reader
-  // takes it; a segment that is not the dialect is read as LaTeX again.
+  // A "$$" segment in the plain-TeX dialect comes back for the dialect's
+  // reader; any other "$$" segment is read as LaTeX display math.
   bool plain_tex = false;
   bool converted = ConvertLatexOrPlainTexToQvf(text, &options, &qvf, &plain_tex);
   if (!converted) {

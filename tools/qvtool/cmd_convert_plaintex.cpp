@@ -14,10 +14,14 @@ namespace {
 int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {
   CMlError::GetInstance()->Clear();
   // A character the code page lacks is spelt as LaTeX's \symbol, which the
-  // dialect reads as the symbol or the character itself, not as "?".
-  if (!PlainTexToQvf(LatexTextInCodePage(input), &qvf)) {
+  // dialect reads as the symbol or the character itself, not as "?". A
+  // text with a word the dialect lacks ("\mathrm") is LaTeX, read as such.
+  CMlImportOptions options;
+  bool plain_tex = false;
+  if (!ConvertPlainTexOrLatexToQvf(LatexTextInCodePage(input), &options, &qvf, &plain_tex)) {
     // A syntax error names its place; a text without "$" holds no equation.
-    if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
+    if (!plain_tex) qvtool::print_import_error("LaTeX");
+    else if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
     else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
     return 1;
   }

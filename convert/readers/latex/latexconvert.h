@@ -10,10 +10,12 @@
 #include "convert/model/mloptions.h"
 
 // The segment that options->block_index names, as QVF text. A "$$" segment
-// is handed back instead: true with *plain_tex set and *plain_tex_text the
-// segment between its "$$" (the QVF text then holds an empty equation);
-// callers retry it with the first two "$$" made "$" (LatexPlainTexRetry) or
-// give it to the plain-TeX dialect reader.
+// in the system's plain-TeX dialect (IsPlainTexDialect) is handed back
+// instead: true with *plain_tex set and *plain_tex_text the segment between
+// its "$$" (the QVF text then holds an empty equation), for the dialect's
+// reader; callers read what that reader refuses as LaTeX display math
+// (LatexPlainTexRetry). Any other "$$" segment is read here, as display
+// math.
 bool ConvertLatexToQvf(const std::string& latex, std::string* qvf, const CMlImportOptions* options, bool* plain_tex,
                        std::string* plain_tex_text);
 
@@ -32,8 +34,10 @@ bool CountLatexMath(const std::string& latex, const CMlImportOptions* options, i
 // words).
 bool IsLatexText(std::string text);
 
-// What callers do with a handed-back "$$" text: the first "$$" and the next
-// "$$" after it become "$". False when the text holds no "$$".
+// What callers do with a handed-back "$$" text that the dialect's reader
+// refuses ("\frac12", "\sum^n"): the first "$$" becomes "\[" and the next
+// "$$" after it "\]", so that it reads as LaTeX display math, as a "$$"
+// segment in LaTeX does. False when the text holds no "$$".
 bool LatexPlainTexRetry(std::string* text);
 
 // A text file as the LaTeX reader takes it (File Open and qvtool's alike,

@@ -13,6 +13,7 @@
 #include "convert/model/mlerror.h"
 #include "convert/qvf/mlconvert.h"
 #include "convert/readers/latex/latexconvert.h"
+#include "convert/readers/plaintex/plaintex.h"
 #include "platform/codepage.h"
 #include "platform/numfmt.h"
 #include "platform/threadcache.h"
@@ -412,6 +413,18 @@ void strip_comments(const std::string& text, size_t begin, size_t end, std::stri
   if (run < end) out.append(text, run, end - run);
 }
 
+// A "$$" segment is the system's own plain-TeX dialect only when every
+// control word in it is the dialect's: that text is handed over, as "$$"
+// and the segment. Any other "$$" segment is LaTeX display math, read as
+// one between "\[" and "\]" is: on the dialect's road its LaTeX words
+// would become upright letters. False leaves `handed` as it was.
+bool hands_over(const std::string& segment, std::string* handed) {
+  std::string text = "$$" + segment + "$$";
+  if (!IsPlainTexDialect(text)) return false;
+  *handed = std::move(text);
+  return true;
+}
+
 // The value after `key` up to its line end, the first CR or LF after it (a
 // comment never runs on over a line end of another kind); "" when the key
 // is missing or no line end follows it.
@@ -497,8 +510,7 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
       !FindMath(text, &segment, &kind, index, false, false) &&
       !FindMath("$" + text + "$", &segment, &kind, index, false, false, 1))
     return false;
-  if (kind == kLatexPlainTex) {
-    *plain_tex_text = "$$" + segment + "$$";
+  if (kind == kLatexPlainTex && hands_over(segment, plain_tex_text)) {
     *plain_tex = true;
     return true;
   }
@@ -577,9 +589,11 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
     }
   }
   if (math_kind_ == kLatexPlainTex) {
-    *plain_tex_text = "$$" + segment + "$$";
-    *plain_tex = true;
-    return true;
+    if (hands_over(segment, plain_tex_text)) {
+      *plain_tex = true;
+      return true;
+    }
+    math_kind_ = kLatexDisplayMath;
   }
   read_written_integrals(segment);
   DefineColors(text);
@@ -681,8 +695,8 @@ std::string LatexTextFromUtf8(std::string_view utf8) { return qv::utf8_to_narrow
 bool LatexPlainTexRetry(std::string* text) {
   size_t first = text->find("$$");
   if (first == std::string::npos) return false;
-  text->replace(first, 2, "$");
-  size_t second = text->find("$$", first + 1);
-  if (second != std::string::npos) text->replace(second, 2, "$");
+  text->replace(first, 2, "\\[");
+  size_t second = text->find("$$", first + 2);
+  if (second != std::string::npos) text->replace(second, 2, "\\]");
   return true;
 }

@@ -37,6 +37,15 @@ bool read_plain_tex();
 // Reads `text` and hands over the root, or null when the read failed.
 ceq* read_plain_tex_text(const std::string& text);
 
+// Whether a "$$" text is the dialect's own: every control word in it is one
+// the dialect has (a keyword, a function or symbol name, a font the text
+// defines, a character spelt "\symbol{...}"), as in all the dialect's
+// writer writes. A word the dialect lacks ("\mathrm", "\begin", "\kern")
+// makes the text LaTeX, which the dialect would read as upright letters.
+// One pass of the lexer over the text; no tree is built, so any thread may
+// ask.
+bool IsPlainTexDialect(const std::string& text);
+
 // The keyword table and the symbol names of the dialect. Both indexes are
 // built on first use; calling these early only moves that cost.
 void build_keyword_index();
@@ -111,11 +120,25 @@ bool QvfToPlainTex(const std::string& qvf, std::string* text);
 // and the reader's reason).
 bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::string* why);
 
-// LaTeX as an import reads it: a "$$" segment that the LaTeX reader hands
-// over goes to the dialect's reader; only when that fails is the segment
-// read as LaTeX again with its "$$" made "$". *plain_tex tells which road
-// the text took. The error collectors hold a failure's reason.
+// A "$$" text the LaTeX reader handed over (ConvertLatexToQvf): read by the
+// dialect's reader; a text of the dialect's words that its grammar refuses
+// ("\frac12", "\sum^n") is read as LaTeX display math instead. *plain_tex
+// tells which road the text took. The error collectors hold a failure's
+// reason.
+bool HandedPlainTexToQvf(const std::string& handed, const CMlImportOptions* options, std::string* qvf,
+                         bool* plain_tex);
+
+// LaTeX as an import reads it: the segment that options->block_index names,
+// a "$$" segment in the dialect through HandedPlainTexToQvf. *plain_tex
+// tells which road the text took.
 bool ConvertLatexOrPlainTexToQvf(const std::string& latex, const CMlImportOptions* options, std::string* qvf,
+                                 bool* plain_tex);
+
+// A text given as the dialect: read by the dialect's reader when it is the
+// dialect's own (IsPlainTexDialect); a text with a word the dialect lacks
+// is LaTeX, read as ConvertLatexOrPlainTexToQvf reads it (its "$$" segment
+// as display math).
+bool ConvertPlainTexOrLatexToQvf(const std::string& text, const CMlImportOptions* options, std::string* qvf,
                                  bool* plain_tex);
 
 // Convert TeX on typed characters. The text is built from the selected

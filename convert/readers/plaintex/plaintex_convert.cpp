@@ -63,27 +63,39 @@ bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::str
   return true;
 }
 
+bool HandedPlainTexToQvf(const std::string& handed, const CMlImportOptions* options, std::string* qvf,
+                         bool* plain_tex) {
+  *plain_tex = false;
+  if (PlainTexToQvf(handed, qvf)) {
+    *plain_tex = true;
+    return true;
+  }
+  // The dialect's words in a shape its grammar has no rule for ("\frac12",
+  // "\sum^n"): LaTeX after all, display math as its "$$" say.
+  std::string text = handed;
+  if (!LatexPlainTexRetry(&text)) return false;
+  CMlImportOptions first = *options;
+  first.block_index = 1;
+  bool again = false;
+  std::string ignored;
+  return ConvertLatexToQvf(text, qvf, &first, &again, &ignored) && !again;
+}
+
 bool ConvertLatexOrPlainTexToQvf(const std::string& latex, const CMlImportOptions* options, std::string* qvf,
                                  bool* plain_tex) {
   *plain_tex = false;
   bool handed = false;
   std::string segment;
   if (!ConvertLatexToQvf(latex, qvf, options, &handed, &segment)) return false;
-  if (!handed) return true;
-  if (PlainTexToQvf(segment, qvf)) {
-    *plain_tex = true;
-    return true;
-  }
-  // Not the dialect after all: read it as LaTeX with single dollars.
-  CMlImportOptions first = *options;
-  first.block_index = 1;
-  while (handed) {
-    if (!LatexPlainTexRetry(&segment)) return false;
-    handed = false;
-    std::string text = segment;
-    if (!ConvertLatexToQvf(text, qvf, &first, &handed, &segment)) return false;
-  }
-  return true;
+  return !handed || HandedPlainTexToQvf(segment, options, qvf, plain_tex);
+}
+
+bool ConvertPlainTexOrLatexToQvf(const std::string& text, const CMlImportOptions* options, std::string* qvf,
+                                 bool* plain_tex) {
+  *plain_tex = false;
+  if (!IsPlainTexDialect(text)) return ConvertLatexOrPlainTexToQvf(text, options, qvf, plain_tex);
+  *plain_tex = true;
+  return PlainTexToQvf(text, qvf);
 }
 
 std::string TypedTexText(const ceq* first, const ceq* last) {

@@ -510,3 +510,11 @@ int Lexer::next(TokenValue* value) {
 }
 
 }  // namespace plaintex
+
+bool IsPlainTexDialect(const std::string& text) {
+  plaintex::Lexer lex(text);
+  plaintex::TokenValue value;
+  for (int t; (t = lex.next(&value)) != plaintex::kTokEnd;)
+    if (t == plaintex::kTokUndefined) return false;
+  return true;
+}

@@ -1409,6 +1409,11 @@ Run Parser::command(int t) {
 Run Parser::parse_atom() {
   const int t = peek();
   const TokenValue v = val_;
+  // A word the dialect lacks is read as its letters, and named: it was
+  // likely meant as LaTeX ("\mathrm"), which the dialect has no word for.
+  if (t == kTokUndefined)
+    AddWarning("The Command is not supported. Read as its letters.",
+               v.text.empty() ? text_.substr(lex_.token_start(), 2) : "\\" + v.text);
   shift();
   auto make_char = [this](unsigned char c) {
     ceq* n;

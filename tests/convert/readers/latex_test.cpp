@@ -21,6 +21,7 @@
 #include "core/styles.h"
 #include "platform/sixbit.h"
 #include "readers_helpers.h"
+#include "tests/qvf_text.h"
 #include "tests/symbol_names.h"
 
 namespace {
@@ -1199,34 +1200,64 @@ TEST(LatexLexer, ThePairAndBracketIndexFindsTheEndsWalkingFinds) {
   EXPECT_GT(indexed, 300);
 }
 
-TEST(LatexReader, PlainTexSegmentsAreHandedOver) {
-  BeginMlConversion();
+// A "$$" segment in the system's plain-TeX dialect (only the dialect's
+// words: keywords, function and symbol names, a font the text defines, a
+// character by its code) is handed over to the dialect's reader. One with a
+// word the dialect lacks is LaTeX display math, read here as the same
+// segment between "\[" "\]" is, where the dialect made its words upright
+// letters. The document comments' look decides alike.
+TEST(LatexReader, DialectSegmentsAreHandedOverAndLatexOnesRead) {
+  struct Case {
+    const char* segment;
+    bool handed;
+  } cases[] = {
+      {"x^2", true},
+      {"\\frac{a}{b}+\\alpha\\sin x\\over\\sqrt[3]{y}", true},
+      {"\\font\\cal=\"Script\" \\cal L", true},
+      {"a\\symbol{\"2264}b", true},
+      {"W_{\\mathrm{table}}", false},
+      {"a\\kern2em b", false},
+      {"\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}", false},
+      {"\\cal L", false},  // no font of that name defined
+      {"50\\%", false},
+  };
   CMlImportOptions o;
-  std::string qvf, handed;
-  bool plain_tex = false;
-  ASSERT_TRUE(ConvertLatexToQvf("see $$x^2$$", &qvf, &o, &plain_tex, &handed));
-  EXPECT_TRUE(plain_tex);
-  EXPECT_EQ(handed, "$$x^2$$");
-  EXPECT_NE(qvf.find("\\CONTENT\n{\n\n}"), std::string::npos) << "an empty equation";
+  for (const Case& c : cases) {
+    std::string qvf, handed, display;
+    bool plain_tex = false;
+    ASSERT_TRUE(ConvertLatexToQvf(std::string("see $$") + c.segment + "$$ here", &qvf, &o, &plain_tex, &handed))
+        << c.segment;
+    EXPECT_EQ(plain_tex, c.handed) << c.segment;
+    if (c.handed) {
+      EXPECT_EQ(handed, std::string("$$") + c.segment + "$$");
+      EXPECT_NE(qvf.find("\\CONTENT\n{\n\n}"), std::string::npos) << "an empty equation";
+    } else {
+      bool again = false;
+      ASSERT_TRUE(ConvertLatexToQvf(std::string("see \\[") + c.segment + "\\] here", &display, &o, &again, &handed));
+      EXPECT_EQ(qvtest::without_date(qvf), qvtest::without_date(display)) << c.segment;
+    }
+    std::string translator, own, tex;
+    plain_tex = !c.handed;
+    ASSERT_TRUE(ReadLatexDocumentComments(std::string("$$") + c.segment + "$$", &o, &translator, &own, &tex,
+                                          &plain_tex, &handed));
+    EXPECT_EQ(plain_tex, c.handed) << c.segment;
+  }
 
-  // What callers do: the first two "$$" become "$", and the text converts.
+  // What callers do with a handed text the dialect's grammar refuses: the
+  // first two "$$" become "\[" "\]", and the text converts as display math.
+  std::string handed = "$$\\frac12$$";
   EXPECT_TRUE(LatexPlainTexRetry(&handed));
-  EXPECT_EQ(handed, "$x^2$");
+  EXPECT_EQ(handed, "\\[\\frac12\\]");
+  bool plain_tex = true;
+  std::string qvf;
   ASSERT_TRUE(ConvertLatexToQvf(handed, &qvf, &o, &plain_tex, &handed));
   EXPECT_FALSE(plain_tex);
-  EXPECT_NE(qvf.find("\\C(x)"), std::string::npos);
+  EXPECT_NE(qvf.find("\\T(6)"), std::string::npos) << qvf;
   std::string three = "$$a$$ $$b$$";
   EXPECT_TRUE(LatexPlainTexRetry(&three));
-  EXPECT_EQ(three, "$a$ $$b$$");
+  EXPECT_EQ(three, "\\[a\\] $$b$$");
   std::string none = "$a$";
   EXPECT_FALSE(LatexPlainTexRetry(&none));
-
-  // Document comments of a "$$" segment are handed over the same way.
-  std::string translator, own, tex;
-  plain_tex = false;
-  ASSERT_TRUE(ReadLatexDocumentComments("$$a$$", &o, &translator, &own, &tex, &plain_tex, &handed));
-  EXPECT_TRUE(plain_tex);
-  EXPECT_EQ(handed, "$$a$$");
 }
 
 TEST(LatexReader, DocumentCommentsAndCounts) {

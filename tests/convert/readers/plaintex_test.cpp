@@ -15,6 +15,7 @@
 #include <string>
 
 #include "convert/model/mloptions.h"
+#include "convert/readers/latex/latexconvert.h"
 #include "convert/readers/plaintex/plaintex.h"
 #include "core/ceq.h"
 #include "core/ceqn.h"
@@ -23,6 +24,7 @@
 #include "layout/elements.h"
 #include "layout/templates/templates.h"
 #include "platform/codepage.h"
+#include "tests/qvf_text.h"
 
 namespace {
 
@@ -687,6 +689,49 @@ TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
   ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\left( x^2 \\right)$$", &options, &qvf, &plain));
   EXPECT_TRUE(plain);
   EXPECT_NE(qvf.find("\\T(0,0){\\B{\\C(x)\\T(17){\\B{\\C(2)}}}\\V(3)\\V(4)}"), std::string::npos) << qvf;
+}
+
+// A word the dialect lacks reads as its upright letters, as it did, and is
+// named: read so, "\mathrm" became the word "mathrm" with nothing said. The
+// dialect's own words name nothing. Given as the dialect, a text with such a
+// word is LaTeX and read as LaTeX reads it; the dialect's words in a shape
+// its grammar refuses fail with the dialect's reason there, and read as
+// LaTeX display math behind the LaTeX import's hand-over.
+TEST(PlainTexConvertTex, AWordTheDialectLacksIsNamed) {
+  const std::string said = "The Command is not supported. Read as its letters. : ";
+  struct Case {
+    const char* text;
+    std::string warnings;
+  } cases[] = {
+      {"$$W_{\\mathrm{t}}$$", said + "\\mathrm\n"},
+      {"$$a\\kern2em b\\kern1em c$$", said + "\\kern (2 times)\n"},
+      {"$$a\\#b$$", said + "\\#\n"},
+      {"$$\\frac{a}{b}+\\alpha\\sin x\\over\\sqrt[3]{y}$$", ""},
+      {"$$\\font\\cal=\"Script\" \\cal L$$", ""},
+  };
+  for (const Case& c : cases) {
+    CMlWarning::GetInstance()->Clear();
+    std::string qvf;
+    ASSERT_TRUE(PlainTexToQvf(c.text, &qvf)) << c.text;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), c.warnings) << c.text;
+    EXPECT_EQ(IsPlainTexDialect(c.text), c.warnings.empty()) << c.text;
+  }
+
+  CMlImportOptions options;
+  std::string qvf, display, handed;
+  bool plain = true;
+  ASSERT_TRUE(ConvertPlainTexOrLatexToQvf("$$W_{\\mathrm{t}}$$", &options, &qvf, &plain));
+  EXPECT_FALSE(plain);
+  ASSERT_TRUE(ConvertLatexToQvf("\\[W_{\\mathrm{t}}\\]", &display, &options, &plain, &handed));
+  EXPECT_EQ(qvtest::without_date(qvf), qvtest::without_date(display));
+  EXPECT_FALSE(ConvertPlainTexOrLatexToQvf("$$\\frac12$$", &options, &qvf, &plain));
+  EXPECT_TRUE(plain);
+  EXPECT_NE(CMlError::GetInstance()->GetMessage().find("Syntax error"), std::string::npos)
+      << CMlError::GetInstance()->GetMessage();
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\frac12$$", &options, &qvf, &plain));
+  EXPECT_FALSE(plain);
+  ASSERT_TRUE(ConvertLatexToQvf("\\[\\frac12\\]", &display, &options, &plain, &handed));
+  EXPECT_EQ(qvtest::without_date(qvf), qvtest::without_date(display));
 }
 
 }  // namespace

@@ -224,6 +224,29 @@ TEST(ReadingLimits, PlainTexRefusesLongTextsInLittleMemory) {
   }
 }
 
+// Whether a "$$" segment is the dialect's or LaTeX is told in one pass over
+// it before either reader reads it, also where the one word the dialect
+// lacks comes last.
+TEST(ReadingLimits, DoubleDollarSegmentsAreToldApartInOnePass) {
+  struct Case {
+    const char* what;
+    const char* last;
+    bool dialect;
+  } cases[] = {{"the dialect's words", "", true}, {"LaTeX's word last", "\\mathrm{d}x", false}};
+  for (const Case& c : cases) {
+    bool ok = true;
+    const auto convert = [&](size_t n) {
+      CMlImportOptions o;
+      std::string qvf, handed;
+      bool plain = false;
+      const std::string text = "$$" + Repeat("\\alpha+\\sin x^{2}", static_cast<int>(n)) + c.last + "$$";
+      ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed) && plain == c.dialect && ok;
+    };
+    EXPECT_LT(qvtest::GrowthAtTenTimes(convert, 200, c.what), qvtest::kLinearGrowthBound);
+    EXPECT_TRUE(ok) << c.what;
+  }
+}
+
 // Every colour and font a text names is looked up in the settings it adds
 // to: ten times the colours or fonts cost about ten times as much, not a
 // hundred (a paste of a few thousand colours took minutes).
