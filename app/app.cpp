@@ -33,6 +33,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/instancelink.h"
+#include "platform/numfmt.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
@@ -479,8 +480,33 @@ const qv::ProcessStateReset kNewDocumentsReset(qv::StateLayer::Document, "the ne
                                                [] { g_new_documents = 0; });
 }  // namespace
 
+// The documents a start recovers open before any file it names.
+static_assert(static_cast<size_t>(qv::kRecoverMaxFiles) < kMaxOpenDocuments);
+
+size_t CQuillvaneApp::RoomForDocuments() const {
+  const size_t open = doc_manager ? doc_manager->GetDocumentsVector().size() : 0;
+  return open < max_documents ? max_documents - open : 0;
+}
+
+namespace {
+
+// Why a file was not opened when the documents open are as many as the
+// program keeps open at once.
+std::string no_room_reason(size_t most, bool several) {
+  return qv::format("%zu documents are open, as many as the program keeps open at once. Close some of them, then "
+                    "open %s again.",
+                    most, several ? "these files" : "the file");
+}
+
+}  // namespace
+
+void CQuillvaneApp::TellNoRoomFor(const std::string& path) {
+  qv::host().message_box(qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + no_room_reason(max_documents, false),
+                         "", qv::MB_OK | qv::MB_ICONWARNING);
+}
+
 CMyDocument* CQuillvaneApp::NewDocument() {
-  if (!doc_manager) return nullptr;
+  if (!doc_manager || RoomForDocuments() == 0) return nullptr;
   auto* doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
   if (!doc) {
     wxBell();
@@ -548,6 +574,10 @@ std::string failure_reason(const std::string& path, const std::vector<qv::Record
 
 CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
   if (!doc_manager) return nullptr;
+  if (RoomForDocuments() == 0) {
+    TellNoRoomFor(path);
+    return nullptr;
+  }
   const wxString name = qvapp::PathToWx(path);
   if (name.empty()) {
     const std::string named = path.empty() ? std::string() : qvapp::PathForMessage(path) + "\n\n";
@@ -583,9 +613,15 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
     qv::Host& host;
     ~GiveBack() { qv::set_host(&host); }
   } give_back{user};
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, left;
   std::vector<qv::RecordingHost::Message> notes;
   for (const std::string& path : paths) {
+    // Past the documents the program keeps open at once, the files are
+    // named and left as they are.
+    if (!left.empty() || RoomForDocuments() == 0) {
+      left.push_back(qvapp::PathForMessage(path));
+      continue;
+    }
     gathering.said.clear();
     // A name with no file behind it makes no document (and no tab that
     // comes and goes).
@@ -608,12 +644,22 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
     failed.push_back(qvapp::PathForMessage(path) + ": " + failure_reason(path, gathering.said));
   }
   qv::set_host(&user);
-  if (!failed.empty()) {
-    std::string text = failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n";
-    for (size_t i = 0; i < failed.size() && i < kFailuresListed; ++i) text += "\n" + failed[i];
-    if (failed.size() > kFailuresListed) text += "\n\nand " + std::to_string(failed.size() - kFailuresListed) + " more.";
-    user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
-  }
+  // The first few names of a list and how many more it holds, so that the
+  // message fits on the screen.
+  const auto listed = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kFailuresListed; ++i) text += "\n" + names[i];
+    if (names.size() > kFailuresListed) text += "\n\nand " + std::to_string(names.size() - kFailuresListed) + " more.";
+    return text;
+  };
+  std::string text;
+  if (!failed.empty())
+    text = (failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") + listed(failed);
+  if (!left.empty())
+    text += (text.empty() ? "" : "\n\n") +
+            std::string(left.size() == 1 ? "This file was not opened: " : "These files were not opened: ") +
+            no_room_reason(max_documents, left.size() > 1) + "\n" + listed(left);
+  if (!text.empty()) user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
   for (const qv::RecordingHost::Message& note : notes) user.message_box(note.text, note.caption, note.style);
 }
 
@@ -646,6 +692,10 @@ void CQuillvaneApp::OnFileOpen() {
       qv::host().message_box("File aready opened!", "", qv::MB_OK | qv::MB_ICONWARNING);
       return;
     }
+  }
+  if (RoomForDocuments() == 0) {
+    TellNoRoomFor(path);
+    return;
   }
   const int format = qv::open_format(filter, path);
   CMyDocument* doc = NewDocument();
@@ -726,7 +776,12 @@ bool CQuillvaneApp::run(int id) {
   CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
   switch (id) {
     case qv::ID_FILE_NEW:
-      NewDocument();
+      if (RoomForDocuments() == 0)
+        qv::host().message_box(qv::format("%zu documents are open, as many as the program keeps open at once. Close "
+                                          "some of them, then make a new one.",
+                                          max_documents),
+                               "", qv::MB_OK | qv::MB_ICONWARNING);
+      else NewDocument();
       return true;
     case qv::ID_FILE_OPEN:
       OnFileOpen();
@@ -783,6 +838,11 @@ bool CQuillvaneApp::run(int id) {
     const size_t i = static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1);
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
+      // No room for it: its entry stays.
+      if (RoomForDocuments() == 0) {
+        TellNoRoomFor(path);
+        return true;
+      }
       CMyDocument* doc = OpenDocumentFile(path);
       if (doc && doc->core->path_name.empty()) {
         // A file that is there but does not read (the open has said why)

@@ -35,6 +35,18 @@ class CMyDocManager : public wxDocManager {
   std::vector<CMyDocument*> AllDocuments();
 };
 
+// The most documents open at once. A document behind another tab costs
+// what its equation costs (some tens of kilobytes for a formula: its tree,
+// its settings and its tab's windows), so memory does not set the number;
+// the tab strip does: every new tab measures the title of every tab
+// again, so that opening n files costs time in proportion to n squared
+// (100 tabs about 3 s of processor time, 300 about 20 s on a busy
+// machine), and past a few dozen tabs the strip shows a small part of
+// them. 128 is far more than anyone works in, opens in a few seconds, and
+// holds every document a start recovers (at most 100) with room to spare.
+// Past it, the files are named in one message and not opened.
+constexpr size_t kMaxOpenDocuments = 128;
+
 class CQuillvaneApp : public wxApp, public qv::CommandTarget {
  public:
   bool OnInit() override;
@@ -67,7 +79,14 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // Opens the paths of a drop or of later starts. More than one: those that
   // do not open leave no document and are named in one message.
   void OpenDocumentFiles(const std::vector<std::string>& paths);
+  // A new empty document, or null (told) when as many documents as the
+  // program keeps open at once are open.
   CMyDocument* NewDocument();
+  // How many more documents may open now.
+  size_t RoomForDocuments() const;
+  // Tells that a file was not opened because as many documents as the
+  // program keeps open at once are open.
+  void TellNoRoomFor(const std::string& path);
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
@@ -91,6 +110,8 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::function<bool(std::string&, int&)> save_dialog_override;
   std::function<bool(std::string&, int&)> save_copy_dialog_override;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // The most documents open at once (tests lower it).
+  size_t max_documents = kMaxOpenDocuments;
 
  private:
   void StopListening();
