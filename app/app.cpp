@@ -332,18 +332,39 @@ void CQuillvaneApp::ListenForLaterStarts() {
   auto server = std::make_unique<qv::InstanceLinkServer>();
   if (!server->listen(qv::instance_link_path())) return;
   // The link is served on its own thread, so that a later start gets its
-  // answer while the window is busy; the files wait for the window.
+  // answer while the window is busy; the files wait for the window. A start
+  // with more files than a message of the link holds hands them over in
+  // parts, which come while the window opens the first: they open with
+  // them, and what does not open is named in one message.
   const bool serving = server->serve_in_background([this](std::vector<std::string> paths) {
-    CallAfter([this, paths = std::move(paths)] { OpenHandedFiles(paths); });
+    std::lock_guard<std::mutex> lock(handed_mutex_);
+    handed_.insert(handed_.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    if (std::exchange(handed_due_, true)) return;
+    CallAfter([this] {
+      std::vector<std::string> taken;
+      {
+        std::lock_guard<std::mutex> lock(handed_mutex_);
+        handed_due_ = false;
+        taken.swap(handed_);
+      }
+      OpenHandedFiles(taken);
+    });
   });
   if (serving) link_ = std::move(server);
 }
 
 void CQuillvaneApp::StopListening() { link_.reset(); }
 
+std::vector<std::string> CQuillvaneApp::TakeHandedFiles() {
+  std::vector<std::string> taken;
+  std::lock_guard<std::mutex> lock(handed_mutex_);
+  taken.swap(handed_);
+  return taken;
+}
+
 void CQuillvaneApp::OpenHandedFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  OpenDocumentFiles(paths);
+  OpenDocumentFiles(paths, [this] { return TakeHandedFiles(); });
   if (main_frame) {
     if (main_frame->IsIconized()) main_frame->Iconize(false);
     main_frame->Raise();
@@ -598,9 +619,20 @@ CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
   return nullptr;
 }
 
-void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
+void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
+                                      const std::function<std::vector<std::string>()>& more) {
+  std::vector<std::string> paths = given;
+  const auto take_more = [&] {
+    std::vector<std::string> further = more ? more() : std::vector<std::string>();
+    paths.insert(paths.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    return !further.empty();
+  };
+  take_more();
   if (paths.size() == 1) {
     OpenDocumentFileOrNone(paths.front());
+    if (!take_more()) return;
+    paths.erase(paths.begin());
+    OpenDocumentFiles(paths, more);
     return;
   }
   // Each file that does not open is named in one message at the end, and
@@ -615,7 +647,8 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
   } give_back{user};
   std::vector<std::string> failed, left;
   std::vector<qv::RecordingHost::Message> notes;
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size() || (i == paths.size() && take_more()); ++i) {
+    const std::string path = paths[i];
     // Past the documents the program keeps open at once, the files are
     // named and left as they are.
     if (!left.empty() || RoomForDocuments() == 0) {

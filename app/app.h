@@ -11,7 +11,9 @@
 #include <wx/docview.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -77,8 +79,12 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // no document behind: null then.
   CMyDocument* OpenDocumentFileOrNone(const std::string& path);
   // Opens the paths of a drop or of later starts. More than one: those that
-  // do not open leave no document and are named in one message.
-  void OpenDocumentFiles(const std::vector<std::string>& paths);
+  // do not open leave no document and are named in one message, and so are
+  // those past the documents the program keeps open at once. `more`, when
+  // given, is asked for further paths to open with them (those that came
+  // meanwhile) once these are through.
+  void OpenDocumentFiles(const std::vector<std::string>& paths,
+                         const std::function<std::vector<std::string>()>& more = {});
   // A new empty document, or null (told) when as many documents as the
   // program keeps open at once are open.
   CMyDocument* NewDocument();
@@ -90,8 +96,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
-  // Opens the files a later start handed over, each as the command line's
-  // is, and brings the main window to the front.
+  // Opens the files later starts handed over, each as the command line's
+  // is, with those that arrive meanwhile, and brings the main window to the
+  // front.
   void OpenHandedFiles(const std::vector<std::string>& paths);
   // Listens for later starts (the program's start; tests that start the
   // program in their own process call it after Start); Shutdown stops.
@@ -115,7 +122,13 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
 
  private:
   void StopListening();
+  // The paths later starts handed over that wait for the window (the link's
+  // thread adds them), taken all at once.
+  std::vector<std::string> TakeHandedFiles();
 
+  std::mutex handed_mutex_;
+  std::vector<std::string> handed_;
+  bool handed_due_ = false;
   bool started_ok_ = false;
   bool suspend_check_due_ = false;
   std::unique_ptr<qv::InstanceLinkServer> link_;
