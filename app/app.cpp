@@ -60,7 +60,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -522,8 +524,9 @@ std::string no_room_reason(size_t most, bool several) {
 }  // namespace
 
 void CQuillvaneApp::TellNoRoomFor(const std::string& path) {
-  qv::host().message_box(qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + no_room_reason(max_documents, false),
-                         "", qv::MB_OK | qv::MB_ICONWARNING);
+  qv::host().message_box(
+      qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + no_room_reason(max_documents, false), "",
+      qv::MB_OK | qv::MB_ICONWARNING);
 }
 
 CMyDocument* CQuillvaneApp::NewDocument() {
@@ -687,7 +690,8 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
   };
   std::string text;
   if (!failed.empty())
-    text = (failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") + listed(failed);
+    text = std::string(failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") +
+           listed(failed);
   if (!left.empty())
     text += (text.empty() ? "" : "\n\n") +
             std::string(left.size() == 1 ? "This file was not opened: " : "These files were not opened: ") +

@@ -85,8 +85,8 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // meanwhile) once these are through.
   void OpenDocumentFiles(const std::vector<std::string>& paths,
                          const std::function<std::vector<std::string>()>& more = {});
-  // A new empty document, or null (told) when as many documents as the
-  // program keeps open at once are open.
+  // A new empty document; null when as many documents as the program keeps
+  // open at once are open (the caller tells why, File New says so).
   CMyDocument* NewDocument();
   // How many more documents may open now.
   size_t RoomForDocuments() const;

@@ -485,8 +485,14 @@ TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle
     paths.push_back(dir() + "/handed-" + std::to_string(100 + i) + ".qvf");
     write_equation(paths.back());
   }
+  // The first file opened and shown: from here on, one document at a time
+  // has its pictures, as after the hand-over.
+  ASSERT_TRUE(hand_over({paths[0]}));
+  ASSERT_TRUE(pump_until([&] { return is_open(paths[0]) && active_window() && active_window()->picture(); }));
+  drain_events();
   const long long before = resident_anonymous_bytes();
-  ProgramProcess later(dir() + "/later-home", paths, {"XDG_RUNTIME_DIR=" + runtime_});
+  ProgramProcess later(dir() + "/later-home", std::vector<std::string>(paths.begin() + 1, paths.end()),
+                       {"XDG_RUNTIME_DIR=" + runtime_});
   int status = -1;
   ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
@@ -509,7 +515,7 @@ TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle
   CMyDocument* shown = active_doc();
   for (CMyDocument* d : theApp().doc_manager->AllDocuments())
     EXPECT_EQ(pictures_of(d), d == shown) << d->core->path_name;
-  const double each = double(resident_anonymous_bytes() - before) / kOpened;
+  const double each = double(resident_anonymous_bytes() - before) / (kOpened - 1);
   std::printf("[  memory  ] a document handed over: %.0f bytes resident\n", each);
   RecordProperty("handed_document_resident_bytes", static_cast<int>(each));
   EXPECT_LT(each, 1024 * 1024.0);

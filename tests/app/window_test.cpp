@@ -964,7 +964,8 @@ TEST_F(Window, PastTheDocumentsKeptOpenFileNewAndFileOpenSaySoAndOpenNothing) {
   drain_events();
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
-            "2 documents are open, as many as the program keeps open at once. Close some of them, then make a new one.");
+            "2 documents are open, as many as the program keeps open at once. Close some of them, then make a new "
+            "one.");
   EXPECT_EQ(documents(), 2u);
   const std::string refused = file +
                               "\n\nThis file was not opened: 2 documents are open, as many as the program keeps open "
