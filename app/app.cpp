@@ -33,6 +33,7 @@
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/instancelink.h"
+#include "platform/numfmt.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/speech.h"
@@ -59,7 +60,9 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -331,18 +334,39 @@ void CQuillvaneApp::ListenForLaterStarts() {
   auto server = std::make_unique<qv::InstanceLinkServer>();
   if (!server->listen(qv::instance_link_path())) return;
   // The link is served on its own thread, so that a later start gets its
-  // answer while the window is busy; the files wait for the window.
+  // answer while the window is busy; the files wait for the window. A start
+  // with more files than a message of the link holds hands them over in
+  // parts, which come while the window opens the first: they open with
+  // them, and what does not open is named in one message.
   const bool serving = server->serve_in_background([this](std::vector<std::string> paths) {
-    CallAfter([this, paths = std::move(paths)] { OpenHandedFiles(paths); });
+    std::lock_guard<std::mutex> lock(handed_mutex_);
+    handed_.insert(handed_.end(), std::make_move_iterator(paths.begin()), std::make_move_iterator(paths.end()));
+    if (std::exchange(handed_due_, true)) return;
+    CallAfter([this] {
+      std::vector<std::string> taken;
+      {
+        std::lock_guard<std::mutex> lock(handed_mutex_);
+        handed_due_ = false;
+        taken.swap(handed_);
+      }
+      OpenHandedFiles(taken);
+    });
   });
   if (serving) link_ = std::move(server);
 }
 
 void CQuillvaneApp::StopListening() { link_.reset(); }
 
+std::vector<std::string> CQuillvaneApp::TakeHandedFiles() {
+  std::vector<std::string> taken;
+  std::lock_guard<std::mutex> lock(handed_mutex_);
+  taken.swap(handed_);
+  return taken;
+}
+
 void CQuillvaneApp::OpenHandedFiles(const std::vector<std::string>& paths) {
   if (paths.empty()) return;
-  OpenDocumentFiles(paths);
+  OpenDocumentFiles(paths, [this] { return TakeHandedFiles(); });
   if (main_frame) {
     if (main_frame->IsIconized()) main_frame->Iconize(false);
     main_frame->Raise();
@@ -479,8 +503,34 @@ const qv::ProcessStateReset kNewDocumentsReset(qv::StateLayer::Document, "the ne
                                                [] { g_new_documents = 0; });
 }  // namespace
 
+// The documents a start recovers open before any file it names.
+static_assert(static_cast<size_t>(qv::kRecoverMaxFiles) < kMaxOpenDocuments);
+
+size_t CQuillvaneApp::RoomForDocuments() const {
+  const size_t open = doc_manager ? doc_manager->GetDocumentsVector().size() : 0;
+  return open < max_documents ? max_documents - open : 0;
+}
+
+namespace {
+
+// Why a file was not opened when the documents open are as many as the
+// program keeps open at once.
+std::string no_room_reason(size_t most, bool several) {
+  return qv::format("%zu documents are open, as many as the program keeps open at once. Close some of them, then "
+                    "open %s again.",
+                    most, several ? "these files" : "the file");
+}
+
+}  // namespace
+
+void CQuillvaneApp::TellNoRoomFor(const std::string& path) {
+  qv::host().message_box(
+      qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + no_room_reason(max_documents, false), "",
+      qv::MB_OK | qv::MB_ICONWARNING);
+}
+
 CMyDocument* CQuillvaneApp::NewDocument() {
-  if (!doc_manager) return nullptr;
+  if (!doc_manager || RoomForDocuments() == 0) return nullptr;
   auto* doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
   if (!doc) {
     wxBell();
@@ -548,6 +598,10 @@ std::string failure_reason(const std::string& path, const std::vector<qv::Record
 
 CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
   if (!doc_manager) return nullptr;
+  if (RoomForDocuments() == 0) {
+    TellNoRoomFor(path);
+    return nullptr;
+  }
   const wxString name = qvapp::PathToWx(path);
   if (name.empty()) {
     const std::string named = path.empty() ? std::string() : qvapp::PathForMessage(path) + "\n\n";
@@ -568,9 +622,20 @@ CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
   return nullptr;
 }
 
-void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
+void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
+                                      const std::function<std::vector<std::string>()>& more) {
+  std::vector<std::string> paths = given;
+  const auto take_more = [&] {
+    std::vector<std::string> further = more ? more() : std::vector<std::string>();
+    paths.insert(paths.end(), std::make_move_iterator(further.begin()), std::make_move_iterator(further.end()));
+    return !further.empty();
+  };
+  take_more();
   if (paths.size() == 1) {
     OpenDocumentFileOrNone(paths.front());
+    if (!take_more()) return;
+    paths.erase(paths.begin());
+    OpenDocumentFiles(paths, more);
     return;
   }
   // Each file that does not open is named in one message at the end, and
@@ -583,9 +648,16 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
     qv::Host& host;
     ~GiveBack() { qv::set_host(&host); }
   } give_back{user};
-  std::vector<std::string> failed;
+  std::vector<std::string> failed, left;
   std::vector<qv::RecordingHost::Message> notes;
-  for (const std::string& path : paths) {
+  for (size_t i = 0; i < paths.size() || (i == paths.size() && take_more()); ++i) {
+    const std::string path = paths[i];
+    // Past the documents the program keeps open at once, the files are
+    // named and left as they are.
+    if (!left.empty() || RoomForDocuments() == 0) {
+      left.push_back(qvapp::PathForMessage(path));
+      continue;
+    }
     gathering.said.clear();
     // A name with no file behind it makes no document (and no tab that
     // comes and goes).
@@ -608,12 +680,23 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& paths) {
     failed.push_back(qvapp::PathForMessage(path) + ": " + failure_reason(path, gathering.said));
   }
   qv::set_host(&user);
-  if (!failed.empty()) {
-    std::string text = failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n";
-    for (size_t i = 0; i < failed.size() && i < kFailuresListed; ++i) text += "\n" + failed[i];
-    if (failed.size() > kFailuresListed) text += "\n\nand " + std::to_string(failed.size() - kFailuresListed) + " more.";
-    user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
-  }
+  // The first few names of a list and how many more it holds, so that the
+  // message fits on the screen.
+  const auto listed = [](const std::vector<std::string>& names) {
+    std::string text;
+    for (size_t i = 0; i < names.size() && i < kFailuresListed; ++i) text += "\n" + names[i];
+    if (names.size() > kFailuresListed) text += "\n\nand " + std::to_string(names.size() - kFailuresListed) + " more.";
+    return text;
+  };
+  std::string text;
+  if (!failed.empty())
+    text = std::string(failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") +
+           listed(failed);
+  if (!left.empty())
+    text += (text.empty() ? "" : "\n\n") +
+            std::string(left.size() == 1 ? "This file was not opened: " : "These files were not opened: ") +
+            no_room_reason(max_documents, left.size() > 1) + "\n" + listed(left);
+  if (!text.empty()) user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
   for (const qv::RecordingHost::Message& note : notes) user.message_box(note.text, note.caption, note.style);
 }
 
@@ -646,6 +729,10 @@ void CQuillvaneApp::OnFileOpen() {
       qv::host().message_box("File aready opened!", "", qv::MB_OK | qv::MB_ICONWARNING);
       return;
     }
+  }
+  if (RoomForDocuments() == 0) {
+    TellNoRoomFor(path);
+    return;
   }
   const int format = qv::open_format(filter, path);
   CMyDocument* doc = NewDocument();
@@ -726,7 +813,12 @@ bool CQuillvaneApp::run(int id) {
   CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
   switch (id) {
     case qv::ID_FILE_NEW:
-      NewDocument();
+      if (RoomForDocuments() == 0)
+        qv::host().message_box(qv::format("%zu documents are open, as many as the program keeps open at once. Close "
+                                          "some of them, then make a new one.",
+                                          max_documents),
+                               "", qv::MB_OK | qv::MB_ICONWARNING);
+      else NewDocument();
       return true;
     case qv::ID_FILE_OPEN:
       OnFileOpen();
@@ -783,6 +875,11 @@ bool CQuillvaneApp::run(int id) {
     const size_t i = static_cast<size_t>(id - qv::ID_FILE_MRU_FILE1);
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
+      // No room for it: its entry stays.
+      if (RoomForDocuments() == 0) {
+        TellNoRoomFor(path);
+        return true;
+      }
       CMyDocument* doc = OpenDocumentFile(path);
       if (doc && doc->core->path_name.empty()) {
         // A file that is there but does not read (the open has said why)

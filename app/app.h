@@ -11,7 +11,9 @@
 #include <wx/docview.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,18 @@ class CMyDocManager : public wxDocManager {
   CMyDocument* ActiveDocument();
   std::vector<CMyDocument*> AllDocuments();
 };
+
+// The most documents open at once. A document behind another tab costs
+// what its equation costs (some tens of kilobytes for a formula: its tree,
+// its settings and its tab's windows), so memory does not set the number;
+// the tab strip does: every new tab measures the title of every tab
+// again, so that opening n files costs time in proportion to n squared
+// (100 tabs about 3 s of processor time, 300 about 20 s on a busy
+// machine), and past a few dozen tabs the strip shows a small part of
+// them. 128 is far more than anyone works in, opens in a few seconds, and
+// holds every document a start recovers (at most 100) with room to spare.
+// Past it, the files are named in one message and not opened.
+constexpr size_t kMaxOpenDocuments = 128;
 
 class CQuillvaneApp : public wxApp, public qv::CommandTarget {
  public:
@@ -65,14 +79,26 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // no document behind: null then.
   CMyDocument* OpenDocumentFileOrNone(const std::string& path);
   // Opens the paths of a drop or of later starts. More than one: those that
-  // do not open leave no document and are named in one message.
-  void OpenDocumentFiles(const std::vector<std::string>& paths);
+  // do not open leave no document and are named in one message, and so are
+  // those past the documents the program keeps open at once. `more`, when
+  // given, is asked for further paths to open with them (those that came
+  // meanwhile) once these are through.
+  void OpenDocumentFiles(const std::vector<std::string>& paths,
+                         const std::function<std::vector<std::string>()>& more = {});
+  // A new empty document; null when as many documents as the program keeps
+  // open at once are open (the caller tells why, File New says so).
   CMyDocument* NewDocument();
+  // How many more documents may open now.
+  size_t RoomForDocuments() const;
+  // Tells that a file was not opened because as many documents as the
+  // program keeps open at once are open.
+  void TellNoRoomFor(const std::string& path);
   void AddRecentFile(const std::string& path);
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
-  // Opens the files a later start handed over, each as the command line's
-  // is, and brings the main window to the front.
+  // Opens the files later starts handed over, each as the command line's
+  // is, with those that arrive meanwhile, and brings the main window to the
+  // front.
   void OpenHandedFiles(const std::vector<std::string>& paths);
   // Listens for later starts (the program's start; tests that start the
   // program in their own process call it after Start); Shutdown stops.
@@ -91,10 +117,18 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::function<bool(std::string&, int&)> save_dialog_override;
   std::function<bool(std::string&, int&)> save_copy_dialog_override;
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // The most documents open at once (tests lower it).
+  size_t max_documents = kMaxOpenDocuments;
 
  private:
   void StopListening();
+  // The paths later starts handed over that wait for the window (the link's
+  // thread adds them), taken all at once.
+  std::vector<std::string> TakeHandedFiles();
 
+  std::mutex handed_mutex_;
+  std::vector<std::string> handed_;
+  bool handed_due_ = false;
   bool started_ok_ = false;
   bool suspend_check_due_ = false;
   std::unique_ptr<qv::InstanceLinkServer> link_;

@@ -736,4 +736,12 @@ CChildFrame::CChildFrame(wxDocument* doc, wxView* view, wxAuiMDIParentFrame* par
   // Made here rather than by the base's constructor, so that the window's
   // realisation during its creation already reaches this class.
   Create(doc, view, parent, wxID_ANY, title);
+  // The tabs hide the page of every document but the one shown: a hidden
+  // view lets its pictures go.
+  Bind(wxEVT_SHOW, [this](wxShowEvent& e) {
+    e.Skip();
+    if (e.IsShown()) return;
+    if (auto* v = dynamic_cast<CMyView*>(GetView()))
+      if (v->window) v->window->Hidden();
+  });
 }

@@ -464,8 +464,18 @@ void ViewWindow::show(wxDC& dc, const qv::ImageCanvas& picture, int x, int y, co
   dc.DrawBitmap(wxBitmap(image), x, y);
 }
 
+void ViewWindow::Hidden() {
+  on_screen_ = false;
+  picture_.reset();
+  picture_current_ = false;
+  ink_known_ = false;
+  if (view_) view_->OnHidden();
+}
+
 void ViewWindow::OnPaint(wxPaintEvent&) {
   wxPaintDC dc(this);
+  // Only a window on the screen is painted.
+  on_screen_ = true;
   int cw = 0, ch = 0;
   GetClientSize(&cw, &ch);
   const wxRect part = GetUpdateRegion().GetBox().Intersect(wxRect(0, 0, cw, ch));

@@ -34,6 +34,13 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   uint32_t tick() const override;
   bool pointer_state(int& x, int& y, bool& left_down) const override;
   void run_drag() override;
+  // On the screen from its first paint until its tab is hidden.
+  bool on_screen() const override { return on_screen_; }
+
+  // The window's tab went behind another (or the window was hidden
+  // otherwise): its picture and the view's buffers go; the next paint,
+  // once it is shown again, makes them anew.
+  void Hidden();
 
   // The input method began to compose in a native script's conversion: the
   // line is typed in the "Input local statement" dialog and goes into the
@@ -101,6 +108,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   int line_size(bool horizontal) const;
 
   CQuillvaneView* view_ = nullptr;
+  bool on_screen_ = false;
   std::unique_ptr<qv::ImageCanvas> picture_;
   // Whether the picture is what the view draws now (nothing has asked for
   // a paint since it was drawn), and its ink and paper once they are known.

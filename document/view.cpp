@@ -135,6 +135,7 @@ void CQuillvaneView::OnInitialUpdate() {
 
 void CQuillvaneView::OnDraw(Canvas* target, int x, int y) {
   if (!target || !doc) return;
+  if (!buffers_valid && window && window->on_screen()) MakeBuffersToPaint();
   const Point org = target->SetWindowOrg(0, 0);
   target->FillRect({0, 0, target->width(), target->height()}, StockBrush(WHITE_BRUSH));
   const Margins m = margins();
@@ -155,12 +156,48 @@ CQuillvaneView::Margins CQuillvaneView::margins() const {
 bool CQuillvaneView::FitViewToWindow(int width, int height) {
   const Margins m = margins();
   const int w = std::max(width - m.left - m.right, 1), h = std::max(height - m.top - m.bottom, 1);
-  if (buffers_valid && doc->view_rect.width() == w && doc->view_rect.height() == h) return false;
+  const bool same = doc->view_rect.width() == w && doc->view_rect.height() == h;
+  if (window && !window->on_screen()) {
+    // Off the screen the view follows the window's size without buffers
+    // (two pictures of the window's size a document, which a few hundred
+    // tabs behind the one shown would otherwise hold).
+    if (buffer_dc) OnHidden();
+    if (same) return false;
+    doc->paint_rect = doc->view_rect;
+    doc->view_rect.set(0, 0, w, h);
+    return true;
+  }
+  if (buffers_valid && same) return false;
   doc->paint_rect = doc->view_rect;
   doc->view_rect.set(0, 0, w, h);
   ViewDC dc(*this);
   create_buffers(dc.get());
   return true;
+}
+
+void CQuillvaneView::OnHidden() {
+  release_buffers();
+  buffers_valid = false;
+}
+
+void CQuillvaneView::MakeBuffersToPaint() {
+  int cw = 0, ch = 0;
+  window->client_size(cw, ch);
+  const Margins m = margins();
+  const int w = std::max(cw - m.left - m.right, 1), h = std::max(ch - m.top - m.bottom, 1);
+  if (doc->view_rect.width() != w || doc->view_rect.height() != h) {
+    doc->paint_rect = doc->view_rect;
+    doc->view_rect.set(0, 0, w, h);
+  }
+  // The paint under way shows what is rendered here: nothing more is asked
+  // of the window.
+  DiscardCanvas on_window(cw, ch);
+  if (!create_buffers(&on_window)) return;
+  if (ClampScrollPosition()) SyncScrollBars();
+  if (!doc->root) return;
+  doc->relayout(doc->root);
+  ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
+  render();
 }
 
 bool CQuillvaneView::FitViewToWindow() {

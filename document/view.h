@@ -51,6 +51,10 @@ class ViewWindow {
   virtual void run_drag() {}
   // Milliseconds of a monotonic clock.
   virtual uint32_t tick() const = 0;
+  // Whether the window is on the screen: the view keeps its pictures only
+  // while it is. A window that is not (a tab behind another) gets them
+  // again at its next paint (CQuillvaneView::OnDraw).
+  virtual bool on_screen() const { return true; }
 };
 
 enum : int { kTimerCaret = 2, kTimerMouse = 3 };
@@ -102,8 +106,12 @@ class CQuillvaneView : public ceqn_draw {
   // A paint of the window into `target`: white, the buffer inside the
   // margins, the selection and the caret. The target's pixel (0, 0) is the
   // window's client pixel (x, y), so that a target of a part of the window
-  // paints that part alone.
+  // paints that part alone. A window on the screen without buffers (made
+  // hidden, or hidden since) gets them here, with the equation rendered.
   void OnDraw(qv::Canvas* target, int x = 0, int y = 0);
+  // The window left the screen: its buffers go, until it is painted again.
+  // A hidden document costs what its equation costs.
+  void OnHidden();
   void OnSize(int width, int height);
   // Scrolling by an amount (clamped); false when nothing moved.
   bool OnScrollBy(int dx, int dy);
@@ -197,6 +205,9 @@ class CQuillvaneView : public ceqn_draw {
   // zoom and the document's settings). True when they changed.
   bool FitViewToWindow(int width, int height);
   bool FitViewToWindow();
+  // The buffers of a window on the screen that has none, at its size, and
+  // the equation rendered into them, for the paint under way.
+  void MakeBuffersToPaint();
   // How far the engine's view can scroll on each axis: over the
   // equation's picture area, which a nudge may take left of or above the
   // origin (the scroll position is then negative).

@@ -676,6 +676,8 @@ void end_clipboard_servers() {
 void Skeleton::TearDown() {
   end_clipboard_servers();
   theApp().Shutdown();
+  // A test may have lowered the documents kept open at once.
+  theApp().max_documents = kMaxOpenDocuments;
   drain_events();
   qv::set_host(nullptr);
   expect_no_toolkit_complaints();

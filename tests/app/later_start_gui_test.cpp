@@ -7,6 +7,7 @@
 // the running program.
 #include "app_helpers.h"
 
+#include "app/docview.h"
 #include "app/frames.h"
 #include "app/ids.h"
 #include "document/commands.h"
@@ -17,6 +18,7 @@
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/aui/tabmdi.h>
 #include <wx/menu.h>
 
@@ -449,6 +451,110 @@ TEST_F(HandedPaths, ALaterStartWithMoreFilesThanAMessageHoldsHandsThemAllOver) {
     }
   }
   EXPECT_EQ(named + counted, 255u) << host.messages[0].text;
+}
+
+// The process's resident anonymous memory in bytes (its heap and the
+// pictures, which are mapped on their own), or -1.
+long long resident_anonymous_bytes() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long long kb = -1;
+  while (status >> key) {
+    if (key == "RssAnon:") {
+      status >> kb;
+      return kb * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return -1;
+}
+
+// A later start hands over more files than the program keeps documents open
+// at once (lowered here to 20 more than the one open): the first open, the
+// rest are named in one message and left as they are. The documents behind
+// the tab shown keep no pictures of their windows' size and cost a small
+// part of what two such pictures would (4 MB); the tab of another document,
+// clicked, shows its equation; once a document is closed, a file left out
+// opens.
+TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle) {
+  constexpr size_t kOpened = 20, kLeft = 6;
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  theApp().max_documents = documents + kOpened;
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < kOpened + kLeft; ++i) {
+    paths.push_back(dir() + "/handed-" + std::to_string(100 + i) + ".qvf");
+    write_equation(paths.back());
+  }
+  // The first file opened and shown: from here on, one document at a time
+  // has its pictures, as after the hand-over.
+  ASSERT_TRUE(hand_over({paths[0]}));
+  ASSERT_TRUE(pump_until([&] { return is_open(paths[0]) && active_window() && active_window()->picture(); }));
+  drain_events();
+  const long long before = resident_anonymous_bytes();
+  ProgramProcess later(dir() + "/later-home", std::vector<std::string>(paths.begin() + 1, paths.end()),
+                       {"XDG_RUNTIME_DIR=" + runtime_});
+  int status = -1;
+  ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
+  ASSERT_TRUE(pump_until([&] { return active_window() && active_window()->picture(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  std::string expected = "These files were not opened: " + std::to_string(documents + kOpened) +
+                         " documents are open, as many as the program keeps open at once. Close some of them, then "
+                         "open these files again.\n";
+  for (size_t i = kOpened; i < paths.size(); ++i) expected += "\n" + paths[i];
+  EXPECT_EQ(host.messages[0].text, expected);
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), documents + kOpened);
+  for (size_t i = 0; i < kOpened; ++i) EXPECT_TRUE(is_open(paths[i])) << paths[i];
+  // Only the document shown has pictures.
+  auto pictures_of = [](CMyDocument* d) {
+    auto* v = dynamic_cast<CMyView*>(d->GetFirstView());
+    return v && v->core && v->window && (v->core->buffer_dc || v->window->picture());
+  };
+  CMyDocument* shown = active_doc();
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+    EXPECT_EQ(pictures_of(d), d == shown) << d->core->path_name;
+  const double each = double(resident_anonymous_bytes() - before) / (kOpened - 1);
+  std::printf("[  memory  ] a document handed over: %.0f bytes resident\n", each);
+  RecordProperty("handed_document_resident_bytes", static_cast<int>(each));
+  EXPECT_LT(each, 1024 * 1024.0);
+  // A click on the tab of another document: its equation is drawn again,
+  // and the document shown before lets its pictures go.
+  auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
+  ASSERT_NE(tabs, nullptr);
+  wxAuiTabCtrl* strip = nullptr;
+  for (wxWindow* c : tabs->GetChildren())
+    if (auto* t = dynamic_cast<wxAuiTabCtrl*>(c); t && t->IsShown()) strip = t;
+  ASSERT_NE(strip, nullptr);
+  wxWindow* page_shown = tabs->GetPage(static_cast<size_t>(tabs->GetSelection()));
+  const wxSize strip_size = strip->GetClientSize();
+  wxPoint click;
+  for (int x = strip_size.x / 2; x > 0 && click == wxPoint(); x -= 8) {
+    wxWindow* hit = nullptr;
+    if (strip->TabHitTest(x, strip_size.y / 2, &hit) && hit && hit != page_shown)
+      click = strip->ClientToScreen(wxPoint(x - 8, strip_size.y / 2));
+  }
+  ASSERT_NE(click, wxPoint()) << "no tab of another document in the strip";
+  wxUIActionSimulator sim;
+  sim.MouseMove(click);
+  sim.MouseClick();
+  ASSERT_TRUE(pump_until([&] { return active_doc() != shown && active_window() && active_window()->picture(); }));
+  drain_events();
+  EXPECT_FALSE(pictures_of(shown));
+  const qv::ImageCanvas& picture = *active_window()->picture();
+  int ink = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) ink += picture.GetPixel(x, y) != RGB(255, 255, 255);
+  EXPECT_GT(ink, 50) << "the equation is not drawn";
+  screenshot("handed-over-past-the-bound");
+  // One closed, a file left out opens.
+  host.messages.clear();
+  active_doc()->GetFirstView()->GetFrame()->Close();
+  ASSERT_TRUE(pump_until([&] { return theApp().doc_manager->AllDocuments().size() == documents + kOpened - 1; }));
+  ASSERT_TRUE(hand_over({paths[kOpened]}));
+  EXPECT_TRUE(pump_until([&] { return is_open(paths[kOpened]); }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
 }
 
 TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {

@@ -401,6 +401,38 @@ TEST_F(OpenRoutes, AFileNameOfAnyBytesOpensFromTheRecentFilesAndWhenDropped) {
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
 }
 
+// Files dropped past the documents the program keeps open at once (lowered
+// here to two more than the one open) are named in one message, after those
+// that do not open, and left as they are.
+TEST_F(OpenRoutes, FilesDroppedPastTheDocumentsKeptOpenAreNamedInOneMessage) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  theApp().max_documents = documents + 2;
+  std::vector<std::string> dropped;
+  for (const char* name : {"a", "b", "c", "d"}) {
+    dropped.push_back(dir() + "/dropped-" + name + ".qvf");
+    fs::copy_file(file("qvf"), dropped.back());
+  }
+  const std::string gone = dir() + "/gone.qvf";
+  dropped.insert(dropped.begin() + 1, gone);
+  const wxRect bar = theApp().main_frame->GetStatusBar()->GetScreenRect();
+  ASSERT_EQ(drop_files(dropped, wxPoint(bar.x + 20, bar.y + bar.height / 2), dir() + "/drag_source.log"), "copy");
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, "This file could not be opened:\n\n" + gone +
+                                       ": No such file or directory\n\nThese files were not opened: " +
+                                       std::to_string(documents + 2) +
+                                       " documents are open, as many as the program keeps open at once. Close some "
+                                       "of them, then open these files again.\n\n" +
+                                       dropped[3] + "\n" + dropped[4]);
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+  std::vector<std::string> open;
+  for (CMyDocument* d : theApp().doc_manager->AllDocuments()) open.push_back(d->core->path_name);
+  for (size_t i : {0, 2}) EXPECT_NE(std::find(open.begin(), open.end(), dropped[i]), open.end()) << dropped[i];
+}
+
 // A text file opens as one equation whether it is in UTF-8 (what editors
 // on this system write), in UTF-8 after a byte-order mark, or in the code
 // page (as the program writes it; MathML names the encoding in its XML

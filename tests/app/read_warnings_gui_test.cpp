@@ -100,6 +100,37 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
   }
 }
 
+// A page whose formulas each open in a document of their own, with room for
+// fewer documents than it holds (the documents kept open at once lowered
+// here to two more than the one open): the first open, and the message
+// counts the others.
+TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
+  v.MathMLImpAllMathtags = 1;
+  qv::impexp_options().SetOptionValues(v);
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  theApp().max_documents = documents + 2;
+  std::string page = "<html><body>";
+  for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi></math></p>";
+  const std::string path = write("four.html", page + "</body></html>");
+  theApp().open_dialog_override = [path](std::string& chosen, int& index) {
+    chosen = path;
+    index = 9;
+    return true;
+  };
+  watch.messages.clear();
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+  EXPECT_EQ(watch.messages[0].text,
+            path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out");
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+}
+
 // A speech text whose table goes on past its size, chosen in File Open: one
 // message with the table's counts and where, and no document of it. Its
 // last cell held the words of the row past it as letters ("drow3column1t").

@@ -944,6 +944,74 @@ struct FileDialogScript : wxModalDialogHook {
   wxTimer guard;
 };
 
+// With as many documents open as the program keeps open at once (lowered
+// here to two), File New says so, and the file chosen in the Open dialog
+// or from the recent files is named and not opened (its entry stays); once
+// a document is closed, the same choice opens the file.
+TEST_F(Window, PastTheDocumentsKeptOpenFileNewAndFileOpenSaySoAndOpenNothing) {
+  wxUIActionSimulator sim;
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
+  const std::string file = dir() + "/more.qvf";
+  std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  theApp().max_documents = 2;
+  auto documents = [] { return theApp().doc_manager->AllDocuments().size(); };
+  CMyDocument* first = active_doc();
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return active_doc() != first && active_window()->paint_count > 0; }));
+  aim_at_view(sim);
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            "2 documents are open, as many as the program keeps open at once. Close some of them, then make a new "
+            "one.");
+  EXPECT_EQ(documents(), 2u);
+  const std::string refused = file +
+                              "\n\nThis file was not opened: 2 documents are open, as many as the program keeps open "
+                              "at once. Close some of them, then open the file again.";
+  FileDialogScript script;
+  // The user picks the file in its folder and presses Open.
+  script.play = [&](wxFileDialog& d, const wxRect&) {
+    d.SetPath(qvapp::PathToWx(file));
+    if (!pump_until([&] { return qvapp::PathFromWx(d.GetPath()) == file; })) {
+      ADD_FAILURE() << "the dialog holds \"" << qvapp::PathFromWx(d.GetPath()) << "\"";
+      script.fail(d);
+      return;
+    }
+    respond(d, kAcceptResponse);
+  };
+  host.messages.clear();
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return script.done(1) && !host.messages.empty(); }));
+  ASSERT_FALSE(script.broken);
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, refused);
+  EXPECT_EQ(documents(), 2u);
+  host.messages.clear();
+  theApp().AddRecentFile(file);
+  wxCommandEvent recent(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(recent);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, refused);
+  EXPECT_EQ(documents(), 2u);
+  ASSERT_FALSE(theApp().recent_files.files().empty());
+  EXPECT_EQ(theApp().recent_files.files()[0], file);
+  // The empty document closed, the file opens.
+  host.messages.clear();
+  aim_at_view(sim);
+  sim.Char('w', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return documents() == 1; }));
+  aim_at_view(sim);
+  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return script.done(2) && active_doc() && active_doc()->core->path_name == file; }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+}
+
 // What the toolkit does when the folder of a save dialog finishes loading
 // after the name box has the keyboard (a busy machine, a large folder):
 // the box's completion adds the rest of the folder's name that starts with

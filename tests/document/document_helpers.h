@@ -30,8 +30,10 @@ class FakeWindow : public qv::ViewWindow {
     return true;
   }
   void run_drag() override { ++drags; }
+  bool on_screen() const override { return shown; }
 
   int width = 1000, height = 700;
+  bool shown = true;
   int invalidations = 0;
   std::vector<qv::Rect> parts;  // the parts of the window painted again
   int scroll_w = 0, scroll_h = 0, scroll_x = 0, scroll_y = 0;

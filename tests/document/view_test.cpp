@@ -328,5 +328,50 @@ TEST_F(DocTest, RandomKeysDrawWhatAWholeDrawingDraws) {
   }
 }
 
+// A view whose window is off the screen (its tab behind another) keeps no
+// buffers, whatever happens to its equation and its window meanwhile; the
+// first paint on the screen again makes them at the window's size and
+// shows the equation as a drawing of the whole equation draws it.
+TEST_F(DocTest, AViewOffTheScreenKeepsNoBuffersUntilItIsPaintedAgain) {
+  press("x+<C-F>1<TAB>2");
+  ASSERT_NE(view->buffer_dc, nullptr);
+  window.shown = false;
+  view->OnHidden();
+  EXPECT_EQ(view->buffer_dc, nullptr);
+  EXPECT_EQ(view->copy_canvas(), nullptr);
+  press("<RIGHT><RIGHT>=y");
+  window.width = 640, window.height = 300;
+  view->OnSize(window.width, window.height);
+  router.run(qv::ID_NUDGE_LEFT);
+  // The keyboard elsewhere: no caret over the picture.
+  view->OnKillFocus();
+  EXPECT_EQ(view->buffer_dc, nullptr);
+  EXPECT_EQ(view->copy_canvas(), nullptr);
+  window.shown = true;
+  qv::ImageCanvas painted(window.width, window.height);
+  view->OnDraw(&painted);
+  ASSERT_NE(view->buffer_dc, nullptr);
+  EXPECT_EQ(view->buffer_dc->width(), window.width - 6);
+  EXPECT_EQ(view->buffer_dc->height(), window.height - 6);
+  std::string where;
+  EXPECT_TRUE(same_as_whole_drawing(*doc, *view->buffer_dc, where)) << where;
+  // The window shows the buffer inside its margins.
+  const qv::ImageCanvas& b = *view->buffer_dc;
+  int ink = 0, differ = 0;
+  for (int y = 0; y < b.height(); ++y)
+    for (int x = 0; x < b.width(); ++x) {
+      ink += b.GetPixel(x, y) != RGB(255, 255, 255);
+      differ += painted.GetPixel(x + 3, y + 3) != b.GetPixel(x, y);
+    }
+  EXPECT_GT(ink, 100);
+  EXPECT_EQ(differ, 0);
+  // Typed on the screen, the view draws in part again.
+  view->OnSetFocus();
+  const uint32_t draws = view->element_draws;
+  press("z");
+  EXPECT_LE(view->element_draws - draws, 6u);
+  EXPECT_TRUE(same_as_whole_drawing(*doc, *view->buffer_dc, where)) << where;
+}
+
 }  // namespace
 }  // namespace dt
