@@ -34,6 +34,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   uint32_t tick() const override;
   bool pointer_state(int& x, int& y, bool& left_down) const override;
   void run_drag() override;
+  void tell_later(const std::string& text) override;
 
   // The input method began to compose in a native script's conversion: the
   // line is typed in the "Input local statement" dialog and goes into the

@@ -51,6 +51,9 @@ class ViewWindow {
   virtual void run_drag() {}
   // Milliseconds of a monotonic clock.
   virtual uint32_t tick() const = 0;
+  // Tells the user `text`, a warning, once the event under way has run to
+  // its end (here at once).
+  virtual void tell_later(const std::string& text);
 };
 
 enum : int { kTimerCaret = 2, kTimerMouse = 3 };
@@ -188,6 +191,9 @@ class CQuillvaneView : public ceqn_draw {
   // block mode, whose selection may change anywhere).
   void RepaintCaret(const std::function<void(qv::Canvas*)>& change);
   void RepaintTail();
+  // After a render: the characters the fonts have no glyph for, told once
+  // while the equation has them (CQuillvaneDoc::MissingGlyphsNotice).
+  void tell_missing_glyphs();
   void ExtendAfterMove(bool remember_column);
   // Pastes a drop (dropped text or a dropped equation's QVF text) and
   // shows the document after it.

@@ -156,6 +156,32 @@ TEST_F(OpenMessages, ATextItsReaderCannotReadGivesThatReadersReasonByEveryRoute)
   }
 }
 
+// An equation whose text holds a character no font has (U+0378, which
+// Unicode leaves unassigned), named on the command line: the window names
+// it once, after the document is shown; typing into it says nothing more.
+TEST_F(OpenMessages, TheWindowNamesACharacterNoFontHasOnce) {
+  const std::string path = dir() + "/lacking.qvf";
+  std::ofstream(path, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)\\u[,,,7,,,012,1,,](888)}}";
+  ASSERT_TRUE(theApp().Start({path}));
+  ASSERT_TRUE(window_painted());
+  const std::string text = said();
+  EXPECT_EQ(text.rfind(path + "\n\nThe font that sets this character has no glyph for it, so it shows as an empty box "
+                              "or not at all: U+0378 (",
+                       0),
+            0u)
+      << text;
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("ab");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abx)") != std::string::npos; }))
+      << content_of(active_doc());
+  paint_pending();
+  drain_events();
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 using RecentFiles = Skeleton;
 
 // A text of two formulas opens as two documents, the second named after

@@ -78,6 +78,39 @@ TEST(QvtoolExport, TheRateKeepsToItsRange) {
   EXPECT_GT(std::filesystem::file_size(dir + "/300.bmp"), 20 * std::filesystem::file_size(dir + "/50.bmp"));
 }
 
+// A character no font has (U+0378, which Unicode leaves unassigned) is
+// named once on the error output of every picture export, which still
+// writes the picture; an equation without one says nothing there.
+TEST(QvtoolExport, PicturesNameTheCharactersNoFontHas) {
+  const std::string dir = kDir + "/lacking";
+  std::filesystem::create_directories(dir);
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)";
+  std::ofstream(dir + "/lacking.qvf") << head << "\\u[,,,7,,,012,1,,](888)\\C(y)\\u[,,,7,,,012,1,,](888)}}";
+  std::ofstream(dir + "/plain.qvf") << head << "}}";
+  const char* const pictures[] = {"png", "jpeg", "gif", "bmp", "wmf", "emf", "svg", "pdf", "eps"};
+  std::vector<std::string> commands;
+  for (const char* input : {"lacking", "plain"})
+    for (const char* f : pictures)
+      commands.push_back("export --to " + std::string(f) + " " + dir + "/" + input + ".qvf " + dir + "/" + input +
+                         "." + f + " 2>" + dir + "/" + input + "." + f + ".err");
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "qvtool-export-lacking");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 0) << commands[i];
+    const bool lacking = i < std::size(pictures);
+    const std::string out = dir + "/" + (lacking ? "lacking." : "plain.") + pictures[i % std::size(pictures)];
+    EXPECT_TRUE(std::filesystem::exists(out)) << commands[i];
+    const std::string said = qvtest::read_all(out + ".err");
+    if (!lacking) {
+      EXPECT_EQ(said, "") << commands[i];
+      continue;
+    }
+    EXPECT_EQ(said, out + "\n\nThe font that sets this character has no glyph for it, so it shows as an empty box or "
+                          "not at all: U+0378 (Times New Roman).\n")
+        << commands[i];
+  }
+}
+
 TEST(QvtoolExport, RefusesBadArguments) {
   std::filesystem::create_directories(kDir);
   std::ofstream(kDir + "/junk.png") << "not a picture";
