@@ -489,6 +489,8 @@ void CQuillvaneDoc::NameMissingGlyphs(const std::string& path) {
 }
 
 std::string CQuillvaneDoc::MissingGlyphsNotice() {
+  // An embedded run shows no notices of its own, as of missing fonts.
+  if (IsSilentMode()) return std::string();
   const int32_t serial = ceq::next_serial();
   if (root == glyphs_root_ && serial == glyphs_serial_) return std::string();
   glyphs_root_ = root;
