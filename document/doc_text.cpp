@@ -195,7 +195,14 @@ void TextImports::report(const char* format_name, const std::string& path) {
   if (CMlError::GetInstance()->IsRefusal()) refused = true;
 }
 
-bool latex_math_is_broken();
+// Whether the LaTeX reader's look for the math of a text stopped on a fault
+// it names with its byte (a group or a math left open, a brace that closes
+// nothing): the text is LaTeX whose math is broken, not a text without
+// math.
+bool latex_math_is_broken() {
+  const CMlError* e = CMlError::GetInstance();
+  return e->GetCode() == kMlIllegalLatex && !e->GetReason().empty() && e->GetWhere() == "CMlLatex::FindMath";
+}
 
 // Whether the text's first formula is broken (latex_math_is_broken after
 // a count of its formulas).
@@ -206,15 +213,6 @@ bool holds_broken_latex_math(const std::string& latex) {
   options.version = kImportQvfVersion;
   int count = 0;
   return CountLatexMath(latex, &options, &count, false) && count == 0 && latex_math_is_broken();
-}
-
-// Whether the LaTeX reader's look for the math of a text stopped on a fault
-// it names with its byte (a group or a math left open, a brace that closes
-// nothing): the text is LaTeX whose math is broken, not a text without
-// math.
-bool latex_math_is_broken() {
-  const CMlError* e = CMlError::GetInstance();
-  return e->GetCode() == kMlIllegalLatex && !e->GetReason().empty() && e->GetWhere() == "CMlLatex::FindMath";
 }
 
 }  // namespace
@@ -637,8 +635,9 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
     // (\text{a $b} among them).
     if (counted && count == 0) {
       counted = CountLatexMath(latex, &options, &count, true);
-      // What that look found wrong, as the reader of one formula says it.
-      if (!broken.empty()) broken = count > 0 || !latex_math_is_broken() ? std::string() : CMlError::GetInstance()->GetReason();
+      // What that look found wrong, as the reader of one formula says it;
+      // nothing when it read the text as one.
+      broken = count > 0 || !latex_math_is_broken() ? std::string() : CMlError::GetInstance()->GetReason();
     }
     if (!counted && CMlError::GetInstance()->IsRefusal()) TextImports::report("LaTeX", path);
   }
