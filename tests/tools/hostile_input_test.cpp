@@ -566,6 +566,8 @@ TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
       {"inline.latex", "$a}$", "LaTeX!!\nThe \"}\" at byte 2 closes no group from CMlLatex::FindMath.\n"},
       {"dollars.lat", "$${a$$", "LaTeX!!\nThe group opened by \"{\" at byte 2 is not closed before the math ends"},
       {"open.tex", "\\(a}\\)", "LaTeX!!\nThe \"}\" at byte 3 closes no group from CMlLatex::FindMath.\n"},
+      // No formula, and no one formula either when read as one.
+      {"bare.tex", "\\alpha}", "LaTeX!!\nThe \"}\" at byte 6 closes no group from CMlLatex::FindMath.\n"},
       {"control.amath", "a+\x01" "b", "AsciiMath!!\nThe text holds a control character, U+0001 (at line 1, column 3) "},
       {"table.mathtxt", "x plus table with 1 row and 1 column row 2 column 1 a end table",
        "Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable.\n"},
