@@ -9,6 +9,7 @@
 #include "document/doc.h"
 #include "document/viewpopup.h"
 #include "platform/codepage.h"
+#include "platform/host.h"
 
 #include <wx/caret.h>
 #include <wx/dc.h>
@@ -274,6 +275,11 @@ void ViewWindow::OnNativeInput() {
 #endif
     (void)im;
   });
+}
+
+void ViewWindow::tell_later(const std::string& text) {
+  // Not from inside a paint or a key's handling: after them.
+  CallAfter([text] { qv::host().message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING); });
 }
 
 void ViewWindow::invalidate() {

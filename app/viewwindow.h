@@ -41,6 +41,7 @@ class ViewWindow : public wxWindow, public qv::ViewWindow {
   // otherwise): its picture and the view's buffers go; the next paint,
   // once it is shown again, makes them anew.
   void Hidden();
+  void tell_later(const std::string& text) override;
 
   // The input method began to compose in a native script's conversion: the
   // line is typed in the "Input local statement" dialog and goes into the

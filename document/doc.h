@@ -149,6 +149,17 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // PDF replays the EPS text with grey colours; SVG is written in UTF-8.
   bool ExportPdf(const std::string& path);
   bool ExportSvg(const std::string& path);
+  // After a picture was written to `path`: names, under the path, the
+  // characters of the equation that the fonts setting them have no glyph
+  // for (they show as empty boxes or not at all). Says nothing when there
+  // are none.
+  void NameMissingGlyphs(const std::string& path);
+  // What the window tells of such characters: the sentence, under the
+  // document's title, when the equation has them and they have not been
+  // told since it last had none; empty otherwise. The equation is looked
+  // at again only after nodes were made or it was replaced, not at every
+  // paint.
+  std::string MissingGlyphsNotice();
   // Exports of the whole equation as text (doc_text.cpp): the conversion
   // runs first, then the file is written through a temporary file. True
   // when it was written; false, after the error message, when the
@@ -304,6 +315,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Set while SaveUnlessAsked saves: MayWriteOver answers no instead of
   // asking.
   bool saving_unasked_ = false;
+  // What MissingGlyphsNotice looked at last, and whether it has told.
+  const ceq* glyphs_root_ = nullptr;
+  int32_t glyphs_serial_ = -1;
+  bool glyphs_told_ = false;
 
   // Whether Save may write over what stands at `path` now: true when
   // nothing is there or it is the file as this document last read or

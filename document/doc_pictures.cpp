@@ -436,7 +436,9 @@ bool CQuillvaneDoc::RunExport(const std::string& path, const std::function<bool(
 }
 
 bool CQuillvaneDoc::ExportMetafile(const std::string& path) {
-  return RunExport(path, [&] { return WriteMetafileExport(path); });
+  if (!RunExport(path, [&] { return WriteMetafileExport(path); })) return false;
+  NameMissingGlyphs(path);
+  return true;
 }
 
 bool CQuillvaneDoc::WriteMetafileExport(const std::string& path) {
@@ -474,7 +476,35 @@ bool CQuillvaneDoc::ExportGif(const std::string& path) { return ExportRaster(pat
 bool CQuillvaneDoc::ExportPng(const std::string& path) { return ExportRaster(path, kSavePng); }
 
 bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
-  return RunExport(path, [&] { return WriteRasterExport(path, type); });
+  if (!RunExport(path, [&] { return WriteRasterExport(path, type); })) return false;
+  NameMissingGlyphs(path);
+  return true;
+}
+
+void CQuillvaneDoc::NameMissingGlyphs(const std::string& path) {
+  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  if (missing.empty()) return;
+  host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), MissingGlyphsText(missing).c_str()), "",
+                     MB_OK | MB_ICONWARNING);
+}
+
+std::string CQuillvaneDoc::MissingGlyphsNotice() {
+  // An embedded run shows no notices of its own, as of missing fonts.
+  if (IsSilentMode()) return std::string();
+  const int32_t serial = ceq::next_serial();
+  if (root == glyphs_root_ && serial == glyphs_serial_) return std::string();
+  glyphs_root_ = root;
+  glyphs_serial_ = serial;
+  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  // Told once while the equation has such characters: typing more of a
+  // script the fonts lack asks nothing more of the user.
+  if (missing.empty() || glyphs_told_) {
+    glyphs_told_ = !missing.empty();
+    return std::string();
+  }
+  glyphs_told_ = true;
+  const std::string name = path_name.empty() ? doc_title : path_name;
+  return format("%s\n\n%s", FileNameForMessage(name).c_str(), MissingGlyphsText(missing).c_str());
 }
 
 bool CQuillvaneDoc::WriteRasterExport(const std::string& path, int type) {
@@ -507,7 +537,9 @@ bool CQuillvaneDoc::WriteRasterExport(const std::string& path, int type) {
 }
 
 bool CQuillvaneDoc::ExportPdf(const std::string& path) {
-  return RunExport(path, [&] { return WritePdfExport(path); });
+  if (!RunExport(path, [&] { return WritePdfExport(path); })) return false;
+  NameMissingGlyphs(path);
+  return true;
 }
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
@@ -531,7 +563,9 @@ bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
 }
 
 bool CQuillvaneDoc::ExportSvg(const std::string& path) {
-  return RunExport(path, [&] { return WriteSvgExport(path); });
+  if (!RunExport(path, [&] { return WriteSvgExport(path); })) return false;
+  NameMissingGlyphs(path);
+  return true;
 }
 
 bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {

@@ -167,8 +167,17 @@ struct TextImports {
   // Set while every math block of a text opens in a document of its own:
   // the read of one block does not warn of the others.
   static bool every_block;
+  // Set when a reader has reported its failure: the open ends with that
+  // one message, which names what the reader found wrong and where, and
+  // no reader of another format makes an equation of the text after it.
+  static bool reported;
   // Reports a conversion that failed; a refusal sets `refused`.
   static void report(const char* format_name, const std::string& path);
+  // Both flags cleared, as each open route starts.
+  static void start() { refused = reported = false; }
+  // Whether the route ends with the report of a reader of the file's own
+  // format.
+  static bool ended() { return refused || reported; }
 };
 
 // What the reader that has just run warned of (a command it ignored, the
@@ -177,11 +186,33 @@ struct TextImports {
 std::string reader_notes() { return CMlWarning::GetInstance()->GetText(); }
 
 bool TextImports::refused = false;
+bool TextImports::reported = false;
 bool TextImports::every_block = false;
 
 void TextImports::report(const char* format_name, const std::string& path) {
   report_import_failure(format_name, path);
+  reported = true;
   if (CMlError::GetInstance()->IsRefusal()) refused = true;
+}
+
+// Whether the LaTeX reader's look for the math of a text stopped on a fault
+// it names with its byte (a group or a math left open, a brace that closes
+// nothing): the text is LaTeX whose math is broken, not a text without
+// math.
+bool latex_math_is_broken() {
+  const CMlError* e = CMlError::GetInstance();
+  return e->GetCode() == kMlIllegalLatex && !e->GetReason().empty() && e->GetWhere() == "CMlLatex::FindMath";
+}
+
+// Whether the text's first formula is broken (latex_math_is_broken after
+// a count of its formulas).
+bool holds_broken_latex_math(const std::string& latex) {
+  CMlImportOptions options;
+  options.compact = 1;
+  options.platform = 0;
+  options.version = kImportQvfVersion;
+  int count = 0;
+  return CountLatexMath(latex, &options, &count, false) && count == 0 && latex_math_is_broken();
 }
 
 }  // namespace
@@ -393,6 +424,8 @@ int TextImports::latex(CQuillvaneDoc& doc, const std::string& path, const std::s
   options.every_block_read = every_block;
   std::string translator, own, tex, plain_text;
   bool plain = false;
+  // A text without math, or with math the reader cannot find the end of,
+  // fails without a word here: the open route decides (ReadLatexBlocks).
   if (!ReadLatexDocumentComments(text, &options, &translator, &own, &tex, &plain, &plain_text)) return 0;
   if (values.LaTeXImpQVFAnno == 1 && !own.empty() && doc.LoadHiddenBlock(own, name)) return 1;
   if (values.MtefImpMTEF == 1 && segment == 1 && HoldsMtefText(text) && load_mtef(doc, path, text, options, ""))
@@ -533,7 +566,7 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
   BlocksResult result = BlocksResult::kFailed;
   int count = 1;
   bool counted = true;
-  TextImports::refused = false;
+  TextImports::start();
   const bool every_block = values.MathMLImpAllMathtags == 1 && !IsRunEmbedded();
   if (every_block) {
     const CMlImportOptions options = import_options(values, 1, true);
@@ -555,7 +588,12 @@ bool CQuillvaneDoc::ReadMathmlBlocks(const std::string& path, bool file_open) {
     NoteOpenRefused();
     return false;
   }
-  return TextImports::latex(*this, path, LatexTextInCodePage(text), 1) || LoadNativeFile(path);
+  if (TextImports::latex(*this, path, LatexTextInCodePage(text), 1)) return true;
+  if (TextImports::ended()) {
+    NoteOpenRefused();
+    return false;
+  }
+  return LoadNativeFile(path);
 }
 
 bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
@@ -569,32 +607,62 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
   const bool txt = lower_extension(path) == "txt";
   // File Open tests every file of its LaTeX type; the open handler only
   // ".txt" files, which may as well be AsciiMath.
-  TextImports::refused = false;
-  if ((file_open || txt) && !IsLatexText(text_file_in_code_page(text))) {
+  TextImports::start();
+  // A file named as LaTeX whose math the LaTeX reader finds but cannot read
+  // to its end is LaTeX too, for File Open's test: its reader says why.
+  if ((file_open || txt) && !IsLatexText(text_file_in_code_page(text)) && (txt || !holds_broken_latex_math(latex))) {
     if (TextImports::mtef(*this, path, text) || (!TextImports::refused && TextImports::asciimath(*this, path, text)))
       return true;
-    if (TextImports::refused) NoteOpenRefused();
+    // The reader has said why, once.
+    if (TextImports::ended()) NoteOpenRefused();
     return false;
   }
   const ImpExpOptionValues values = impexp_options().GetOptionValues();
   int count = 1;
   bool counted = true;
+  // Where the look for the formulas stopped on a fault (a group or a math
+  // left open, a brace that closes nothing): the reader's phrase.
+  std::string broken;
   const bool every_block = values.LaTeXImpAllBlocks == 1 && !IsRunEmbedded();
   if (every_block) {
     CMlImportOptions options;
     options.compact = low16(values.CompactFormat);
     options.platform = 0;
     options.version = kImportQvfVersion;
-    counted = CountLatexMath(latex, &options, &count, true);
+    counted = CountLatexMath(latex, &options, &count, false);
+    if (counted && latex_math_is_broken()) broken = CMlError::GetInstance()->GetReason();
+    // No formula found: the text may be one formula without delimiters
+    // (\text{a $b} among them).
+    if (counted && count == 0) {
+      counted = CountLatexMath(latex, &options, &count, true);
+      // What that look found wrong, as the reader of one formula says it;
+      // nothing when it read the text as one.
+      broken = count > 0 || !latex_math_is_broken() ? std::string() : CMlError::GetInstance()->GetReason();
+    }
     if (!counted && CMlError::GetInstance()->IsRefusal()) TextImports::report("LaTeX", path);
   }
   BlocksResult result = BlocksResult::kFailed;
   TextImports::every_block = every_block;
   if (counted) result = read_blocks(*this, path, latex, count, TextImports::latex);
   TextImports::every_block = false;
-  if (result == BlocksResult::kDone || (result == BlocksResult::kNone && file_open)) return true;
-  // LaTeX the reader refused is not read as anything else.
-  if (TextImports::refused) {
+  if (result == BlocksResult::kDone) {
+    // The formulas before the fault opened; the fault is said with them.
+    if (!broken.empty() && count > 0)
+      NoteReadWarnings(format("Formula %d and what follows it were not read: %s.", count + 1,
+                              MlSentence(broken).c_str()));
+    return true;
+  }
+  // Math the reader finds but cannot read to its end, the first formula's
+  // included, is LaTeX: said with the fault's place, and not read as
+  // anything else (another reader would make an equation of its
+  // characters), as LaTeX the reader refused is not.
+  if (!broken.empty() && !TextImports::ended()) {
+    SetErrorWithReason(kMlIllegalLatex, "CMlLatex::FindMath", broken);
+    TextImports::report("LaTeX", path);
+  }
+  if (result == BlocksResult::kNone && file_open && !TextImports::ended()) return true;
+  if (!TextImports::ended() && latex_math_is_broken()) TextImports::report("LaTeX", path);
+  if (TextImports::ended()) {
     NoteOpenRefused();
     return false;
   }
@@ -607,10 +675,13 @@ bool CQuillvaneDoc::ReadLatexBlocks(const std::string& path, bool file_open) {
 bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("AsciiMath", path, text)) return false;
-  TextImports::refused = false;
+  TextImports::start();
   if (TextImports::mtef(*this, path, text) || (!TextImports::refused && TextImports::asciimath(*this, path, text)))
     return true;
-  if (TextImports::refused) {
+  // The open handler tries nothing else: the AsciiMath reader has said why,
+  // once. File Open reads the text as LaTeX after a failure that is no
+  // refusal.
+  if (TextImports::refused || (!file_open && TextImports::reported)) {
     NoteOpenRefused();
     return false;
   }
@@ -620,10 +691,10 @@ bool CQuillvaneDoc::ReadAsciiMathFile(const std::string& path, bool file_open) {
 bool CQuillvaneDoc::ReadSpeechFile(const std::string& path) {
   std::string text, why;
   if (!read_text_file(path, &text, &why) || report_if_empty("Speech", path, text)) return false;
-  TextImports::refused = false;
+  TextImports::start();
   if (TextImports::speech(*this, path, SpeechTextInCodePage(text))) return true;
-  // A text its reader refused has been told with the reason, once.
-  if (TextImports::refused) NoteOpenRefused();
+  // The reader has said why, once.
+  if (TextImports::ended()) NoteOpenRefused();
   return false;
 }
 

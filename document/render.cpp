@@ -5,22 +5,28 @@
 #include "core/editorstate.h"
 #include "core/geometry.h"
 #include "core/spacings.h"
+#include "core/symbol_codes.h"
 #include "core/qvfreader.h"
 #include "core/qvfwriter.h"
 #include "layout/draw.h"
 #include "platform/appsettings.h"
 #include "platform/emfcanvas.h"
+#include "platform/fontlibrary.h"
 #include "platform/imagecanvas.h"
 #include "platform/metafile.h"
 #include "platform/numfmt.h"
 #include "platform/profile.h"
 #include "platform/safefile.h"
 #include "platform/sixbit.h"
+#include "platform/workmeter.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <optional>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -220,4 +226,76 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   result->BitBlt(m.left, m.top, static_cast<int>(dw), static_cast<int>(dh), &drawing, 0, 0, qv::SRCCOPY);
   bitmap = std::move(result);
   return true;
+}
+
+std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc) {
+  std::vector<MissingGlyph> out;
+  qv::FontLibrary* fonts = qv::program_fonts();
+  if (!doc || !doc->root || !fonts) return out;
+  // The answer for each face, style and code, asked once.
+  std::map<std::tuple<std::string, int32_t, uint32_t>, bool> asked;
+  std::set<std::pair<unsigned, std::string>> named;
+  size_t visited = 0;
+  for (const ceq* n = doc->root; n; ++visited) {
+    const bool text = n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble);
+    const auto code = static_cast<uint32_t>(n->code);
+    // The dashes drawn as a stretched hyphen, and the controls no font
+    // draws, are not asked about.
+    const bool drawn_as_is = !(n->id == kCharPlain && (code == kPlainEnDash || code == kPlainEmDash ||
+                                                        code == kPlainFigureDash || code == kPlainNDash ||
+                                                        code == kPlainMDash)) &&
+                             code >= 0x20;
+    if (text && drawn_as_is) {
+      myfont f;
+      doc->set_node_font(n, f);
+      const std::string face = f.face.str();
+      auto key = std::make_tuple(face, f.style, code);
+      auto it = asked.find(key);
+      if (it == asked.end()) {
+        qv::LogFont lf = qv::draw::output_font(f, 1);
+        // The size does not change which glyphs a font has.
+        lf.height = -32;
+        it = asked.emplace(std::move(key), fonts->has_glyph(lf, code)).first;
+      }
+      const unsigned u = qv::unicode_of_code(code);
+      if (!it->second && u && named.emplace(u, face).second) out.push_back({u, face});
+    }
+    // The next node in document order.
+    if (n->child) {
+      n = n->child;
+      continue;
+    }
+    while (n && !n->next && n != doc->root) n = n->parent;
+    n = n && n != doc->root ? n->next : nullptr;
+  }
+  qv::CountWork(visited);
+  return out;
+}
+
+std::string MissingGlyphsText(const std::vector<MissingGlyph>& missing) {
+  constexpr size_t kNamed = 12;
+  std::string text = missing.size() == 1
+                         ? "The font that sets this character has no glyph for it, so it shows as an empty box or "
+                           "not at all: "
+                         : "The fonts that set these characters have no glyph for them, so they show as empty boxes "
+                           "or not at all: ";
+  // By font, in the order the fonts first come.
+  std::vector<std::string> faces;
+  for (const MissingGlyph& m : missing)
+    if (std::find(faces.begin(), faces.end(), m.face) == faces.end()) faces.push_back(m.face);
+  size_t shown = 0;
+  bool first_face = true;
+  for (const std::string& face : faces) {
+    std::string codes;
+    for (const MissingGlyph& m : missing) {
+      if (m.face != face || shown >= kNamed) continue;
+      codes += (codes.empty() ? "" : ", ") + qv::format("U+%04X", m.unicode);
+      ++shown;
+    }
+    if (codes.empty()) continue;
+    text += (first_face ? "" : "; ") + codes + " (" + face + ")";
+    first_face = false;
+  }
+  if (missing.size() > shown) text += qv::format(", and %zu more", missing.size() - shown);
+  return text + ".";
 }

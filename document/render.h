@@ -96,3 +96,16 @@ bool UnpackEmbeddedBlock(std::string_view block, std::string& qvf, bool* too_lar
 
 // The signature of the program's metafile comment.
 constexpr const char* kMetafileSignature = "Quillvane";
+
+// A character of the equation that the font which sets it has no glyph
+// for: the pictures show it as an empty box or leave it out.
+struct MissingGlyph {
+  unsigned unicode = 0;
+  std::string face;  // program code page
+};
+// Every such character of the document's equation once, in the order
+// they first stand in it (none without a font library).
+std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc);
+// The sentence that names them, by their code points and the fonts that
+// lack them (the first few, then how many more).
+std::string MissingGlyphsText(const std::vector<MissingGlyph>& missing);

@@ -243,6 +243,7 @@ void CQuillvaneView::OnSize(int width, int height) {
     hide_caret(dc.get());
     if (clamped && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
     render();
+    tell_missing_glyphs();
     blit_to_window(dc.get());
     show_caret(dc.get());
   }
@@ -292,6 +293,7 @@ void CQuillvaneView::RefreshEquation() {
   const myrect caret_was = doc->caret_drawn ? caret_shown_at() : myrect();
   hide_caret(dc.get());
   render();
+  tell_missing_glyphs();
   blit_to_window(dc.get());
   show_caret(dc.get());
   // A keystroke paints again what it changed in the picture and where the
@@ -303,12 +305,20 @@ void CQuillvaneView::RefreshEquation() {
                    doc->caret_drawn ? caret_shown_at() : myrect()});
 }
 
+void qv::ViewWindow::tell_later(const std::string& text) { host().message_box(text, "", MB_OK | MB_ICONWARNING); }
+
+void CQuillvaneView::tell_missing_glyphs() {
+  const std::string text = doc->MissingGlyphsNotice();
+  if (!text.empty() && window) window->tell_later(text);
+}
+
 void CQuillvaneView::RenderAndPaint(bool redraw_all) {
   if (FitViewToWindow()) SyncScrollBars();
   ViewDC dc(*this);
   hide_caret(dc.get());
   if (redraw_all && doc->root) ceqn::change_flags_deep(doc->root, kCeqDrawn, false);
   render();
+  tell_missing_glyphs();
   blit_to_window(dc.get());
   show_caret(dc.get());
 }

@@ -55,6 +55,9 @@ class ViewWindow {
   // while it is. A window that is not (a tab behind another) gets them
   // again at its next paint (CQuillvaneView::OnDraw).
   virtual bool on_screen() const { return true; }
+  // Tells the user `text`, a warning, once the event under way has run to
+  // its end (here at once).
+  virtual void tell_later(const std::string& text);
 };
 
 enum : int { kTimerCaret = 2, kTimerMouse = 3 };
@@ -196,6 +199,9 @@ class CQuillvaneView : public ceqn_draw {
   // block mode, whose selection may change anywhere).
   void RepaintCaret(const std::function<void(qv::Canvas*)>& change);
   void RepaintTail();
+  // After a render: the characters the fonts have no glyph for, told once
+  // while the equation has them (CQuillvaneDoc::MissingGlyphsNotice).
+  void tell_missing_glyphs();
   void ExtendAfterMove(bool remember_column);
   // Pastes a drop (dropped text or a dropped equation's QVF text) and
   // shows the document after it.

@@ -628,6 +628,8 @@ const GlyphMask* FontLibrary::glyph_mask(const LogFont& font, unsigned code, boo
   return &sf->masks.emplace(key, std::move(kept)).first->second->mask;
 }
 
+unsigned unicode_of_code(unsigned code) { return code_to_unicode(code); }
+
 bool FontLibrary::has_glyph(const LogFont& font, unsigned code) {
   SizedFont* sf = impl_->sized_font(font);
   if (!sf->face) return false;

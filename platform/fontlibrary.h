@@ -155,6 +155,11 @@ class FontLibrary : public FontMeasurer {
   std::unique_ptr<Impl> impl_;
 };
 
+// The Unicode character a character code of the equation stands for (a
+// byte of the code page, a double-byte character, or a code beyond the
+// page), as the fonts are asked for it; 0 when it stands for none.
+unsigned unicode_of_code(unsigned code);
+
 // The folder of the bundled fonts (resources/fonts of the source tree).
 std::string bundled_font_dir();
 

@@ -480,6 +480,10 @@ namespace {
 
 int ignore_errors(Display*, XErrorEvent*) { return 0; }
 
+// Asks the window manager, when one runs, to make `top` the active window
+// (defined with the other requests to it below).
+bool ask_manager_to_activate(wxWindow* top);
+
 }  // namespace
 
 wxRect shown_rect(wxWindow* w) {
@@ -616,8 +620,24 @@ void aim_at_view(wxUIActionSimulator& sim) {
   ASSERT_NE(w, nullptr);
   const wxRect r = w->GetScreenRect();
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+  // Under a window manager a program cannot take the keyboard back from
+  // another program's window that the manager made active (the other
+  // editor, once its question was answered): the manager is asked to
+  // activate this window, as a click on it does, and asked again while the
+  // keyboard has not come back, in case it finished something of the
+  // other window's after the request.
+  wxWindow* top = wxGetTopLevelParent(w);
+  const bool managed = ask_manager_to_activate(top);
   w->SetFocus();
-  ASSERT_TRUE(pump_until([w] { return wxWindow::FindFocus() == w; }));
+  int rounds = 0;
+  ASSERT_TRUE(pump_until([&] {
+    if (wxWindow::FindFocus() == w) return true;
+    if (managed && ++rounds % 50 == 0) {
+      ask_manager_to_activate(top);
+      w->SetFocus();
+    }
+    return false;
+  })) << "the keyboard did not come to the view" << (managed ? " (the window manager was asked for it)" : "");
 }
 
 void Skeleton::SetUp() {
@@ -830,6 +850,31 @@ void send_to_manager(Display* d, Window w, const char* message, std::initializer
     if (i < 5) e.xclient.data.l[i++] = v;
   XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XFlush(d);
+}
+
+// The X server's time now: the time of a change to a property of a window
+// of this connection.
+Time server_time(Display* d) {
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+  XSelectInput(d, w, PropertyChangeMask);
+  const Atom name = XInternAtom(d, "WM_NAME", False);
+  XChangeProperty(d, w, name, XA_STRING, 8, PropModeAppend, nullptr, 0);
+  XEvent e{};
+  XWindowEvent(d, w, PropertyChangeMask, &e);
+  XDestroyWindow(d, w);
+  return e.xproperty.time;
+}
+
+bool ask_manager_to_activate(wxWindow* top) {
+  const Window w = x_window_of(top);
+  if (!w || !window_manager_running()) return false;
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return false;
+  // A pager's request (source 2), as a user's click is, at the time now:
+  // a manager that keeps programs from taking the keyboard grants it.
+  send_to_manager(d, w, "_NET_ACTIVE_WINDOW", {2, static_cast<long>(server_time(d)), 0});
+  XCloseDisplay(d);
+  return true;
 }
 
 }  // namespace

@@ -379,6 +379,9 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
   const std::string folder = dir() + "/folder.qvf";
   fs::create_directory(folder);
   const std::string missing = dir() + "/missing.qvf";
+  // A text its reader cannot read: that reader's reason and place.
+  const std::string tex = dir() + "/bad.tex";
+  std::ofstream(tex) << "\\[\\frac{a}{";
   auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
   ASSERT_NE(tabs, nullptr);
   const size_t pages = tabs->GetPageCount();
@@ -391,7 +394,9 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
                 std::to_string(fs::file_size(cut)) + ")."},
       {empty, empty + format + "The file is empty."},
       {folder, folder + "\n\n" + qv::kNotRegularFileText},
-      {missing, missing + "\n\nNo such file or directory"}};
+      {missing, missing + "\n\nNo such file or directory"},
+      {tex, "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends "
+            "from CMlLatex::FindMath."}};
   for (const auto& [path, message] : cases) {
     SCOPED_TRACE(path);
     host.messages.clear();

@@ -117,6 +117,71 @@ TEST_F(OpenMessages, TheCommandLineGivesTheReasonAndAnEmptyUntitledDocument) {
   }
 }
 
+// A text file that its format's reader cannot read gets that reader's
+// message, with the reason and its place, once, by File Open (all files),
+// the recent-file list and the command line, and leaves no tab: no other
+// reader makes an equation of its characters.
+TEST_F(OpenMessages, ATextItsReaderCannotReadGivesThatReadersReasonByEveryRoute) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"bad.tex", "\\[\\frac{a}{",
+       "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends from "
+       "CMlLatex::FindMath."},
+      {"bad.mathtxt", "x plus table with 1 row",
+       "Error while Importing Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable."},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir() + "/" + c.name;
+    std::ofstream(path, std::ios::binary) << c.text;
+    ASSERT_TRUE(theApp().Start({path}));
+    ASSERT_TRUE(window_painted());
+    EXPECT_EQ(said(), c.said) << c.name;
+    ASSERT_EQ(documents(), 1u) << c.name;
+    EXPECT_TRUE(active_doc()->core->path_name.empty()) << c.name;
+    const size_t before = documents();
+    file_open(path, 13);
+    EXPECT_EQ(said(), c.said) << c.name;
+    EXPECT_EQ(documents(), before) << c.name;
+    theApp().AddRecentFile(path);
+    ASSERT_TRUE(click_first_recent_file());
+    EXPECT_EQ(said(), c.said) << c.name;
+    EXPECT_EQ(documents(), before) << c.name;
+    EXPECT_FALSE(is_open(path)) << c.name;
+    theApp().Shutdown();
+    drain_events();
+  }
+}
+
+// An equation whose text holds a character no font has (U+0378, which
+// Unicode leaves unassigned), named on the command line: the window names
+// it once, after the document is shown; typing into it says nothing more.
+TEST_F(OpenMessages, TheWindowNamesACharacterNoFontHasOnce) {
+  const std::string path = dir() + "/lacking.qvf";
+  std::ofstream(path, std::ios::binary)
+      << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)\\u[,,,7,,,012,1,,](888)}}";
+  ASSERT_TRUE(theApp().Start({path}));
+  ASSERT_TRUE(window_painted());
+  const std::string text = said();
+  EXPECT_EQ(text.rfind(path + "\n\nThe font that sets this character has no glyph for it, so it shows as an empty box "
+                              "or not at all: U+0378 (",
+                       0),
+            0u)
+      << text;
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Text("ab");
+  ASSERT_TRUE(pump_until([] { return content_of(active_doc()).find("\\C(abx)") != std::string::npos; }))
+      << content_of(active_doc());
+  paint_pending();
+  drain_events();
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 using RecentFiles = Skeleton;
 
 // A text of two formulas opens as two documents, the second named after

@@ -428,7 +428,14 @@ TEST_F(TextPaste, MtefCharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_NE(content.find(symbol_item("\\leq")), std::string::npos) << content;
   EXPECT_EQ(content.find("(d)"), std::string::npos) << content;
   EXPECT_EQ(content.find("(6)"), std::string::npos) << content;
-  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+  // Nothing is said of the paste; the window names the one character its
+  // fonts have no glyph for (the emoji), once.
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u) << host.messages.back().text;
+  EXPECT_NE(host.messages[0].text.find("no glyph for it, so it shows as an empty box or not at all: U+1F600 ("),
+            std::string::npos)
+      << host.messages[0].text;
 }
 
 // MTEF text in the one-line form that MathML annotations and TeX comments

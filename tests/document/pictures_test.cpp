@@ -598,6 +598,65 @@ TEST(ExtractMtefMathML, JoinsTheCommentLinesAndRepairsFirstJoinsOnly) {
 // ---------------------------------------------------------------------------
 // Missing fonts after an open
 
+// An equation whose text holds a character no font has (U+0378, which
+// Unicode leaves unassigned), twice: each picture export names it once,
+// under the file's path, with the font that lacks it; the file is written
+// all the same. An equation without one says nothing.
+TEST_F(Pictures, PictureExportsNameTheCharactersNoFontHas) {
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)";
+  const std::string lacking = head + "\\u[,,,7,,,012,1,,](888,20013)\\C(y)\\u[,,,7,,,012,1,,](888)}}";
+  const std::string plain = head + "\\C(y)}}";
+  for (const std::string* text : {&lacking, &plain}) {
+    ASSERT_TRUE(doc->LoadQvfStream(text->data(), text->size()));
+    for (const qv::FileFormat& f : qv::file_formats()) {
+      if (!f.write || !f.carries_equation || f.save_type == qv::kSaveNative || f.format == qv::kFormatMathml ||
+          f.format == qv::kFormatLatex)
+        continue;
+      const std::string path = tmp + "/lacking." + f.name;
+      host.messages.clear();
+      EXPECT_TRUE(f.write(*doc, path)) << f.name;
+      EXPECT_TRUE(fs::exists(path)) << f.name;
+      if (text == &plain) {
+        EXPECT_TRUE(host.messages.empty()) << f.name << ": " << host.messages[0].text;
+        continue;
+      }
+      ASSERT_EQ(host.messages.size(), 1u) << f.name;
+      const std::string& said = host.messages[0].text;
+      EXPECT_EQ(said.rfind(path + "\n\nThe fonts that set these characters have no glyph for them, so they show as "
+                                  "empty boxes or not at all: U+0378, U+4E2D (",
+                           0),
+                0u)
+          << said;
+      EXPECT_EQ(said.find("U+0378", said.find("U+0378") + 1), std::string::npos) << said;
+    }
+  }
+}
+
+// The window tells of such characters once while the equation has them:
+// not again at the next paint or key, and again once an equation without
+// them has given way to one with them.
+TEST_F(Pictures, TheWindowNamesTheCharactersNoFontHasOnceWhileTheEquationHasThem) {
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)";
+  const std::string lacking = head + "\\u[,,,7,,,012,1,,](888)}}";
+  const std::string plain = head + "}}";
+  const std::string named = "The font that sets this character has no glyph for it, so it shows as an empty box or "
+                            "not at all: U+0378 (";
+  host.messages.clear();
+  ASSERT_TRUE(doc->LoadQvfStream(lacking.data(), lacking.size()));
+  view->RefreshEquation();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_NE(host.messages[0].text.find("\n\n" + named), std::string::npos) << host.messages[0].text;
+  press("ab<LEFT>");
+  view->RenderAndPaint(true);
+  EXPECT_EQ(host.messages.size(), 1u) << host.messages.back().text;
+  ASSERT_TRUE(doc->LoadQvfStream(plain.data(), plain.size()));
+  view->RefreshEquation();
+  ASSERT_TRUE(doc->LoadQvfStream(lacking.data(), lacking.size()));
+  view->RefreshEquation();
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_NE(host.messages[1].text.find(named), std::string::npos) << host.messages[1].text;
+}
+
 TEST_F(Pictures, MissingFontsStandInOrAreListed) {
   std::set<std::string> installed = {"DEDevavudu2"};
   qv::set_font_available_hook([&](const std::string& f) { return installed.count(f) != 0; });

@@ -38,7 +38,8 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_text_in.err";
   // Pasted text may not hold "^"; a speech file may.
   EXPECT_EQ(RunTool("convert --from speech " + speech + " " + out, err), 1);
-  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nNot a math speech data from CMlMathSpeech::ReadTop.\n"
+  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nNot a math speech data (at byte 1) from "
+                                   "CMlMathSpeech::ReadTop.\n"
                                    "qvtool convert: no equation could be read from " + speech + "\n");
   ASSERT_EQ(RunTool("convert --from speech --speech-file --to asciimath " + speech + " " + out), 0);
   // The caret the file holds is a character: quoted, as AsciiMath reads

@@ -48,16 +48,73 @@ TEST(QvtoolExport, EveryFormatTheEditorWritesOpensBackToTheSameEquation) {
     EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::read_all(w.path + ".qvf")), expected) << w.name;
     EXPECT_EQ(qvtest::QvfWithoutStamps(qvtest::read_all(w.path + ".13.qvf")), expected) << w.name;
   }
-  // A larger rate gives a larger picture.
-  ASSERT_EQ(Qvtool("export --to bmp --rate 400 " + kIn + " " + kDir + "/big.bmp"), 0);
-  EXPECT_GT(std::filesystem::file_size(kDir + "/big.bmp"), 3 * std::filesystem::file_size(kDir + "/eq-bmp.bmp"));
+}
+
+// --rate takes the rates the options sheet takes, 50 to 300 per cent, each
+// drawn at its size; a rate beyond them, or not a whole number, is refused
+// with the range and writes nothing (it was drawn at another rate).
+TEST(QvtoolExport, TheRateKeepsToItsRange) {
+  const std::string dir = kDir + "/rate";
+  std::filesystem::create_directories(dir);
+  const char* const rates[] = {"50", "300", "49", "301", "10", "3200", "150.5", "-200", "200%"};
+  std::vector<std::string> commands;
+  for (const char* rate : rates)
+    commands.push_back("export --to bmp --rate " + std::string(rate) + " " + kIn + " " + dir + "/" + rate + ".bmp 2>" +
+                       dir + "/" + rate + ".err");
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "qvtool-export-rate");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    const std::string stem = dir + "/" + rates[i];
+    if (i < 2) {
+      EXPECT_EQ(status[i], 0) << rates[i];
+      continue;
+    }
+    EXPECT_EQ(status[i], 2) << rates[i];
+    EXPECT_EQ(qvtest::read_all(stem + ".err"), "qvtool export: --rate takes a whole per cent from 50 to 300\n")
+        << rates[i];
+    EXPECT_FALSE(std::filesystem::exists(stem + ".bmp")) << rates[i];
+  }
+  // Six times the rate, about 36 times the pixels.
+  EXPECT_GT(std::filesystem::file_size(dir + "/300.bmp"), 20 * std::filesystem::file_size(dir + "/50.bmp"));
+}
+
+// A character no font has (U+0378, which Unicode leaves unassigned) is
+// named once on the error output of every picture export, which still
+// writes the picture; an equation without one says nothing there.
+TEST(QvtoolExport, PicturesNameTheCharactersNoFontHas) {
+  const std::string dir = kDir + "/lacking";
+  std::filesystem::create_directories(dir);
+  const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)";
+  std::ofstream(dir + "/lacking.qvf") << head << "\\u[,,,7,,,012,1,,](888)\\C(y)\\u[,,,7,,,012,1,,](888)}}";
+  std::ofstream(dir + "/plain.qvf") << head << "}}";
+  const char* const pictures[] = {"png", "jpeg", "gif", "bmp", "wmf", "emf", "svg", "pdf", "eps"};
+  std::vector<std::string> commands;
+  for (const char* input : {"lacking", "plain"})
+    for (const char* f : pictures)
+      commands.push_back("export --to " + std::string(f) + " " + dir + "/" + input + ".qvf " + dir + "/" + input +
+                         "." + f + " 2>" + dir + "/" + input + "." + f + ".err");
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "qvtool-export-lacking");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 0) << commands[i];
+    const bool lacking = i < std::size(pictures);
+    const std::string out = dir + "/" + (lacking ? "lacking." : "plain.") + pictures[i % std::size(pictures)];
+    EXPECT_TRUE(std::filesystem::exists(out)) << commands[i];
+    const std::string said = qvtest::read_all(out + ".err");
+    if (!lacking) {
+      EXPECT_EQ(said, "") << commands[i];
+      continue;
+    }
+    EXPECT_EQ(said, out + "\n\nThe font that sets this character has no glyph for it, so it shows as an empty box or "
+                          "not at all: U+0378 (Times New Roman).\n")
+        << commands[i];
+  }
 }
 
 TEST(QvtoolExport, RefusesBadArguments) {
   std::filesystem::create_directories(kDir);
   std::ofstream(kDir + "/junk.png") << "not a picture";
   EXPECT_EQ(Qvtool("export --to tiff " + kIn + " " + kDir + "/x.tiff"), 2);
-  EXPECT_EQ(Qvtool("export --to png --rate 5 " + kIn + " " + kDir + "/x.png"), 2);
   EXPECT_EQ(Qvtool("export --to png /no/such.qvf " + kDir + "/x.png"), 1);
   EXPECT_EQ(Qvtool("open " + kDir + "/junk.png " + kDir + "/x.qvf"), 1);
   EXPECT_EQ(Qvtool("open " + kDir + "/junk.png"), 2);

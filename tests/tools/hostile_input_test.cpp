@@ -548,6 +548,68 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
   ExpectOpenReasons(dir, cases, "messages-hidden");
 }
 
+// A text file that its format's reader cannot read says so once, with the
+// reader's reason and its place, in the open handler's route (the command
+// line, a later start, the recent files) and in File Open's, and no reader
+// of another format makes an equation of its characters: the reader the
+// file's ending selects has the word. The rows differ only in the input.
+TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
+  const std::string dir = out_folder("messages-text");
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* said;  // the one message, after "Error while Importing "
+  };
+  const Case cases[] = {
+      {"display.tex", "\\[\\frac{a}{", "LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math "
+                                        "ends from CMlLatex::FindMath.\n"},
+      {"inline.latex", "$a}$", "LaTeX!!\nThe \"}\" at byte 2 closes no group from CMlLatex::FindMath.\n"},
+      {"dollars.lat", "$${a$$", "LaTeX!!\nThe group opened by \"{\" at byte 2 is not closed before the math ends"},
+      {"open.tex", "\\(a}\\)", "LaTeX!!\nThe \"}\" at byte 3 closes no group from CMlLatex::FindMath.\n"},
+      // No formula, and no one formula either when read as one.
+      {"bare.tex", "\\alpha}", "LaTeX!!\nThe \"}\" at byte 6 closes no group from CMlLatex::FindMath.\n"},
+      {"control.amath", "a+\x01" "b", "AsciiMath!!\nThe text holds a control character, U+0001 (at line 1, column 3) "},
+      {"table.mathtxt", "x plus table with 1 row and 1 column row 2 column 1 a end table",
+       "Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable.\n"},
+      {"cut.mml", "<math><mi>x</math>", "MathML!!\nThe text is not well-formed XML: expected end of tag 'mi' (at line 1, "
+                                      "column 14) from CMlXMLDocument::CreateByXML.\n"},
+  };
+  std::vector<std::string> commands;
+  std::vector<const Case*> of;
+  for (const Case& c : cases) {
+    const std::string in = dir + "/" + c.name;
+    qvtest::write_all(in, c.text);
+    // AsciiMath under File Open goes on to LaTeX, as its type's readers do.
+    for (const bool file_open : {false, true}) {
+      if (file_open && std::string(c.name).find(".amath") != std::string::npos) continue;
+      const std::string n = std::to_string(commands.size());
+      std::filesystem::remove(dir + "/out-" + n + ".qvf");
+      commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
+                         ".qvf 2>" + dir + "/" + n + ".err");
+      of.push_back(&c);
+    }
+  }
+  const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-text");
+  ASSERT_EQ(status.size(), commands.size());
+  for (size_t i = 0; i < commands.size(); ++i) {
+    EXPECT_EQ(status[i], 1) << commands[i];
+    const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+    EXPECT_EQ(said.rfind(std::string("Error while Importing ") + of[i]->said, 0), 0u) << commands[i] << ":\n" << said;
+    // Said once: no second message without the reason.
+    EXPECT_EQ(said.find("Error while Importing", 1), std::string::npos) << said;
+    EXPECT_EQ(said.find("incorrect Quillvane Format"), std::string::npos) << said;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/out-" + std::to_string(i) + ".qvf")) << commands[i];
+  }
+  // The formulas before a broken one open, and the rest is not left out
+  // without a word.
+  const std::string two = dir + "/two.tex";
+  qvtest::write_all(two, "$a$ and $b");
+  ASSERT_EQ(qvtest::RunQvtoolBatch({"open " + two + " " + two + ".qvf 2>" + two + ".err"}, "messages-text-two"),
+            std::vector<int>{0});
+  EXPECT_EQ(qvtest::read_all(two + ".err"), two + "\n\nFormula 2 and what follows it were not read: The math opened by "
+                                                 "\"$\" at byte 8 is not closed by \"$\".\n");
+}
+
 // An SVG file whose equation stands past what the XML parse takes (after
 // 10,000 nested groups, an element of too many attributes, in a file over
 // 16 MiB) says that it holds one and why it is not read; one without the

@@ -24,6 +24,10 @@
 namespace qvtool {
 namespace {
 
+// The export rates the Import/Export Options take (per cent): a rate
+// beyond them is refused, not written as a picture of another size.
+constexpr int kMinExportRate = 50, kMaxExportRate = 300;
+
 std::map<std::string, ExportFormat>& registered() {
   static std::map<std::string, ExportFormat> m;
   return m;
@@ -67,13 +71,14 @@ std::string usage_text() {
   std::string to;
   for (auto& [name, f] : formats()) to += (to.empty() ? "" : "|") + name;
   std::string text = "usage: qvtool export --to " + to + " [--rate PERCENT] [options] IN.qvf OUT\n" +
+                     "  --rate PERCENT : the export rate, a whole per cent from 50 to 300 (default 200)\n" +
                      "  OUT - : standard output (a picture's bytes not to a terminal)\n";
   return text + format_flags_usage(formats());
 }
 
 int run_export(const std::vector<std::string>& args) {
   std::string to, in, out;
-  double rate = 0;
+  long long rate = 0;
   ExportOptions opts;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -83,8 +88,10 @@ int run_export(const std::vector<std::string>& args) {
     } else if (a == "--to" && i + 1 < args.size()) {
       to = args[++i];
     } else if (a == "--rate") {
-      if (i + 1 >= args.size() || !qv::parse_double_strict(args[i + 1].c_str(), rate) || rate < 10 || rate > 3200) {
-        std::fprintf(stderr, "qvtool export: the rate is a per cent value from 10 to 3200\n");
+      if (i + 1 >= args.size() || !qv::parse_int_strict(args[i + 1].c_str(), rate) || rate < kMinExportRate ||
+          rate > kMaxExportRate) {
+        std::fprintf(stderr, "qvtool export: --rate takes a whole per cent from %d to %d\n", kMinExportRate,
+                     kMaxExportRate);
         return 2;
       }
       ++i;
@@ -137,6 +144,6 @@ bool register_export_format(const ExportFormat& format) {
 }  // namespace qvtool
 
 QVTOOL_COMMAND("export",
-               "export --to FORMAT [--rate PERCENT] IN.qvf OUT   write an equation in a format (OUT -: standard "
+               "export --to FORMAT [--rate 50-300] IN.qvf OUT   write an equation in a format (OUT -: standard "
                "output)",
                qvtool::run_export);

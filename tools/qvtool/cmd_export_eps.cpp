@@ -15,7 +15,9 @@ int write_eps(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOp
     std::fprintf(stderr, "qvtool export: Postscript or EPS of this equation could not be generated\n");
     return 1;
   }
-  return qvtool::write_file(out, eps) ? 0 : 1;
+  if (!qvtool::write_file(out, eps)) return 1;
+  doc.NameMissingGlyphs(out);
+  return 0;
 }
 
 }  // namespace

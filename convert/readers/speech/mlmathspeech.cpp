@@ -43,7 +43,8 @@ bool CMlMathSpeech::ReadMathSpeech(const std::string& text) {
         continue;
       }
       if (!allowed_in_pasted_text(static_cast<unsigned char>(words[i]))) {
-        SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadTop");
+        SetErrorWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadTop",
+                           GetMlErrorMessage(kMlNotMathSpeech) + " (at byte " + std::to_string(i) + ")");
         return false;
       }
     }
@@ -90,10 +91,19 @@ bool CMlMathSpeech::ReadLine(const std::string& line, const CMlAttribute& a, CMl
   found_.clear();
   size_t pos = 0;
   while (pos < line.size()) {
+    size_t at = pos;
+    SpeechSkipBlanks(line, at);
     if (ReadElement(line, &pos, a, box)) continue;
     // A construct that fails at the very end of a one-line text (its end
     // word missing) still leaves what it read; a refused text does not.
-    return forgive_last && pos >= line.size() && !too_deep_ && !CMlError::GetInstance()->IsRefusal();
+    if (forgive_last && pos >= line.size() && !too_deep_ && !CMlError::GetInstance()->IsRefusal()) return true;
+    // A failure that says no more than its code says where the words that
+    // do not read begin, counted in the whole text.
+    CMlError* e = CMlError::GetInstance();
+    if (e->GetCode() == kMlNotMathSpeech && e->GetReason().empty())
+      SetErrorWithReason(kMlNotMathSpeech, e->GetWhere(),
+                         GetMlErrorMessage(kMlNotMathSpeech) + " (at byte " + std::to_string(line_start_ + at) + ")");
+    return false;
   }
   return true;
 }
