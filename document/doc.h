@@ -338,6 +338,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // out again at the document's own rate, the failure is reported and false
   // comes back.
   bool RunExport(const std::string& path, const std::function<bool()>& work);
+  // A picture export: RunExport of `write`, then the characters no font
+  // has named under the path (NameMissingGlyphs).
+  bool ExportPicture(const std::string& path, const std::function<bool()>& write);
   // The exports' work, run by RunExport.
   bool WriteMetafileExport(const std::string& path);
   bool WriteRasterExport(const std::string& path, int type);

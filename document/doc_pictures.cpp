@@ -436,9 +436,7 @@ bool CQuillvaneDoc::RunExport(const std::string& path, const std::function<bool(
 }
 
 bool CQuillvaneDoc::ExportMetafile(const std::string& path) {
-  if (!RunExport(path, [&] { return WriteMetafileExport(path); })) return false;
-  NameMissingGlyphs(path);
-  return true;
+  return ExportPicture(path, [&] { return WriteMetafileExport(path); });
 }
 
 bool CQuillvaneDoc::WriteMetafileExport(const std::string& path) {
@@ -476,16 +474,34 @@ bool CQuillvaneDoc::ExportGif(const std::string& path) { return ExportRaster(pat
 bool CQuillvaneDoc::ExportPng(const std::string& path) { return ExportRaster(path, kSavePng); }
 
 bool CQuillvaneDoc::ExportRaster(const std::string& path, int type) {
-  if (!RunExport(path, [&] { return WriteRasterExport(path, type); })) return false;
-  NameMissingGlyphs(path);
-  return true;
+  return ExportPicture(path, [&] { return WriteRasterExport(path, type); });
 }
 
-void CQuillvaneDoc::NameMissingGlyphs(const std::string& path) {
-  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+namespace {
+void tell_missing_glyphs(const std::string& path, const std::vector<MissingGlyph>& missing) {
   if (missing.empty()) return;
   host().message_box(format("%s\n\n%s", FileNameForMessage(path).c_str(), MissingGlyphsText(missing).c_str()), "",
                      MB_OK | MB_ICONWARNING);
+}
+}  // namespace
+
+void CQuillvaneDoc::NameMissingGlyphs(const std::string& path) {
+  tell_missing_glyphs(path, CharactersWithoutGlyph(this));
+}
+
+bool CQuillvaneDoc::ExportPicture(const std::string& path, const std::function<bool()>& write) {
+  // The characters are looked for before the picture is written, under the
+  // export's own guard: memory that runs out while looking fails the export
+  // and is told, as it is while writing, and a picture written is never
+  // followed by a failure.
+  std::vector<MissingGlyph> missing;
+  if (!RunExport(path, [&] {
+        missing = CharactersWithoutGlyph(this);
+        return write();
+      }))
+    return false;
+  tell_missing_glyphs(path, missing);
+  return true;
 }
 
 std::string CQuillvaneDoc::MissingGlyphsNotice() {
@@ -537,9 +553,7 @@ bool CQuillvaneDoc::WriteRasterExport(const std::string& path, int type) {
 }
 
 bool CQuillvaneDoc::ExportPdf(const std::string& path) {
-  if (!RunExport(path, [&] { return WritePdfExport(path); })) return false;
-  NameMissingGlyphs(path);
-  return true;
+  return ExportPicture(path, [&] { return WritePdfExport(path); });
 }
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
@@ -563,9 +577,7 @@ bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
 }
 
 bool CQuillvaneDoc::ExportSvg(const std::string& path) {
-  if (!RunExport(path, [&] { return WriteSvgExport(path); })) return false;
-  NameMissingGlyphs(path);
-  return true;
+  return ExportPicture(path, [&] { return WriteSvgExport(path); });
 }
 
 bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {

@@ -2,6 +2,7 @@
 // behind the LaTeX reader's hand-over of "$$" segments, and for Convert
 // TeX on typed characters.
 #include <memory>
+#include <new>
 #include <string>
 
 #include "convert/model/mlerror.h"
@@ -20,13 +21,24 @@ bool PlainTexToQvf(const std::string& text, std::string* qvf) {
   const MlConversionLock lock;
   ceq* root = read_plain_tex_text(text);
   if (!root) return false;
-  set_subtree_size_level(kLevelFull, root);
-  ceqn doc;
-  doc.set_root(root);
-  mystring out;
-  ceqn_export_mgr::write_document(&doc, out);
-  *qvf = out.str();
-  return true;
+  try {
+    set_subtree_size_level(kLevelFull, root);
+    ceqn doc;
+    doc.set_root(root);
+    root = nullptr;
+    mystring out;
+    ceqn_export_mgr::write_document(&doc, out);
+    *qvf = out.str();
+    return true;
+  } catch (unsigned code) {
+    if (code != kQvErrAlloc) throw;
+  } catch (const std::bad_alloc&) {
+  }
+  // The tree read, but memory ran out while it was written: the
+  // conversion's failure says so.
+  delete_node_tree(root);
+  SetError(kMlMemoryError, "PlainTexToQvf");
+  return false;
 }
 
 bool QvfToPlainTex(const std::string& qvf, std::string* text) {
@@ -66,10 +78,16 @@ bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::str
 bool HandedPlainTexToQvf(const std::string& handed, const CMlImportOptions* options, std::string* qvf,
                          bool* plain_tex) {
   *plain_tex = false;
+  CMlError::GetInstance()->Clear();
   if (PlainTexToQvf(handed, qvf)) {
     *plain_tex = true;
     return true;
   }
+  // Memory that ran out (the memory error without a reason about the
+  // text) is the conversion's failure, not the text's: the same text is
+  // never read another way because of it.
+  const CMlError* error = CMlError::GetInstance();
+  if (error->GetCode() == kMlMemoryError && error->GetReason().empty()) return false;
   // The dialect's words in a shape its grammar has no rule for ("\frac12",
   // "\sum^n"): LaTeX after all, display math as its "$$" say.
   std::string text = handed;

@@ -50,7 +50,11 @@ struct Fatal {
   std::string why = "the text cannot be read";
   int code = kMlIllegalLatex;
   size_t at = std::string::npos;  // where the fault stands when not at the next token
+  bool no_memory = false;          // a node could not be made
 };
+// A node that could not be made: memory ran out, which is no fault of the
+// text (the text is never read another way because of it).
+Fatal out_of_memory() { return Fatal{"memory ran out", kMlMemoryError, std::string::npos, true}; }
 
 struct Env {
   std::string face;
@@ -94,6 +98,7 @@ class Parser {
   ceq* run();
   std::string error_;
   int error_code_ = kMlIllegalLatex;
+  bool out_of_memory_ = false;
   size_t error_at_ = 0;
 
  private:
@@ -229,7 +234,7 @@ void Parser::reg_tree(ceq* n) {
 }
 
 ceq* Parser::reg(ceq* n) {
-  if (!n) throw Fatal{};
+  if (!n) throw out_of_memory();
   reg_tree(n);
   check_made();
   return n;
@@ -272,7 +277,7 @@ ceq* Parser::wrap_pile(ceq* pile) {
   pile->parent = nullptr;
   pile->next = pile->prev = nullptr;
   ceq* t = ctempl_equation::create(pile);
-  if (!t) throw Fatal{};
+  if (!t) throw out_of_memory();
   made(t);
   made(t->child);
   check_made();
@@ -689,6 +694,7 @@ ceq* Parser::run() {
   } catch (Fatal& f) {
     error_ = f.why;
     error_code_ = f.code;
+    out_of_memory_ = f.no_memory;
     error_at_ = f.at != std::string::npos ? f.at : lex_.token_start();
     return nullptr;
   }
@@ -1080,7 +1086,7 @@ Run Parser::infix(int t) {
       l1->next = l2, l2->prev = l1;
       set_children(pile, l1);
       n = ctempl_equation::create(pile);
-      if (!n) throw Fatal{};
+      if (!n) throw out_of_memory();
       made(n);
       made(n->child);
       check_made();
@@ -1090,7 +1096,7 @@ Run Parser::infix(int t) {
       const int32_t l = t == kTokBrace ? kVariableLbrace : t == kTokChoose ? kVariableLparen : kVariableLbracket;
       n = reg(ctempl_left_right::create(l, l + 1));
       ceq* pile = wrap_in_multibox(n->child, kLineAlignCenter, 0);
-      if (!pile) throw Fatal{};
+      if (!pile) throw out_of_memory();
       made(pile);
       check_made();
       ceq* second = new_box();
@@ -1226,7 +1232,7 @@ Run Parser::withdelims(Run a, int tok) {
     set_children(pile, la);
     apply_env(pile);
     ceq* eq = ctempl_equation::create(pile);
-    if (!eq) throw Fatal{};
+    if (!eq) throw out_of_memory();
     made(eq);
     made(eq->child);
     check_made();
@@ -1768,12 +1774,21 @@ bool read_plain_tex() {
     const std::string text = plaintex::rewrite_bracket_roots(plain_tex_input);
     plaintex::Parser parser(text);
     plain_tex_root = parser.run();
-    if (!plain_tex_root && !parser.error_.empty()) {
+    if (!plain_tex_root && parser.out_of_memory_) {
+      SetError(kMlMemoryError, "the plain-TeX reader");
+    } else if (!plain_tex_root && !parser.error_.empty()) {
       // What is wrong, and at which byte of the text.
       std::string why = parser.error_ + " (at byte " + std::to_string(parser.error_at_) + ")";
       why[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(why[0])));
       SetErrorWithReason(parser.error_code_, "the plain-TeX reader", why);
     }
+  } catch (unsigned code) {
+    plain_tex_root = nullptr;
+    // Memory that ran out is told apart from a text the dialect refuses.
+    if (code == kQvErrAlloc) SetError(kMlMemoryError, "the plain-TeX reader");
+  } catch (const std::bad_alloc&) {
+    plain_tex_root = nullptr;
+    SetError(kMlMemoryError, "the plain-TeX reader");
   } catch (...) {
     plain_tex_root = nullptr;
   }
