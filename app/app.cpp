@@ -63,6 +63,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -102,6 +103,46 @@ void ReleasePaletteButtons(int flags) {
 
 wxDocTemplate* CMyDocManager::FindTemplateForPath(const wxString&) {
   return GetTemplates().empty() ? nullptr : static_cast<wxDocTemplate*>(GetTemplates().GetFirst()->GetData());
+}
+
+wxDocument* CMyDocManager::CreateDocument(const wxString& path, long flags) {
+  if (!(flags & wxDOC_SILENT) || (flags & wxDOC_NEW) || path.empty()) return wxDocManager::CreateDocument(path, flags);
+  wxDocTemplate* temp = FindTemplateForPath(path);
+  if (!temp) return nullptr;
+  if (wxDocument* open = FindOpenFile(path)) {
+    open->Activate();
+    return open;
+  }
+  wxDocument* doc = temp->CreateDocument(path, flags);
+  if (!doc) return nullptr;
+  doc->SetDocumentName(temp->GetDocumentName());
+  doc->SetDocumentTemplate(temp);
+  try {
+    if (!doc->OnOpenDocument(path)) {
+      doc->DeleteAllViews();
+      return nullptr;
+    }
+  } catch (...) {
+    doc->DeleteAllViews();
+    throw;
+  }
+  doc->Activate();
+  return doc;
+}
+
+wxDocument* CMyDocManager::FindOpenFile(const wxString& path) {
+  struct stat file {};
+  const bool there = stat(qvapp::PathFromWx(path).c_str(), &file) == 0;
+  for (wxDocument* d : GetDocumentsVector()) {
+    const wxString& name = d->GetFilename();
+    if (name.empty()) continue;
+    if (name == path) return d;
+    struct stat other {};
+    if (there && stat(qvapp::PathFromWx(name).c_str(), &other) == 0 && other.st_dev == file.st_dev &&
+        other.st_ino == file.st_ino)
+      return d;
+  }
+  return nullptr;
 }
 
 CMyDocument* CMyDocManager::ActiveDocument() { return dynamic_cast<CMyDocument*>(GetCurrentDocument()); }
@@ -229,6 +270,18 @@ std::string full_path(const std::string& name) {
   const std::filesystem::path full = std::filesystem::absolute(name, ec);
   return ec || full.empty() ? name : full.string();
 }
+
+// A batch of documents (CQuillvaneApp::BeginDocumentBatch) while it lives.
+class DocumentBatch {
+ public:
+  explicit DocumentBatch(CQuillvaneApp& app) : app_(app) { app_.BeginDocumentBatch(); }
+  ~DocumentBatch() { app_.EndDocumentBatch(); }
+  DocumentBatch(const DocumentBatch&) = delete;
+  DocumentBatch& operator=(const DocumentBatch&) = delete;
+
+ private:
+  CQuillvaneApp& app_;
+};
 
 // The command of a key that the main window's menus or its accelerator
 // table give it, or 0.
@@ -436,11 +489,14 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   // Equations of runs that ended without closing them come back first.
   qv::set_autosave_armed(false);
   qv::set_shift_state([] { return wxGetKeyState(WXK_SHIFT); });
-  if (GetAutoRecoverSetting())
+  if (GetAutoRecoverSetting()) {
+    // Up to a hundred documents: their tabs laid out once.
+    DocumentBatch batch(*this);
     RecoverAutosaved([this]() -> CQuillvaneDoc* {
       CMyDocument* d = NewDocument();
       return d ? d->core.get() : nullptr;
     });
+  }
   // A print switch only opens its file: printing from the command line waits
   // for printing itself.
   if (cl.files.size() > 1 && !cl.print && !cl.print_to) {
@@ -507,7 +563,7 @@ const qv::ProcessStateReset kNewDocumentsReset(qv::StateLayer::Document, "the ne
 static_assert(static_cast<size_t>(qv::kRecoverMaxFiles) < kMaxOpenDocuments);
 
 size_t CQuillvaneApp::RoomForDocuments() const {
-  const size_t open = doc_manager ? doc_manager->GetDocumentsVector().size() : 0;
+  const size_t open = doc_manager ? doc_manager->GetDocuments().GetCount() : 0;
   return open < max_documents ? max_documents - open : 0;
 }
 
@@ -650,6 +706,9 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
   } give_back{user};
   std::vector<std::string> failed, left;
   std::vector<qv::RecordingHost::Message> notes;
+  // The tabs are laid out once, when the last of them has come (and before
+  // the message).
+  std::optional<DocumentBatch> batch(std::in_place, *this);
   for (size_t i = 0; i < paths.size() || (i == paths.size() && take_more()); ++i) {
     const std::string path = paths[i];
     // Past the documents the program keeps open at once, the files are
@@ -679,6 +738,7 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
     }
     failed.push_back(qvapp::PathForMessage(path) + ": " + failure_reason(path, gathering.said));
   }
+  batch.reset();
   qv::set_host(&user);
   // The first few names of a list and how many more it holds, so that the
   // message fits on the screen.
@@ -702,8 +762,30 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
 
 void CQuillvaneApp::AddRecentFile(const std::string& path) {
   recent_files.add(path);
+  // Each write reads and writes the settings file again.
+  if (batches_ > 0) {
+    recent_files_due_ = true;
+    return;
+  }
   recent_files.save();
   if (main_frame) main_frame->UpdateRecentFiles();
+}
+
+void CQuillvaneApp::BeginDocumentBatch() {
+  if (batches_++ > 0) return;
+  batch_frame_ = main_frame;
+  if (batch_frame_) batch_frame_->HoldDocumentTabs();
+}
+
+void CQuillvaneApp::EndDocumentBatch() {
+  if (batches_ == 0 || --batches_ > 0) return;
+  // A main window closed meanwhile took its tabs with it.
+  if (batch_frame_ && batch_frame_ == main_frame) batch_frame_->ReleaseDocumentTabs();
+  batch_frame_ = nullptr;
+  if (std::exchange(recent_files_due_, false)) {
+    recent_files.save();
+    if (main_frame) main_frame->UpdateRecentFiles();
+  }
 }
 
 void CQuillvaneApp::OnFileOpen() {

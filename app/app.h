@@ -32,6 +32,17 @@ class CMyDocManager : public wxDocManager {
   // chooses the reader by the file's endings (and reports a file it cannot
   // read), not the template's "*.qvf".
   wxDocTemplate* FindTemplateForPath(const wxString& path) override;
+  // A file opened by its path (wxDOC_SILENT) that is open already brings
+  // its document to the front instead, as the toolkit's manager does; the
+  // toolkit finds it by comparing the file with every open document's, each
+  // comparison making both names whole and asking the file system about
+  // both files, so that opening n files together cost n squared such
+  // comparisons. Here the new file is asked about once, and each open
+  // document's once. Everything else is the toolkit's.
+  wxDocument* CreateDocument(const wxString& path, long flags) override;
+  // The open document of the file at `path` (by the same name, or the same
+  // file under another name), or null.
+  wxDocument* FindOpenFile(const wxString& path);
   // The active document, or null.
   CMyDocument* ActiveDocument();
   std::vector<CMyDocument*> AllDocuments();
@@ -40,13 +51,12 @@ class CMyDocManager : public wxDocManager {
 // The most documents open at once. A document behind another tab costs
 // what its equation costs (some tens of kilobytes for a formula: its tree,
 // its settings and its tab's windows), so memory does not set the number;
-// the tab strip does: every new tab measures the title of every tab
-// again, so that opening n files costs time in proportion to n squared
-// (100 tabs about 3 s of processor time, 300 about 20 s on a busy
-// machine), and past a few dozen tabs the strip shows a small part of
-// them. 128 is far more than anyone works in, opens in a few seconds, and
-// holds every document a start recovers (at most 100) with room to spare.
-// Past it, the files are named in one message and not opened.
+// the tab strip does: past a few dozen tabs it shows a small part of them,
+// and each document opened or closed alone lays out the strip, which
+// passes over every tab. 128 is far more than anyone works in, opens
+// together in about a second (the tabs laid out once), and holds every
+// document a start recovers (at most 100) with room to spare. Past it, the
+// files are named in one message and not opened.
 constexpr size_t kMaxOpenDocuments = 128;
 
 class CQuillvaneApp : public wxApp, public qv::CommandTarget {
@@ -93,7 +103,17 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // Tells that a file was not opened because as many documents as the
   // program keeps open at once are open.
   void TellNoRoomFor(const std::string& path);
+  // Puts a file first in the recent-file list, writes the list and
+  // rebuilds the File menu's entries; within a batch of documents, the
+  // list is written and the entries made once, at the batch's end.
   void AddRecentFile(const std::string& path);
+  // Documents opened together (files handed over, dropped or named on the
+  // command line at once, the documents a start recovers): while a batch
+  // is under way, the main window's tabs are held
+  // (CMainFrame::HoldDocumentTabs) and the recent files wait. Batches nest;
+  // each begin has its end.
+  void BeginDocumentBatch();
+  void EndDocumentBatch();
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
   // Opens the files later starts handed over, each as the command line's
@@ -126,6 +146,10 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // thread adds them), taken all at once.
   std::vector<std::string> TakeHandedFiles();
 
+  int batches_ = 0;
+  bool recent_files_due_ = false;
+  // The main window whose tabs the batches hold.
+  CMainFrame* batch_frame_ = nullptr;
   std::mutex handed_mutex_;
   std::vector<std::string> handed_;
   bool handed_due_ = false;

@@ -245,13 +245,17 @@ void CMyDocument::SyncNames() {
     SetDocumentSaved(true);
   }
   SetTitle(qvapp::PathForDisplay(core->doc_title.empty() ? std::string("Equation") : core->doc_title));
+  // A new title only: each has the tab strip draw again.
   if (wxView* v = GetFirstView())
-    if (wxWindow* f = v->GetFrame()) f->SetLabel(GetTitle());
+    if (wxWindow* f = v->GetFrame(); f && f->GetLabel() != GetTitle()) f->SetLabel(GetTitle());
 }
 
 void CMyDocument::document_renamed() { SyncNames(); }
 
 CQuillvaneDoc* CMyDocument::open_further_document() {
+  // The formulas of a page, a document each: their tabs are laid out once,
+  // after the open.
+  if (CMainFrame* main = GetMainFrame()) main->HoldDocumentTabsForNow();
   CMyDocument* d = theApp().NewDocument();
   return d ? d->core.get() : nullptr;
 }

@@ -3,6 +3,7 @@
 #include "app/colorbar.h"
 #include "app/textpaste.h"
 #include "app/docview.h"
+#include "app/doctabs.h"
 #include "app/filenames.h"
 #include "app/flatcombo.h"
 #include "app/ids.h"
@@ -145,6 +146,7 @@ CMainFrame::CMainFrame(CQuillvaneApp* app)
   Bind(wxEVT_SHOW, &CMainFrame::OnMapped, this);
   Bind(wxEVT_ICONIZE, &CMainFrame::OnIconize, this);
   Bind(wxEVT_CHILD_FOCUS, &CMainFrame::OnChildFocus, this);
+  qvapp::UseDocumentTabArt(this);
   CreateBars();
   // The autosave timer runs from here until the close handling.
   autosave_timer_.SetOwner(this, qv::kAutosaveTimerId);
@@ -572,6 +574,56 @@ void CMainFrame::OnChildFocus(wxChildFocusEvent& e) {
   // typing belongs to the equation of the tab.
   if (dynamic_cast<wxAuiTabCtrl*>(e.GetWindow())) FocusActiveViewLater();
   e.Skip();
+}
+
+void CMainFrame::HoldDocumentTabs() {
+  if (tabs_held_++ == 0) Freeze();
+}
+
+void CMainFrame::ReleaseDocumentTabs() {
+  if (tabs_held_ == 0 || --tabs_held_ > 0) return;
+  // The notebook lays its strip and its pages out as it thaws.
+  Thaw();
+  ShowActiveTabWhenDrawn();
+}
+
+void CMainFrame::HoldDocumentTabsForNow() {
+  if (held_for_now_) return;
+  held_for_now_ = true;
+  HoldDocumentTabs();
+  CallAfter([this] {
+    held_for_now_ = false;
+    ReleaseDocumentTabs();
+  });
+}
+
+void CMainFrame::ShowActiveTabWhenDrawn() {
+  wxAuiMDIClientWindow* tabs = GetClientWindow();
+  const int shown = tabs ? tabs->GetSelection() : wxNOT_FOUND;
+  wxAuiTabCtrl* strip = nullptr;
+  int index = 0;
+  if (shown == wxNOT_FOUND || !tabs->FindTab(tabs->GetPage(static_cast<size_t>(shown)), &strip, &index) || !strip)
+    return;
+  if (strip_watched_ == strip) return;
+  if (strip_watched_) strip_watched_->Unbind(wxEVT_PAINT, &CMainFrame::OnStripDrawn, this);
+  strip_watched_ = strip;
+  strip->Bind(wxEVT_PAINT, &CMainFrame::OnStripDrawn, this);
+  strip->Refresh();
+}
+
+void CMainFrame::OnStripDrawn(wxPaintEvent& e) {
+  e.Skip();
+  if (strip_watched_) strip_watched_->Unbind(wxEVT_PAINT, &CMainFrame::OnStripDrawn, this);
+  strip_watched_ = nullptr;
+  // Once the drawing is over; a hold taken meanwhile waits for its own end.
+  CallAfter([this] {
+    wxAuiMDIClientWindow* tabs = GetClientWindow();
+    const int shown = tabs && tabs_held_ == 0 ? tabs->GetSelection() : wxNOT_FOUND;
+    wxAuiTabCtrl* strip = nullptr;
+    int index = 0;
+    if (shown != wxNOT_FOUND && tabs->FindTab(tabs->GetPage(static_cast<size_t>(shown)), &strip, &index))
+      qvapp::ShowTabInStrip(strip, index);
+  });
 }
 
 void CMainFrame::BuildMenus() {

@@ -10,6 +10,7 @@
 #include <wx/aui/tabmdi.h>
 #include <wx/docview.h>
 #include <wx/timer.h>
+#include <wx/weakref.h>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,18 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // that are running have ended (the toolkit moves the focus after a window
   // or tab appears, and would take it back).
   void FocusActiveViewLater();
+  // While held, the window neither draws nor lays out its document tabs: a
+  // new tab would have the strip lay itself out and draw at once, passing
+  // over every tab, so that opening n documents one after another cost n
+  // squared. Documents opened together (files handed over or dropped at
+  // once, the documents a start recovers, the formulas of a page) get their
+  // tabs laid out once, when the last hold ends; the tab shown is then
+  // brought into the strip once it has drawn. Holds nest.
+  void HoldDocumentTabs();
+  void ReleaseDocumentTabs();
+  // Holds the tabs until the events under way are over (for documents made
+  // in the middle of an open, whose end is not known there).
+  void HoldDocumentTabsForNow();
   // Runs `f` once the bars and the floating windows have come too (at once
   // when they have): a dialog of the start shown before them could end up
   // under them.
@@ -126,6 +139,10 @@ class CMainFrame : public wxAuiMDIParentFrame {
   // the first drawing, after which the bars come.
   void PlaceAsStored();
   void OnChildFocus(wxChildFocusEvent& e);
+  // Brings the tab of the document shown into the strip once the strip has
+  // drawn: only from its drawing on does it know where its tabs are.
+  void ShowActiveTabWhenDrawn();
+  void OnStripDrawn(wxPaintEvent& e);
   void OnBordersTimer(wxTimerEvent& e);
   // Timer 5: the autosave of the active document.
   void OnAutosaveTimer(wxTimerEvent& e);
@@ -167,6 +184,10 @@ class CMainFrame : public wxAuiMDIParentFrame {
   wxTimer autosave_timer_;
   // Restores the rest of the layout should no view draw after the start.
   wxTimer tools_timer_;
+  int tabs_held_ = 0;
+  bool held_for_now_ = false;
+  // The strip whose next drawing brings the tab shown into it.
+  wxWeakRef<wxWindow> strip_watched_;
 };
 
 class CChildFrame : public wxDocChildFrameAny<wxAuiMDIChildFrame, wxAuiMDIParentFrame> {

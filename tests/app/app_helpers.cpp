@@ -12,6 +12,8 @@
 #include "platform/profile.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/event.h>
 #include <wx/evtloop.h>
 #include <wx/dialog.h>
@@ -350,6 +352,23 @@ qvapp::ViewWindow* active_window() {
   CMyDocument* d = active_doc();
   auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
   return v ? v->window : nullptr;
+}
+
+bool shown_tab_in_strip() {
+  CMainFrame* main = theApp().main_frame;
+  wxAuiMDIClientWindow* tabs = main ? main->GetClientWindow() : nullptr;
+  const int shown = tabs ? tabs->GetSelection() : wxNOT_FOUND;
+  if (shown == wxNOT_FOUND) return false;
+  wxWindow* page = tabs->GetPage(static_cast<size_t>(shown));
+  wxAuiTabCtrl* strip = nullptr;
+  int index = 0;
+  if (!tabs->FindTab(page, &strip, &index) || !strip || !strip->IsShownOnScreen()) return false;
+  const wxSize size = strip->GetClientSize();
+  for (int x = 0; x < size.x; x += 4) {
+    wxWindow* hit = nullptr;
+    if (strip->TabHitTest(x, size.y / 2, &hit) && hit == page) return true;
+  }
+  return false;
 }
 
 bool window_painted() {

@@ -64,6 +64,9 @@ void paint_pending();
                                                                              int ms);
 CMyDocument* active_doc();
 qvapp::ViewWindow* active_window();
+// Whether the tab of the document shown is in the tab strip, where a click
+// finds it (the strip scrolls to show it when there are more tabs than fit).
+bool shown_tab_in_strip();
 // Waits until the active window has painted and the main window has its
 // floating windows (they come after the first equation); whether it has.
 bool window_painted();

@@ -8,6 +8,7 @@
 #include "app_helpers.h"
 
 #include "app/docview.h"
+#include "app/doctabs.h"
 #include "app/frames.h"
 #include "app/ids.h"
 #include "document/commands.h"
@@ -15,6 +16,7 @@
 #include "platform/instancelink.h"
 #include "platform/profile.h"
 #include "platform/safefile.h"
+#include "tests/scaling.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
@@ -594,6 +596,109 @@ TEST_F(HandedPaths, ManyPathsThatDoNotOpenGiveOneMessageAndNoEmptyTab) {
   EXPECT_EQ(named[1], paths[1] + ": No such file or directory");
   EXPECT_NE(text.find("and " + std::to_string(paths.size() - 1 - named.size()) + " more."), std::string::npos) << text;
   EXPECT_EQ(text.find(good), std::string::npos);
+}
+
+// A file handed over that is open already, by its name or by a link to it,
+// brings its document to the front: no second tab of it.
+TEST_F(HandedPaths, AFileOpenAlreadyIsShownInsteadOfOpenedAgain) {
+  const std::string first = dir() + "/open-first.qvf", second = dir() + "/open-second.qvf";
+  write_equation(first);
+  write_equation(second);
+  const std::string link = dir() + "/link-to-first.qvf";
+  fs::create_symlink(first, link);
+  ASSERT_TRUE(hand_over({first, second}));
+  ASSERT_TRUE(pump_until([&] { return is_open(first) && is_open(second); }));
+  drain_events();
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  for (const std::string& again : {first, link}) {
+    SCOPED_TRACE(again);
+    ASSERT_TRUE(hand_over({again}));
+    ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == first; }));
+    ASSERT_TRUE(hand_over({second, again}));
+    ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == first; }));
+    drain_events();
+    EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+    EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+  }
+  // Another file of the same name, elsewhere, is another document.
+  const std::string elsewhere = dir() + "/elsewhere";
+  fs::create_directory(elsewhere);
+  write_equation(elsewhere + "/open-first.qvf");
+  ASSERT_TRUE(hand_over({elsewhere + "/open-first.qvf"}));
+  EXPECT_TRUE(pump_until([&] { return is_open(elsewhere + "/open-first.qvf"); }));
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 1);
+}
+
+// Files handed over together (a later start given many, as a file manager
+// opens a selection) cost in proportion to their number: each new tab used
+// to have the tab strip measure every tab's title again, several times, so
+// that 100 files cost about ten times as much each as 10. The tab strip
+// measures each title once, and lays itself out once for all of them. The
+// tabs come in the files' order, each with its file's name; the last is
+// shown, its tab in the strip, its equation with the keyboard.
+TEST_F(HandedPaths, FilesHandedOverTogetherCostInProportionToTheirNumber) {
+  constexpr size_t kFew = 6, kMany = 10 * kFew;
+  const size_t documents = theApp().doc_manager->AllDocuments().size();
+  auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
+  ASSERT_NE(tabs, nullptr);
+  // Equations of some length, so that what each document costs outweighs
+  // what does not grow.
+  std::string row;
+  for (int i = 0; i < 40; ++i) row += "x+";
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < kMany; ++i) {
+    paths.push_back(dir() + "/together-" + std::to_string(100 + i) + ".qvf");
+    std::ofstream(paths.back(), std::ios::binary)
+        << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(" << row << "y)}}";
+  }
+  bool opened = true;
+  const auto open = [&](size_t n) {
+    opened = opened && hand_over({paths.begin(), paths.begin() + static_cast<long>(n)}) && pump_until([&] {
+               return theApp().doc_manager->AllDocuments().size() == documents + n && active_window() &&
+                      active_window()->picture();
+             });
+    drain_events();
+  };
+  const auto close = [&] {
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (std::find(paths.begin(), paths.end(), d->core->path_name) != paths.end())
+        theApp().doc_manager->CloseDocument(d, true);
+    drain_events();
+    ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), documents);
+  };
+  open(kFew);
+  ASSERT_NO_FATAL_FAILURE(close());
+  const uint64_t few = qvtest::CostOf([&] { open(kFew); });
+  ASSERT_TRUE(opened);
+  ASSERT_NO_FATAL_FAILURE(close());
+  const size_t measured = qvapp::DocumentTabArt::titles_measured();
+  const size_t asked = qvapp::DocumentTabArt::sizes_asked();
+  const uint64_t many = qvtest::CostOf([&] { open(kMany); });
+  ASSERT_TRUE(opened);
+  // Each title measured in the few states of its tab (shown or not, its
+  // close button shown or not); the size of each tab asked for by the few
+  // layouts of the strip once they are all there (not by one for each tab
+  // that came, which asked for every tab's).
+  EXPECT_LE(qvapp::DocumentTabArt::titles_measured() - measured, 4 * kMany);
+  EXPECT_LE(qvapp::DocumentTabArt::sizes_asked() - asked, 16 * kMany);
+  ASSERT_EQ(tabs->GetPageCount(), documents + kMany);
+  for (size_t i = 0; i < kMany; ++i) {
+    auto* frame = dynamic_cast<CChildFrame*>(tabs->GetPage(documents + i));
+    ASSERT_NE(frame, nullptr);
+    auto* doc = dynamic_cast<CMyDocument*>(frame->GetDocument());
+    ASSERT_NE(doc, nullptr);
+    EXPECT_EQ(doc->core->path_name, paths[i]);
+    EXPECT_EQ(tabs->GetPageText(documents + i), "together-" + std::to_string(100 + i) + ".qvf");
+  }
+  EXPECT_EQ(active_doc()->core->path_name, paths.back());
+  EXPECT_EQ(tabs->GetSelection(), static_cast<int>(documents + kMany - 1));
+  EXPECT_TRUE(pump_until(shown_tab_in_strip));
+  EXPECT_TRUE(pump_until([] { return wxWindow::FindFocus() == active_window(); }));
+  screenshot("handed-over-together");
+  ASSERT_NO_FATAL_FAILURE(close());
+  qvtest::ReportCosts("files handed over together", few, many);
+  qvtest::ExpectCounted("files handed over together", few);
+  EXPECT_LT(qvtest::CostRatio(many, few), qvtest::kLinearGrowthBound);
 }
 
 }  // namespace

@@ -216,6 +216,25 @@ TEST_F(Window, AFirstStartWithSeveralFilesOpensEveryOne) {
   for (const std::string& f : gone) EXPECT_FALSE(fs::exists(f));
 }
 
+// A start with more files than the tab strip has room for shows the last:
+// its tab in the strip (which stayed at its first tabs), its equation with
+// the keyboard.
+TEST_F(Window, AStartWithMoreFilesThanTheTabStripHoldsShowsTheLast) {
+  std::vector<std::string> files;
+  for (int i = 0; i < 40; ++i) {
+    files.push_back(dir() + "/many-" + std::to_string(100 + i) + ".qvf");
+    std::ofstream(files.back(), std::ios::binary)
+        << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
+  }
+  ASSERT_TRUE(theApp().Start(files));
+  ASSERT_TRUE(window_painted());
+  ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), files.size());
+  EXPECT_EQ(active_doc()->core->path_name, files.back());
+  EXPECT_TRUE(pump_until(shown_tab_in_strip));
+  EXPECT_TRUE(pump_until([] { return wxWindow::FindFocus() == active_window(); }));
+  screenshot("start-with-many-files");
+}
+
 // The framework's switches are not taken for files: an OLE or DDE switch
 // starts the program as it starts without one, a print switch opens its file.
 TEST_F(Window, SwitchesAreNotOpenedAsFiles) {
