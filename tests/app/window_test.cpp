@@ -1465,13 +1465,28 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
     sim.Text(keys.c_str());
     sim.Char('s', wxMOD_CONTROL);
   };
+  // Under a window manager the other editor can take the keyboard back
+  // after this window had it (it finishes closing its question late), and
+  // the keys then go to that editor: they are typed here again once the
+  // keyboard is back. Keys that leave while this window keeps the keyboard
+  // are a fault.
   const auto type_here = [&](const std::string& keys, const std::string& shown) {
-    give_keyboard_to(GetMainFrame());
-    aim_at_view(sim);
-    ASSERT_TRUE(pump_until(keys_reach_view));
-    sim.Char(WXK_END);
-    sim.Text(keys.c_str());
-    ASSERT_TRUE(pump_until([&] { return has_text(mine, shown); })) << content_of(mine);
+    for (int tries = 1;; ++tries) {
+      give_keyboard_to(GetMainFrame());
+      aim_at_view(sim);
+      ASSERT_TRUE(pump_until(keys_reach_view));
+      sim.Char(WXK_END);
+      sim.Text(keys.c_str());
+      bool taken = false;
+      const bool arrived = pump_until([&] {
+        taken = taken || !keys_reach_view();
+        return has_text(mine, shown) || taken;
+      });
+      if (arrived && has_text(mine, shown)) return;
+      ASSERT_TRUE(taken && tries < 3) << "the keys did not arrive"
+                                      << (taken ? " (the keyboard went elsewhere each time)" : "")
+                                      << "; the equation: " << content_of(mine);
+    }
   };
 
   // The question, answered by a key once it has the keyboard.
