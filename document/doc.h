@@ -339,7 +339,7 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // comes back.
   bool RunExport(const std::string& path, const std::function<bool()>& work);
   // A picture export: RunExport of `write`, then the characters no font
-  // has named under the path (NameMissingGlyphs).
+  // has named under the path, as NameMissingGlyphs names them.
   bool ExportPicture(const std::string& path, const std::function<bool()>& write);
   // The exports' work, run by RunExport.
   bool WriteMetafileExport(const std::string& path);

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/safefile.h"
 #include "tests/scaling.h"
+#include "tests/resident_memory.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
@@ -460,22 +461,6 @@ TEST_F(HandedPaths, ALaterStartWithMoreFilesThanAMessageHoldsHandsThemAllOver) {
   EXPECT_EQ(named + counted, 255u) << host.messages[0].text;
 }
 
-// The process's resident anonymous memory in bytes (its heap and the
-// pictures, which are mapped on their own), or -1.
-long long resident_anonymous_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long long kb = -1;
-  while (status >> key) {
-    if (key == "RssAnon:") {
-      status >> kb;
-      return kb * 1024;
-    }
-    status.ignore(1 << 16, '\n');
-  }
-  return -1;
-}
-
 // A later start hands over more files than the program keeps documents open
 // at once (lowered here to 20 more than the one open): the first open, the
 // rest are named in one message and left as they are. The documents behind
@@ -497,7 +482,7 @@ TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle
   ASSERT_TRUE(hand_over({paths[0]}));
   ASSERT_TRUE(pump_until([&] { return is_open(paths[0]) && active_window() && active_window()->picture(); }));
   drain_events();
-  const long long before = resident_anonymous_bytes();
+  const long long before = qvtest::resident_anonymous_bytes();
   ProgramProcess later(dir() + "/later-home", std::vector<std::string>(paths.begin() + 1, paths.end()),
                        {"XDG_RUNTIME_DIR=" + runtime_});
   int status = -1;
@@ -522,7 +507,7 @@ TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle
   CMyDocument* shown = active_doc();
   for (CMyDocument* d : theApp().doc_manager->AllDocuments())
     EXPECT_EQ(pictures_of(d), d == shown) << d->core->path_name;
-  const double each = double(resident_anonymous_bytes() - before) / (kOpened - 1);
+  const double each = double(qvtest::resident_anonymous_bytes() - before) / (kOpened - 1);
   std::printf("[  memory  ] a document handed over: %.0f bytes resident\n", each);
   RecordProperty("handed_document_resident_bytes", static_cast<int>(each));
   EXPECT_LT(each, 1024 * 1024.0);

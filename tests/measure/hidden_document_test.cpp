@@ -16,6 +16,7 @@
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "tests/heap_meter.h"
+#include "tests/resident_memory.h"
 
 namespace {
 
@@ -57,22 +58,6 @@ Document open_one_formula(bool shown) {
   return d;
 }
 
-// The process's resident anonymous memory in bytes (the heap and the
-// pictures, which are mapped on their own), or -1.
-long long resident_anonymous_bytes() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long long kb = -1;
-  while (status >> key) {
-    if (key == "RssAnon:") {
-      status >> kb;
-      return kb * 1024;
-    }
-    status.ignore(1 << 16, '\n');
-  }
-  return -1;
-}
-
 class HiddenDocument : public ::testing::Test {
  protected:
   qv::RecordingHost host;
@@ -101,11 +86,11 @@ class HiddenDocument : public ::testing::Test {
     std::vector<Document> docs;
     docs.reserve(static_cast<size_t>(count) + 1);
     docs.push_back(open_one_formula(shown));
-    const long long before = resident_anonymous_bytes();
+    const long long before = qvtest::resident_anonymous_bytes();
     const long long held = qvtest::HeldHeapBytes([&] {
       for (int i = 0; i < count; ++i) docs.push_back(open_one_formula(shown));
     });
-    const long long after = resident_anonymous_bytes();
+    const long long after = qvtest::resident_anonymous_bytes();
     return {double(held) / count, double(after - before) / count};
   }
 };
@@ -128,7 +113,7 @@ TEST_F(HiddenDocument, CostsWhatItsEquationCosts) {
   if (hidden.heap >= 0) {
     EXPECT_LT(hidden.heap, 256 * 1024.0);
   }
-  ASSERT_GE(resident_anonymous_bytes(), 0) << "no resident memory to read";
+  ASSERT_GE(qvtest::resident_anonymous_bytes(), 0) << "no resident memory to read";
   EXPECT_LT(hidden.resident, 256 * 1024.0);
   // The pictures of a window of 1000 x 700 pixels: 2.8 MB each.
   EXPECT_GT(shown.resident, 4e6) << "the measure does not see the pictures";
