@@ -51,9 +51,8 @@ class ReadWarnings : public Skeleton {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  // File Open (Ctrl+O) of `path`, chosen under the dialog's `filter`; waits
-  // until a document holds the file.
-  void file_open(const std::string& path, int filter) {
+  // Presses Ctrl+O; the dialog chooses `path` under its `filter`.
+  void press_file_open(const std::string& path, int filter) {
     theApp().open_dialog_override = [path, filter](std::string& chosen, int& index) {
       chosen = path;
       index = filter;
@@ -62,6 +61,11 @@ class ReadWarnings : public Skeleton {
     wxUIActionSimulator sim;
     aim_at_view(sim);
     sim.Char('o', wxMOD_CONTROL);
+  }
+  // File Open of `path` (press_file_open); waits until a document holds the
+  // file.
+  void file_open(const std::string& path, int filter) {
+    ASSERT_NO_FATAL_FAILURE(press_file_open(path, filter));
     ASSERT_TRUE(pump_until([&] { return active_doc() && active_doc()->core->path_name == path; })) << path;
     drain_events();
   }
@@ -114,15 +118,8 @@ TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) 
   std::string page = "<html><body>";
   for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi></math></p>";
   const std::string path = write("four.html", page + "</body></html>");
-  theApp().open_dialog_override = [path](std::string& chosen, int& index) {
-    chosen = path;
-    index = 9;
-    return true;
-  };
   watch.messages.clear();
-  wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 9));
   ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
@@ -138,15 +135,8 @@ TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
   ASSERT_NO_FATAL_FAILURE(start());
   const std::string path = write(
       "table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n");
-  theApp().open_dialog_override = [path](std::string& chosen, int& index) {
-    chosen = path;
-    index = 12;  // Speech Text
-    return true;
-  };
   watch.messages.clear();
-  wxUIActionSimulator sim;
-  aim_at_view(sim);
-  sim.Char('o', wxMOD_CONTROL);
+  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 12));  // Speech Text
   ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
