@@ -898,6 +898,10 @@ bool ask_manager_to_activate(wxWindow* top) {
 
 }  // namespace
 
+void activate_as_a_click_does(wxWindow* top) {
+  if (!ask_manager_to_activate(top)) give_keyboard_to(top);
+}
+
 ProgramProcess::ProgramProcess(const std::string& config_home, const std::vector<std::string>& args,
                                const std::vector<std::string>& extra_env) {
   {

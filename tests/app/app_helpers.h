@@ -108,6 +108,11 @@ unsigned long x_window_of(wxWindow* w);
 // Gives a shown top-level window the keyboard through the X server, at
 // the server's time, as a window manager or another program would.
 void give_keyboard_to(wxWindow* w);
+// Gives the top-level window `top` the keyboard as a click on it does: asks
+// the window manager to activate it when one runs (a program cannot take the
+// keyboard from another program's window there), and gives it the X focus
+// when none runs.
+void activate_as_a_click_does(wxWindow* top);
 // The windows on the screen that stand above `w`'s top-level window (its
 // window manager's frame included) and overlap it, one line each: empty
 // when `w` is the topmost there.

@@ -1502,8 +1502,20 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
       shown.push_back(box ? box->GetMessage().utf8_string() : "?");
       wxTheApp->CallAfter([this, d] {
         // The toolkit's own box: up once the window manager gave it the
-        // keyboard.
-        if (!pump_until([d] { return has_keyboard(*d); })) ADD_FAILURE() << "the question never had the keyboard";
+        // keyboard. A busy manager can leave it behind the other editor's
+        // window, as it stands under a click's: the box is activated as a
+        // click on it does, again while it has not the keyboard. A box that
+        // never has it is closed, so that the test ends with the failure.
+        int rounds = 0;
+        if (!pump_until([d, &rounds] {
+              if (has_keyboard(*d)) return true;
+              if (++rounds % 50 == 0) activate_as_a_click_does(d);
+              return false;
+            })) {
+          ADD_FAILURE() << "the question never had the keyboard";
+          respond(*d, kCancelResponse);
+          return;
+        }
         wxUIActionSimulator keys;
         if (key == 'r' || key == 's') keys.Char(key, wxMOD_ALT);
         else keys.Char(key);
