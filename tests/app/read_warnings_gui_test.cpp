@@ -130,22 +130,35 @@ TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) 
 
 // A speech text whose table goes on past its size, chosen in File Open: one
 // message with the table's counts and where, and no document of it. Its
-// last cell held the words of the row past it as letters ("drow3column1t").
+// last cell held the words of the row past it as letters ("drow3column1t"),
+// and text after its last cell before its "end table" was read as letters
+// after the table ("cend").
 TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
   ASSERT_NO_FATAL_FAILURE(start());
-  const std::string path = write(
-      "table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n");
-  watch.messages.clear();
-  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 12));  // Speech Text
-  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
-  drain_events();
-  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
-  EXPECT_EQ(watch.messages[0].text,
-            "Error while Importing Speech!!\nThe table has 2 rows and 2 columns, and its text goes on to row 3 (at "
-            "byte 69) from CMlMathSpeech::ReadTable.");
-  for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
-    EXPECT_NE(d->core->path_name, path);
-    EXPECT_EQ(content_of(d).find("(drow"), std::string::npos) << content_of(d);
+  const struct {
+    const char* file;
+    const char* text;
+    const char* said;
+    const char* letters;  // what the text's words made as letters
+  } cases[] = {
+      {"table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n",
+       "The table has 2 rows and 2 columns, and its text goes on to row 3 (at byte 69)", "(drow"},
+      {"past.mathtxt", "table 1 by 2 row 1 a, b, c end table\n",
+       "The table has 1 row and 2 columns, and its text goes on past its last cell (at byte 25)", "(cend"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write(c.file, c.text);
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(press_file_open(path, 12));  // Speech Text
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); })) << c.file;
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+    EXPECT_EQ(watch.messages[0].text,
+              std::string("Error while Importing Speech!!\n") + c.said + " from CMlMathSpeech::ReadTable.");
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
+      EXPECT_NE(d->core->path_name, path);
+      EXPECT_EQ(content_of(d).find(c.letters), std::string::npos) << content_of(d);
+    }
   }
 }
 
