@@ -518,6 +518,26 @@ TEST_F(TextPaste, AnMtefMatrixWithMoreCellsThanItsHeaderIsRefusedWithTheCounts) 
   EXPECT_EQ(content_of(doc).find("\\T("), std::string::npos) << content_of(doc);
 }
 
+// MTEF text of the symbol typeface, pasted: the summation sign without a
+// font position is the sum (it was dropped), and a character that nothing
+// names is left out with its harpoon, the message naming its position once
+// the paste is in (the harpoon stood over an empty slot).
+TEST_F(TextPaste, MtefSymbolCharactersTakeTheirValueOrAreNamedWhenLeftOut) {
+  // No character value, position 100, which no table has, a right harpoon.
+  const std::string unnamed("\x02\x25\x86\x64\x06\x00\x0e\x00", 8);
+  const std::string equation = mtef_line(mtef_char('a') + mtef_char(0x2211, 0x86) + unnamed + mtef_char('b'));
+  CMyDocument* doc = paste_text_of("symbols.txt", qvtest::mtef_clipboard_text(equation));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "(b)")) << content_of(doc);
+  const std::string content = content_of(doc);
+  EXPECT_NE(content.find(symbol_item("\\sum")), std::string::npos) << content;
+  EXPECT_EQ(content.find("\\T(44)"), std::string::npos) << content;
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u) << host.messages.back().text;
+  EXPECT_EQ(host.messages[0].text, "The Equation was not converted : Symbol at font position 100");
+}
+
 // Speech words in UTF-8 with characters the code page lacks, pasted: the
 // speech reader reads the words, a sign as its symbol and a letter as
 // itself, none as a "?".
