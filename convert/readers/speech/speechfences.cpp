@@ -360,6 +360,8 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     if (*pos >= text.size()) return true;
     if (SpeechStopWordAt(text, *pos, "end table")) {
       *pos += std::strlen("end table");
+      // The text around tables nested in this one ends here.
+      ended_table_.set = false;
       return true;
     }
     TableWord word;
