@@ -413,6 +413,10 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
       {"x end table", "CMlMathSpeech::ReadElement", "\"end table\" stands where no table is open (at byte 2)"},
       {"table 1 by 1 row 1 column 1 a end table end table", "CMlMathSpeech::ReadElement",
        "\"end table\" stands where no table is open (at byte 40)"},
+      // The inner table's last cell ended it, and the outer one its own end:
+      // the stray end is no text past the inner one.
+      {"table 2 by 1 row 1 column 1 table 1 by 1 row 1 column 1 a, b row 2 column 1 c end table end table",
+       "CMlMathSpeech::ReadElement", "\"end table\" stands where no table is open (at byte 88)"},
   };
   for (const Case& c : refused) {
     ReaderRead r = ReadSpeech(c.text);
