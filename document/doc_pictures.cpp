@@ -351,7 +351,11 @@ int CQuillvaneDoc::OpenEmbeddedEquation(const std::string& path) {
   }
   // The MTEF data: its reader, then the fallback on the comment lines.
   CMlMtefImport mtef;
-  if (ImportMtefEquation(source, CMlMtefSource::kEps, &mtef) && load(mtef.qvf)) return 1;
+  if (ImportMtefEquation(source, CMlMtefSource::kEps, &mtef) && load(mtef.qvf)) {
+    // What the converter left out is said once the equation is open.
+    NoteReadWarnings(mtef.warnings);
+    return 1;
+  }
   return 0;
 }
 
@@ -398,6 +402,7 @@ int CQuillvaneDoc::ImportMetafile(const std::string& path) {
       if (ceq* tree = ReadImportedQvf(converted.qvf, &reader)) {
         InstallReadTree(tree, reader);
         UpdateAfterChange(&path, true, true, true, false);
+        NoteReadWarnings(converted.warnings);
         return 1;
       }
     }

@@ -658,15 +658,14 @@ int LookupSymbolByWindowsCode(int typeface, int code) {
 }
 
 int LookupSymbolByMacCode(int typeface, int low, int high) {
-  if (typeface == 6 && low == 0x11 && high == 0x22) {
-    typeface = 5;
-    low = 0xA3;
-    high = 0;
-  }
   for (int i = 0; i < kSymbolTableSize; ++i) {
     const auto& r = kSymbolTable[i];
     if (r.mac_typeface == typeface && (r.mac_code & 0xFF) == low && (r.mac_code >> 8) == high) return r.symbol_id;
   }
+  // A value with a high byte is a code point: only its own row names it.
+  // The summation sign U+2211 is no capital sigma, nor the sign of another
+  // code with its low byte (U+2111).
+  if (high != 0) return -1;
   for (int i = 0; i < kSymbolTableSize; ++i) {
     const auto& r = kSymbolTable[i];
     if (r.mac_typeface == typeface && (r.mac_code & 0xFF) == low) return r.symbol_id;

@@ -137,6 +137,8 @@ std::string GetOperatorSymbolLatex(int symbol_id);
 bool IsUpperGreekSymbol(int symbol_id);
 bool IsLowerGreekSymbol(int symbol_id);
 int LookupSymbolByWindowsCode(int typeface, int code);
+// The row of an MTEF 3 typeface and 16-bit value: both bytes, else (for a
+// value below 0x100 only) the low byte; -1 when none.
 int LookupSymbolByMacCode(int typeface, int low_byte, int high_byte);
 
 // Other entity texts.

@@ -130,7 +130,14 @@ class CMlMtef {
   CMlTemplate* Read_v3_EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* parent, bool build);
   CMlTemplate* EmbellFromCharOption(CMlAttribute& attr, CMlTemplate* parent, bool v5);
   int SkipEmbellList(const CMlAttribute& attr, bool v5);
-  int SymbolFromPosition(int typeface, int position, const CMlAttribute& attr, CMlTemplate* parent);
+  // A character of a Greek, symbol or extra typeface: the symbol of its
+  // font position; where the table has none, or there is no position, the
+  // character of its value (`code`, -1 when the record has none), as the
+  // text readers read that code point; else a warning that names the
+  // position.
+  int SymbolFromPosition(int typeface, int position, int code, const CMlAttribute& attr, CMlTemplate* parent);
+  // The character of a code point in a symbol typeface: its symbol first.
+  void CreateCodeSymbol(int code, const CMlAttribute& attr, CMlTemplate* parent);
 
   // Templates.
   int Read_v5_tmpl(CMlAttribute& attr, CMlTemplate* parent, bool build);

@@ -111,6 +111,23 @@ void add_space(int kind, CMlTemplate* target) {
   }
 }
 
+// A symbol no table row or value gives: the warning names its font
+// position (-1: none), the one thing the record says of it.
+void warn_symbol_dropped(int position) {
+  AddWarning(kNotConverted, position < 0 ? std::string("Symbol") : "Symbol at font position " + std::to_string(position));
+}
+
+// The embellishments of a character that made nothing decorate nothing:
+// they go with it (its warning says what was dropped), not over an empty
+// slot. `before` is the parent's child count before the wrappers were
+// made, `target` the box the character was to go in.
+void drop_empty_wrappers(CMlTemplate* parent, int before, CMlTemplate* target) {
+  if (target == parent || target->GetChildCount() > 0 || parent->GetChildCount() != before + 1) return;
+  CMlBase* wrappers = parent->GetChild(before);
+  parent->RemoveLastChild();
+  delete wrappers;
+}
+
 bool uses_fixed_styles(const CMlImportOptions& o) { return o.platform == 0 ? o.version >= 372 : o.version >= 585; }
 
 // Character values are 16 bits: a character beyond U+FFFF comes as two
@@ -232,14 +249,30 @@ int CMlMtef::TakeLowSurrogate(bool v5, int typeface, int* code, CMlAttribute& at
   return 1;
 }
 
-int CMlMtef::SymbolFromPosition(int typeface, int position, const CMlAttribute& attr, CMlTemplate* parent) {
-  const int id = LookupSymbolByWindowsCode(typeface, position);
-  if (id < 0) {
-    AddWarning(kNotConverted, "Symbol");
-    return 1;
+int CMlMtef::SymbolFromPosition(int typeface, int position, int code, const CMlAttribute& attr, CMlTemplate* parent) {
+  const int id = position >= 0 ? LookupSymbolByWindowsCode(typeface, position) : -1;
+  if (id >= 0) {
+    CreateSymbol(id, 0, attr, parent);
+  } else if (code >= 0x20) {
+    CreateCodeSymbol(code, attr, parent);
+  } else {
+    warn_symbol_dropped(position);
   }
-  CreateSymbol(id, 0, attr, parent);
   return 1;
+}
+
+void CMlMtef::CreateCodeSymbol(int code, const CMlAttribute& attr, CMlTemplate* parent) {
+  if (code <= 0xFFFF) {
+    if (const int id = MlLookupSymbol(static_cast<unsigned short>(code)); id >= 0) {
+      CreateSymbol(id, 0, attr, parent);
+      return;
+    }
+  }
+  if (code > 0x7F) {
+    CreateWideCharacter(static_cast<char32_t>(code), attr, parent);
+  } else {
+    CreateCharacter(code, attr, parent);
+  }
 }
 
 int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
@@ -263,6 +296,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
   if (typeface == 0) return Fail(place, "a character of typeface 0, which MTEF 5 does not have");
 
   CMlTemplate* target = parent;
+  const int before = parent->GetChildCount();
   if (embellished && !(target = Read_v5_EmbellFromCharOption(a, parent, true))) return -1;
   // The embellishment list to pass over after the character.
   bool list_after = embellished;
@@ -272,6 +306,10 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
     if (list_after && SkipEmbellList(a, true) < 0) return -1;
     if (TakeLowSurrogate(true, typeface, &code, a, &target, &list_after) < 0) return -1;
   }
+  // The symbol typefaces look up the font position, and take the character
+  // value where the table has no row for it.
+  const int symbol_position = has_position ? position : -1;
+  const int symbol_code = has_code ? code : -1;
   // Without a character value the 8-bit position stands for it.
   const bool code_known = has_code || has_position;
   if (!has_code) code = position;
@@ -321,7 +359,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
         }
         break;
       case kFaceLowerGreek:
-      case kFaceUpperGreek: SymbolFromPosition(typeface, position, a, target); break;
+      case kFaceUpperGreek: SymbolFromPosition(typeface, symbol_position, symbol_code, a, target); break;
       case kFaceSymbol:
         if (position == kSymbolPositionNotSubset) {
           CMlAccent* accent = new CMlAccent(kAccentOverlay, kAccentTypeNot, -1);
@@ -331,7 +369,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
         } else if (position == '2') {
           CreateCharacter('2', a, target);
         } else {
-          SymbolFromPosition(typeface, position, a, target);
+          SymbolFromPosition(typeface, symbol_position, symbol_code, a, target);
         }
         break;
       case kFaceNumber: character(code); break;
@@ -346,7 +384,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
         if (letter >= 0) {
           CreateCharacter(letter, a, target);
         } else {
-          SymbolFromPosition(typeface, position, a, target);
+          SymbolFromPosition(typeface, symbol_position, symbol_code, a, target);
         }
         break;
       }
@@ -355,6 +393,7 @@ int CMlMtef::Read_v5_char(CMlAttribute& attr, CMlTemplate* parent, bool build) {
       default: AddWarning(kNotConverted, "Character");
     }
   }
+  drop_empty_wrappers(parent, before, target);
   return list_after ? SkipEmbellList(a, true) : 1;
 }
 
@@ -368,6 +407,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
   if (!build) return embellished ? SkipEmbellList(a, false) : 1;
 
   CMlTemplate* target = parent;
+  const int before = parent->GetChildCount();
   if (embellished && !(target = Read_v3_EmbellFromCharOption(a, parent, true))) return -1;
   // The 16-bit character value: a value above 0xFF is a character beyond
   // the code page's bytes, never that of its low byte.
@@ -391,10 +431,13 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
   };
   auto symbol = [&] {
     const int id = LookupSymbolByMacCode(typeface, lo, hi);
-    if (id < 0) {
-      AddWarning(kNotConverted, "Symbol");
-    } else {
+    if (id >= 0) {
       CreateSymbol(id, 0, a, target);
+    } else if (code > 0xFF) {
+      // A value beyond a font's bytes is the character's code point.
+      CreateCodeSymbol(code, a, target);
+    } else {
+      warn_symbol_dropped(lo);
     }
   };
   if (typeface <= 0) {
@@ -451,6 +494,7 @@ int CMlMtef::Read_v3_char(CMlAttribute& attr, CMlTemplate* parent, int options, 
       default: AddWarning(kNotConverted, "Character");
     }
   }
+  drop_empty_wrappers(parent, before, target);
   return list_after ? SkipEmbellList(a, false) : 1;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "convert/model/mlerror.h"
 #include "convert/model/mltables.h"
 #include "convert/mtef/mtefbytes.h"
 #include "convert/mtef/mteffallback_reader.h"
@@ -275,14 +276,17 @@ bool convert_mtef_to_qvf_unguarded(const void* data, int size, bool text_form, s
 }  // namespace
 
 bool convert_mtef_to_qvf(const void* data, int size, bool text_form, std::string* out) {
-  // It reports nothing but its result: a failed allocation is a failed
-  // conversion like any other.
+  // Its warnings name what this conversion left out, nothing before it.
+  CMlWarning::GetInstance()->Clear();
+  // A failed allocation is a failed conversion like any other; a failed
+  // conversion leaves nothing to warn of.
   try {
-    return convert_mtef_to_qvf_unguarded(data, size, text_form, out);
+    if (convert_mtef_to_qvf_unguarded(data, size, text_form, out)) return true;
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
   out->clear();
+  CMlWarning::GetInstance()->Clear();
   return false;
 }
 
@@ -435,6 +439,10 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
   // The list is a level of nesting of its own: it may hold embellished
   // characters whose lists hold more.
   const int depth = depth_;
+  // A character that writes nothing takes its embellishments with it: an
+  // arrow or accent over an empty slot would stand for a character that is
+  // not there.
+  const bool dropped = text.empty();
   if (!EnterList()) return -1;
   bool arrow = false;  // a version 5 arrow template has taken the character
   int wraps = 0;
@@ -453,7 +461,7 @@ int CMlMtefFallback::ReadEmbellishments(std::string& text) {
     // Only an EMBELL record decorates the character: the text of an
     // embellished character in the list is dropped like any other record's,
     // though it may open with an accent too.
-    if (arrow || last_type_ != kMtefEmbell) continue;
+    if (dropped || arrow || last_type_ != kMtefEmbell) continue;
     if (v5_ && e.compare(0, 2, "\\T") == 0) {
       std::string wrapped;
       for (char c : e) wrapped += c == '%' ? text : std::string(1, c);
@@ -564,6 +572,32 @@ bool CMlMtefFallback::WideCharacterText(uint32_t code, const std::string& list, 
   return true;
 }
 
+bool CMlMtefFallback::CodeSymbolText(uint32_t code, const std::string& list, const std::string& symbol_list,
+                                     std::string* text) {
+  if (code <= 0xFFFF) {
+    if (const int id = MlLookupSymbol(static_cast<unsigned short>(code)); id >= 0) {
+      *text = "\\S" + symbol_list + "(" + std::to_string(id) + ")";
+      return true;
+    }
+  }
+  if (code > 0x7F) return WideCharacterText(code, list, symbol_list, text);
+  *text = "\\C" + list + "(";
+  if (mtef_needs_escape(static_cast<int>(code))) *text += '\\';
+  *text += static_cast<char>(code);
+  *text += ')';
+  return true;
+}
+
+void CMlMtefFallback::WarnSymbolNotWritten(int position) const {
+  if (template_item_) return;
+  AddWarning("The Equation was not converted",
+             position < 0 ? std::string("Symbol") : "Symbol at font position " + std::to_string(position));
+}
+
+void CMlMtefFallback::WarnNotWritten(const char* what) const {
+  if (!template_item_) AddWarning("The Equation was not converted", what);
+}
+
 void CMlMtefFallback::PlaceInWrappers(const std::string& wrappers, std::string* text) {
   std::string placed;
   for (char c : wrappers) placed += c == kCharacterMark ? *text : std::string(1, c);
@@ -605,8 +639,16 @@ int CMlMtefFallback::ReadCharV3(std::string& out, int options) {
     text += static_cast<char>(c);
     text += ')';
   };
+  // A Greek, symbol or extra character: the table's symbol of a font code;
+  // a value beyond a font's bytes is the character's code point.
   auto symbol = [&](int id) {
-    if (id >= 0) text = "\\S" + SizeList() + "(" + std::to_string(id) + ")";
+    if (code > 0xFF) {
+      kept = CodeSymbolText(code, SizeList(), SizeList(), &text);
+    } else if (id >= 0) {
+      text = "\\S" + SizeList() + "(" + std::to_string(id) + ")";
+    } else {
+      WarnSymbolNotWritten(c);
+    }
   };
   if (t <= 128) {
     character(-1, false);
@@ -629,15 +671,20 @@ int CMlMtefFallback::ReadCharV3(std::string& out, int options) {
       case kFaceAlignment: text = "&"; break;
       case kFaceSpace: {
         const int kind = MtefSpaceV3(c);
-        if (kind >= 0) text = "\\SP(" + std::to_string(kind) + ")";
+        if (kind >= 0) {
+          text = "\\SP(" + std::to_string(kind) + ")";
+        } else {
+          WarnNotWritten("Space");
+        }
         break;
       }
-      default: break;  // nothing is written for the other typefaces
+      case kFaceV3Silent: break;  // nothing is made of it, and nothing is said
+      default: WarnNotWritten("Character"); break;  // nothing is written for the other typefaces
     }
   }
   if (!kept) return -1;
   if (embellished && ReadEmbellishments(text) < 0) return -1;
-  if (!wrappers.empty()) PlaceInWrappers(wrappers, &text);
+  if (!wrappers.empty() && !text.empty()) PlaceInWrappers(wrappers, &text);
   out += text;
   return 1;
 }

@@ -6,8 +6,9 @@
 // Each conversion keeps its state in one record of its own, so conversions
 // cannot disturb each other. The data comes from outside: reads are
 // bounded, object lists nest at most 100 deep, and matrices hold at most
-// 31 rows and 31 columns; anything beyond fails the conversion. It reports
-// nothing but its result.
+// 31 rows and 31 columns; anything beyond fails the conversion. Besides its
+// result it reports only the characters it writes nothing for, each a
+// warning in the converters' collector (cleared as a conversion starts).
 #pragma once
 
 #include <cstdint>

@@ -47,7 +47,9 @@ class CMlMtefFallback {
   int ReadList(std::string& out, int depth) { return v5_ ? ReadListV5(out, depth) : ReadListV3(out, depth); }
   int ReadRecord(std::string& out) { return v5_ ? ReadRecordV5(out) : ReadRecordV3(out); }
   // A character's embellishment list: each accent wraps `text`; version 5
-  // arrow templates take it in place of their "%".
+  // arrow templates take it in place of their "%". An empty `text` (a
+  // character that writes nothing) stays empty: its list is read and
+  // dropped with it.
   int ReadEmbellishments(std::string& text);
   // The text of an EMBELL record as it stands: inside a character's list as
   // it is, elsewhere made a whole node.
@@ -66,6 +68,17 @@ class CMlMtefFallback {
   // rather than lose the character or change it.
   static bool WideCharacterText(uint32_t code, const std::string& list, const std::string& symbol_list,
                                 std::string* text);
+  // The text of a character of a Greek, symbol or extra typeface that its
+  // font position does not give: the character of its value, its symbol
+  // first (with `symbol_list`), as the main reader takes it. False as for
+  // WideCharacterText.
+  static bool CodeSymbolText(uint32_t code, const std::string& list, const std::string& symbol_list,
+                             std::string* text);
+  // A character this converter writes nothing for is named by a warning,
+  // as the main reader names it: "Symbol" with its font position (-1:
+  // none), "Space", "Character". Its embellishments go with it.
+  void WarnSymbolNotWritten(int position) const;
+  void WarnNotWritten(const char* what) const;
   // The character's text inside the embellishments of the high half of a
   // pair, which were read first around kCharacterMark.
   static void PlaceInWrappers(const std::string& wrappers, std::string* text);
@@ -73,10 +86,17 @@ class CMlMtefFallback {
 
   // Object lists read inside an embellishment list are lists of their own.
   struct ListScope {
-    explicit ListScope(CMlMtefFallback* r) : reader(r), outer(r->in_embellishments_) { r->in_embellishments_ = false; }
-    ~ListScope() { reader->in_embellishments_ = outer; }
+    explicit ListScope(CMlMtefFallback* r)
+        : reader(r), outer(r->in_embellishments_), outer_item(r->template_item_) {
+      r->in_embellishments_ = false;
+      r->template_item_ = false;
+    }
+    ~ListScope() {
+      reader->in_embellishments_ = outer;
+      reader->template_item_ = outer_item;
+    }
     CMlMtefFallback* reader;
-    bool outer;
+    bool outer, outer_item;
   };
 
   // Version 1-4.
@@ -106,6 +126,10 @@ class CMlMtefFallback {
   CMlMtefBytes in_;
   bool v5_ = false;
   bool in_embellishments_ = false;
+  // A record read as an item of a template's own list (its sign or
+  // delimiter, whose glyph the template writes from its selector): a
+  // character there that writes nothing is not named.
+  bool template_item_ = false;
   int last_type_ = -1;  // the object record the last ReadRecord read
   int depth_ = 0;
   // Object records read: each makes at least one node, so a text of more
@@ -140,6 +164,7 @@ enum : int {
   kFaceVector = 135,
   kFaceNumber = 136,
   kFaceExtra = 139,
+  kFaceV3Silent = 140,  // version 1-4 typeface 12: makes nothing and says nothing
   kFaceExpanding = 150,
   kFaceAlignment = 151,
   kFaceSpace = 152,

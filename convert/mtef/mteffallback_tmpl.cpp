@@ -41,7 +41,11 @@ struct CMlMtefFallbackTemplates {
   bool Read(int count) {
     for (int i = 0; i < count; ++i) {
       items.emplace_back();
-      if (r.ReadRecord(items.back()) < 0) return false;
+      const bool outer = r.template_item_;
+      r.template_item_ = true;
+      const int read = r.ReadRecord(items.back());
+      r.template_item_ = outer;
+      if (read < 0) return false;
     }
     return true;
   }

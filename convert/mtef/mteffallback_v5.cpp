@@ -193,6 +193,16 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
   // A character the code page's bytes cannot hold is itself (or its
   // symbol), never the character of its MTCode's low byte.
   bool kept = true;
+  // A Greek, symbol or extra character that its font position does not
+  // give (the table has no row, or there is no position) is the character
+  // of its MTCode; without one it is named and left out.
+  auto code_symbol = [&](const std::string& attributes) {
+    if (has_code && mtcode >= 0x20) {
+      kept = CodeSymbolText(mtcode, attributes, attributes, &text);
+    } else {
+      WarnSymbolNotWritten(any_position ? position : -1);
+    }
+  };
   auto code_character = [&](const std::string& attributes, bool escape) {
     if (has_code && mtcode > 0xFF) {
       kept = WideCharacterText(mtcode, attributes, list({}), &text);
@@ -219,12 +229,14 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
     case kFaceLowerGreek:
     case kFaceUpperGreek:
       if (any_position) symbol(list({}), MtefGreekSymbol(position & 0xFF));
+      if (text.empty()) code_symbol(list({}));
       break;
     case kFaceSymbol:
       if (any_position) {
         symbol(list({}), MtefSymbolV5(position & 0xFF));
         if (!text.empty() && (position & 0xFF) == kPositionNotSubset) text = "\\A(4,0){" + text + "}";
       }
+      if (text.empty()) code_symbol(list({}));
       break;
     case kFaceExtra: {
       const char letter = has_code ? double_struck(mtcode) : 0;
@@ -246,6 +258,7 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
         }
         symbol(s, MtefExtraSymbolV5(position & 0xFF));
       }
+      if (text.empty()) code_symbol(list({true, kQvfFunction}));
       break;
     }
     case kFaceAlignment: text = "&"; break;
@@ -270,8 +283,13 @@ int CMlMtefFallback::ReadCharV5(std::string& out) {
       break;  // 128, 137, 138, 140-150: nothing
   }
   if (!kept) return -1;
+  // What is not written is named, as the main reader names it; an expanding
+  // character's delimiter is written by its template.
+  if (text.empty() && t != kFaceExpanding && t != kFaceLowerGreek && t != kFaceUpperGreek && t != kFaceSymbol &&
+      t != kFaceExtra)
+    WarnNotWritten(t == kFaceSpace ? "Space" : "Character");
   if (embellished && ReadEmbellishments(text) < 0) return -1;
-  if (!wrappers.empty()) PlaceInWrappers(wrappers, &text);
+  if (!wrappers.empty() && !text.empty()) PlaceInWrappers(wrappers, &text);
   out += text;
   return 1;
 }

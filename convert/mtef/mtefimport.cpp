@@ -1,5 +1,6 @@
 #include "convert/mtef/mtefimport.h"
 
+#include "convert/model/mlerror.h"
 #include "convert/mtef/mlmtefconvert.h"
 #include "convert/mtef/mteffallback.h"
 #include "core/qvfreader.h"
@@ -8,22 +9,23 @@
 bool ImportMtefEquation(std::string_view bytes, CMlMtefSource source, CMlMtefImport* out) {
   out->qvf.clear();
   out->path = CMlMtefPath::kNone;
-  CMlImportOptions options;  // Windows, QVF version 832
-  if (ConvertMtefToQvf(bytes.data(), static_cast<int>(bytes.size()), &out->qvf, &options)) {
-    out->path = CMlMtefPath::kMainReader;
+  out->warnings.clear();
+  auto converted = [out](CMlMtefPath path) {
+    out->path = path;
+    out->warnings = CMlWarning::GetInstance()->GetText();
     return true;
-  }
+  };
+  CMlImportOptions options;  // Windows, QVF version 832
+  if (ConvertMtefToQvf(bytes.data(), static_cast<int>(bytes.size()), &out->qvf, &options))
+    return converted(CMlMtefPath::kMainReader);
   out->qvf.clear();
   if (source == CMlMtefSource::kEps) {
     std::string text;
     if (ExtractMtefFromEps(bytes, &text) &&
-        convert_mtef_to_qvf(text.data(), static_cast<int>(text.size()), true, &out->qvf)) {
-      out->path = CMlMtefPath::kFallbackText;
-      return true;
-    }
+        convert_mtef_to_qvf(text.data(), static_cast<int>(text.size()), true, &out->qvf))
+      return converted(CMlMtefPath::kFallbackText);
   } else if (convert_mtef_to_qvf(bytes.data(), static_cast<int>(bytes.size()), false, &out->qvf)) {
-    out->path = CMlMtefPath::kFallbackBinary;
-    return true;
+    return converted(CMlMtefPath::kFallbackBinary);
   }
   out->qvf.clear();
   return false;

@@ -26,6 +26,9 @@ enum class CMlMtefPath {
 struct CMlMtefImport {
   std::string qvf;
   CMlMtefPath path = CMlMtefPath::kNone;
+  // What the path that converted warned of (characters it left out), one a
+  // line, for the open to show.
+  std::string warnings;
 };
 
 // Converts the bytes by the order above. False when both paths fail; the

@@ -8,6 +8,7 @@
 #include "app/textpaste.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
+#include "tests/mtef_text.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
@@ -130,23 +131,65 @@ TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) 
 
 // A speech text whose table goes on past its size, chosen in File Open: one
 // message with the table's counts and where, and no document of it. Its
-// last cell held the words of the row past it as letters ("drow3column1t").
+// last cell held the words of the row past it as letters ("drow3column1t"),
+// and text after its last cell before its "end table" was read as letters
+// after the table ("cend").
 TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
   ASSERT_NO_FATAL_FAILURE(start());
-  const std::string path = write(
-      "table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n");
-  watch.messages.clear();
-  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 12));  // Speech Text
-  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
-  drain_events();
-  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
-  EXPECT_EQ(watch.messages[0].text,
-            "Error while Importing Speech!!\nThe table has 2 rows and 2 columns, and its text goes on to row 3 (at "
-            "byte 69) from CMlMathSpeech::ReadTable.");
-  for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
-    EXPECT_NE(d->core->path_name, path);
-    EXPECT_EQ(content_of(d).find("(drow"), std::string::npos) << content_of(d);
+  const struct {
+    const char* file;
+    const char* text;
+    const char* said;
+    const char* letters;  // what the text's words made as letters
+  } cases[] = {
+      {"table.mathtxt", "table 2 by 2 row 1 column 1 a column 2 b row 2 column 1 c column 2 d row 3 column 1 t\n",
+       "The table has 2 rows and 2 columns, and its text goes on to row 3 (at byte 69)", "(drow"},
+      {"past.mathtxt", "table 1 by 2 row 1 a, b, c end table\n",
+       "The table has 1 row and 2 columns, and its text goes on past its last cell (at byte 25)", "(cend"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = write(c.file, c.text);
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(press_file_open(path, 12));  // Speech Text
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); })) << c.file;
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+    EXPECT_EQ(watch.messages[0].text,
+              std::string("Error while Importing Speech!!\n") + c.said + " from CMlMathSpeech::ReadTable.");
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
+      EXPECT_NE(d->core->path_name, path);
+      EXPECT_EQ(content_of(d).find(c.letters), std::string::npos) << content_of(d);
+    }
   }
+}
+
+// An EPS picture whose comment lines hold MTEF that only the fallback
+// converter reads, chosen in File Open: the character the converter left
+// out is named with its position after the open, and its harpoon is not
+// kept over an empty slot (the converter said nothing of it).
+TEST_F(ReadWarnings, FileOpenOfAnMtefPictureSaysWhatItsConverterLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const std::string header("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12);
+  // A limit template without its limits, which the main reader refuses.
+  std::string limit("\x03\x00\x17\x00\x00", 5);
+  for (char d : std::string("123")) limit += std::string("\x01\x00\x02\x00\x88", 5) + d + std::string("\x00\x00", 2);
+  limit += '\0';
+  // No character value, the symbol typeface's position 100 (which no table
+  // has), a right harpoon above; then the variable f.
+  const std::string unnamed("\x02\x25\x86\x64\x06\x00\x0e\x00\x02\x00\x83" "f\x00", 14);
+  const std::string path =
+      write("unnamed.eps", "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%" +
+                               std::string(mtef_marks::kTextFormHeader) + "5!1!+-\r%" +
+                               qvtest::mtef_alphabet_text(header + '\x01' + '\0' + limit + unnamed +
+                                                          std::string("\x00\x00", 2)) +
+                               "!\rnewpath\r");
+  watch.messages.clear();
+  ASSERT_NO_FATAL_FAILURE(file_open(path, 13));  // All Files
+  const std::string content = content_of(active_doc());
+  EXPECT_NE(content.find("(f)"), std::string::npos) << content;
+  EXPECT_EQ(content.find("\\T(44)"), std::string::npos) << content;
+  ASSERT_EQ(watch.messages.size(), 1u);
+  EXPECT_EQ(watch.messages[0].text, path + "\n\nThe Equation was not converted : Symbol at font position 100");
 }
 
 // Another program's text, pasted with Ctrl+V: the message comes once the

@@ -518,6 +518,26 @@ TEST_F(TextPaste, AnMtefMatrixWithMoreCellsThanItsHeaderIsRefusedWithTheCounts) 
   EXPECT_EQ(content_of(doc).find("\\T("), std::string::npos) << content_of(doc);
 }
 
+// MTEF text of the symbol typeface, pasted: the summation sign without a
+// font position is the sum (it was dropped), and a character that nothing
+// names is left out with its harpoon, the message naming its position once
+// the paste is in (the harpoon stood over an empty slot).
+TEST_F(TextPaste, MtefSymbolCharactersTakeTheirValueOrAreNamedWhenLeftOut) {
+  // No character value, position 100, which no table has, a right harpoon.
+  const std::string unnamed("\x02\x25\x86\x64\x06\x00\x0e\x00", 8);
+  const std::string equation = mtef_line(mtef_char('a') + mtef_char(0x2211, 0x86) + unnamed + mtef_char('b'));
+  CMyDocument* doc = paste_text_of("symbols.txt", qvtest::mtef_clipboard_text(equation));
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "(b)")) << content_of(doc);
+  const std::string content = content_of(doc);
+  EXPECT_NE(content.find(symbol_item("\\sum")), std::string::npos) << content;
+  EXPECT_EQ(content.find("\\T(44)"), std::string::npos) << content;
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u) << host.messages.back().text;
+  EXPECT_EQ(host.messages[0].text, "The Equation was not converted : Symbol at font position 100");
+}
+
 // Speech words in UTF-8 with characters the code page lacks, pasted: the
 // speech reader reads the words, a sign as its symbol and a letter as
 // itself, none as a "?".
@@ -531,6 +551,34 @@ TEST_F(TextPaste, SpeechCharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_NE(content.find(symbol_item("\\leq") + "\\C(x)"), std::string::npos) << content;
   EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// Speech text of a table, pasted: a script in a cell ends at the next
+// cell's word ("1column2x" was the subscript and the second cell empty), and
+// text past the table's last cell before its end is refused with its byte,
+// the document left as it was ("c" and "end" were letters after it).
+TEST_F(TextPaste, SpeechTablesKeepTheirCellsAndRefuseTextPastTheirSize) {
+  CMyDocument* doc = paste_text_of("cells.txt", "table 1 by 2 row 1 column 1 y sub 1 column 2 x squared end table");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T(47")) << content_of(doc);
+  const std::string content = content_of(doc);
+  const size_t sub = content.find("\\C(y)\\T(16){\\B{\\C(1)}}"), sup = content.find("\\C(x)\\T(17){\\B{\\C(2)}}");
+  EXPECT_TRUE(sub != std::string::npos && sup != std::string::npos && sub < sup) << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+
+  const std::string path = dir() + "/past.txt";
+  std::ofstream(path, std::ios::binary) << "table 1 by 2 row 1 a squared, b, c end table";
+  ASSERT_TRUE(serve_file(path));
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
+  drain_events();
+  ASSERT_EQ(host.messages.size(), 1u) << host.messages.back().text;
+  EXPECT_EQ(host.messages[0].text,
+            "Error while Importing Speech!!\nThe table has 1 row and 2 columns, and its text goes on past its last "
+            "cell (at byte 33) from CMlMathSpeech::ReadTable.");
+  EXPECT_EQ(content_of(doc), content);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   Result r = RunTool("convert --from mtef --raw " + Write("mtef_ok.bin", ok));
   EXPECT_EQ(r.rc, 0) << r.out;
   EXPECT_NE(r.out.find("\\CONTENT\n{\n\\B{\\C[,,,,,,12,4,0,](x)}\n}"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("The Equation was not converted : Symbol\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("The Equation was not converted : Symbol at font position 1\n"), std::string::npos) << r.out;
 
   const std::string bad = Write("mtef_bad.bin", "abc");
   r = RunTool("convert --from mtef " + bad);
@@ -277,5 +277,53 @@ TEST(QvtoolConvertMtef, LongDivisionReadsAlikeInBothReaders) {
       EXPECT_NE(content(r.out).find(c.holds), std::string::npos)
           << "MTEF " << c.version << " variation " << int(c.variation) << " " << reader << "\n" << content(r.out);
     }
+  }
+}
+
+// Characters of the symbol typefaces on the command line and under File
+// Open's handler: MTEF 3's summation sign is the sum (it was the capital
+// sigma), and a character nothing names is left out with its harpoon and a
+// warning that gives its font position, by the main reader, by the
+// fallback converter alone, and by the fallback under an EPS file's open
+// (the main reader refuses the limit template before it). The harpoon stood
+// over an empty slot, and the fallback said nothing.
+TEST(QvtoolConvertMtef, SymbolCharactersTakeTheirValueOrAreNamedWhenLeftOut) {
+  const std::string header5("\x05\x01\x00\x06\x09KEY\x00\x00\x01\x00", 12);
+  // No character value, the symbol typeface's position 100 (which no table
+  // has), a right harpoon above; then the variable f.
+  const std::string unnamed("\x02\x25\x86\x64\x06\x00\x0e\x00\x02\x00\x83" "f\x00", 14);
+  // A limit template without its limits, the number 1, 2 and 3 in its slots.
+  std::string limit("\x03\x00\x17\x00\x00", 5);
+  for (char d : std::string("123")) limit += std::string("\x01\x00\x02\x00\x88", 5) + d + std::string("\x00\x00", 2);
+  limit += '\0';
+  const std::string sum3 = Write("mtef3_sum.bin", std::string("\x03\x01\x01\x03\x00\x01\x02\x86\x11\x22\x00\x00", 12));
+  const std::string bare = Write("mtef5_unnamed.bin", header5 + '\x01' + '\0' + unnamed + std::string("\x00\x00", 2));
+  const std::string eps =
+      Write("mtef5_unnamed.eps", "%!PS-Adobe-3.0 EPSF-3.0\r%%BoundingBox: 0 0 40 20\r%" +
+                                     std::string(mtef_marks::kTextFormHeader) + "5!1!+-\r%" +
+                                     qvtest::mtef_alphabet_text(header5 + '\x01' + '\0' + limit + unnamed +
+                                                                std::string("\x00\x00", 2)) +
+                                     "!\rnewpath\r");
+  const std::string out = std::string(QV_TEST_OUT) + "/mtef_unnamed";
+  const std::vector<std::string> commands = {
+      "convert --from mtef --to mathml " + sum3 + " " + out + "-sum.mml",
+      "convert --from mtef --fallback --to mathml " + sum3 + " " + out + "-sum-fallback.mml",
+      "convert --from mtef --raw " + bare + " " + out + "-main.qvf 2>" + out + "-main.err",
+      "convert --from mtef --fallback --raw " + bare + " " + out + "-fallback.qvf 2>" + out + "-fallback.err",
+      "open " + eps + " " + out + "-eps.qvf 2>" + out + "-eps.err",
+  };
+  ASSERT_EQ(qvtest::RunQvtoolBatch(commands, "mtef_unnamed"), (std::vector<int>{0, 0, 0, 0, 0}));
+  for (const char* mml : {"-sum.mml", "-sum-fallback.mml"}) {
+    const std::string mathml = qvtest::read_all(out + mml);
+    EXPECT_NE(mathml.find("&#x2211;"), std::string::npos) << mml << ": " << mathml;
+    EXPECT_EQ(mathml.find("&#x3a3;"), std::string::npos) << mml << ": " << mathml;
+  }
+  const std::string warned = "The Equation was not converted : Symbol at font position 100\n";
+  for (const char* run : {"-main", "-fallback", "-eps"}) {
+    const std::string qvf = qvtest::read_all(out + run + ".qvf");
+    EXPECT_NE(qvf.find("(f)"), std::string::npos) << run << ": " << qvf;
+    EXPECT_EQ(qvf.find("\\T(44)"), std::string::npos) << run << ": " << qvf;
+    // The open names the file before what its reader left out.
+    EXPECT_EQ(qvtest::read_all(out + run + ".err"), std::string(run) == "-eps" ? eps + "\n\n" + warned : warned) << run;
   }
 }

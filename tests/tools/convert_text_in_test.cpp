@@ -45,6 +45,13 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   // The caret the file holds is a character: quoted, as AsciiMath reads
   // a bare one as a superscript.
   EXPECT_EQ(qvtest::read_all(out), " x \"^\"2 + ( a )/( b )\n");
+  // Text past a table's last cell, before the table's end, is refused with
+  // its byte.
+  std::string past = qvtest::WriteOut("qvtool_text_in_past.mathtxt", "table 1 by 2 row 1 a, b, c end table");
+  EXPECT_EQ(RunTool("convert --from speech " + past + " " + out, err), 1);
+  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nThe table has 1 row and 2 columns, and its text "
+                                   "goes on past its last cell (at byte 25) from CMlMathSpeech::ReadTable.\n"
+                                   "qvtool convert: no equation could be read from " + past + "\n");
   // A refused AsciiMath text says so.
   std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);
@@ -189,6 +196,9 @@ TEST(QvtoolConvertTextIn, EveryPartOfTheInputIsKept) {
       {"cells.mathtxt", "speech", "latex-body", "table 1 by 3 row 1 column 3 z column 1 x column 2 y", "{x}&{y}&{z}"},
       {"rows.mathtxt", "speech", "latex-body", "table 3 by 1 row 3 column 1 c row 1 column 1 a row 2 column 1 b",
        "{a}\\\\{b}\\\\{c}"},
+      // A script in a cell ends at the next cell's word.
+      {"cell_script.mathtxt", "speech", "latex-body",
+       "table 1 by 2 row 1 column 1 y sub 1 column 2 x squared end table", "{{y}_{1}}&{{x}^{2}}"},
   };
   const std::string dir = std::string(QV_TEST_OUT) + "/qvtool_kept/";
   std::filesystem::create_directories(dir);

@@ -89,6 +89,7 @@ bool CMlMathSpeech::ReadTop(const std::string& text, const CMlAttribute& a, CMlT
 
 bool CMlMathSpeech::ReadLine(const std::string& line, const CMlAttribute& a, CMlTemplate* box, bool forgive_last) {
   found_.clear();
+  ended_table_.set = false;
   size_t pos = 0;
   while (pos < line.size()) {
     size_t at = pos;

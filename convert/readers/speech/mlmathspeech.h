@@ -117,7 +117,8 @@ class CMlMathSpeech {
   // element read fails (kPartFailed).
   static constexpr int kPartEnded = -1;
   static constexpr int kPartFailed = -2;
-  // A table's cell only: an end word of a part around the table ended it.
+  // Inside a table's cell: an end word of a part around the table ended the
+  // cell, or a word of the table (or its end) ended a part inside the cell.
   static constexpr int kPartLeft = -3;
   // A table's cell only: a row or column word of the table ended it.
   static constexpr int kPartTableWord = -4;
@@ -172,6 +173,15 @@ class CMlMathSpeech {
   int CheckTableWord(const std::string& text, size_t pos);
   // Whether an end word of a part being read (other than ",") stands at `pos`.
   bool EndsPartAround(const std::string& text, size_t pos) const;
+  // Whether a row or column word, or "end table", stands at `pos` inside a
+  // cell of a table, `depth` parts deep (open_parts_.size() of the reader
+  // asking): a script, a fence or an operand in the cell ends there and
+  // leaves the word to the table, as the end of the text would.
+  bool TableWordEndsPartAt(const std::string& text, size_t pos, size_t depth) const;
+  // "end table" where no table is open: refused, never read as letters.
+  // After a table that ended with its last cell and had more text after
+  // it, that text was the table's, past its size, and the refusal says so.
+  bool RefuseStrayTableEnd(size_t pos);
   // The first place of `word` at or after `from` in the line being read;
   // npos when none. Searches of one word go forward through the line, so
   // each search picks up where the last one of that word ended.
@@ -203,6 +213,14 @@ class CMlMathSpeech {
   // `what` " (at byte N)".
   void RefuseTable(const TableCell& c, const std::string& what, size_t pos);
   size_t line_start_ = 0;  // where the line being read begins in the text
+  // The last table of the line that its last cell ended (with "," or its
+  // last cell read) while the text went on: its size and where that text
+  // began.
+  struct EndedTable {
+    bool set = false;
+    long rows = 0, columns = 0;
+    size_t at = 0;
+  } ended_table_;
   // Whether the closing delimiter of a fence is spoken at `pos`: its words
   // with the fence's end ("," or "close") or the line's end after them.
   // Sets `after` to where that end is and `row` to the delimiter's row.

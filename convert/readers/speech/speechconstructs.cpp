@@ -126,7 +126,8 @@ bool CMlMathSpeech::ReadFraction(const std::string& text, size_t* pos, const Spe
   // A division without "with result" has no result box, also when the text
   // ends after the dividend (the writer puts no end words by default).
   if (division && stop != 0) f->SetType(kTemplateDivision);
-  if (*pos >= text.size()) return true;
+  // The end of the text, or the next word of the table around it.
+  if (*pos >= text.size() || stop == kPartLeft) return true;
   if (stop == 0) {
     *pos += std::strlen(divider);
     CMlBox* rest = f->GetDenominator();
@@ -159,7 +160,7 @@ bool CMlMathSpeech::ReadSubSpuer(const std::string& text, size_t* pos, const Spe
     s->SetPostScriptType(0, kTemplateSubscript);
     int stop = ReadPart(text, pos, a, s->GetPostSubscript(0), {"end sub", ",", "super"});
     if (stop == kPartFailed) return false;
-    if (*pos >= text.size()) return true;
+    if (*pos >= text.size() || stop == kPartLeft) return true;
     if (stop == 0) {
       *pos += std::strlen("end sub");
       return true;
@@ -233,6 +234,7 @@ bool CMlMathSpeech::ReadScript(const std::string& text, size_t* pos, const Speec
   s->SetAttribute(a);
   int stop = ReadPart(text, pos, a, s->GetBase(), {form->first});
   if (stop == kPartFailed) return false;
+  if (stop == kPartLeft) return true;
   if (stop == 0) *pos += std::strlen(form->first);
   SpeechSkipBlanks(text, *pos);
   if (form->template_type == kTemplateUnderScript || form->template_type == kTemplateOverScript) {
@@ -244,6 +246,7 @@ bool CMlMathSpeech::ReadScript(const std::string& text, size_t* pos, const Speec
     if (form->upper) {
       int part = ReadPart(text, pos, a, s->GetLower(), {form->second});
       if (part == kPartFailed) return false;
+      if (part == kPartLeft) return true;
       if (part == 0) *pos += std::strlen(form->second);
     } else {
       int part = ReadPart(text, pos, a, s->GetLower(), {form->end, ","});
@@ -274,6 +277,7 @@ bool CMlMathSpeech::ReadRoot(const std::string& text, size_t* pos, const SpeechT
   if (token.kind == kSpeechRootIndex) {
     int stop = ReadPart(text, pos, a, r->GetIndex(), {"root"});
     if (stop == kPartFailed) return false;
+    if (stop == kPartLeft) return true;
     if (stop == 0) *pos += std::strlen("root");
     if (*pos >= text.size()) {
       SetError(kMlNotMathSpeech, "CMlMathSpeech::ReadRoot");

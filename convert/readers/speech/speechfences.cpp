@@ -218,6 +218,8 @@ bool CMlMathSpeech::ReadFence(const std::string& text, size_t* pos, const Speech
       *pos += 1;
       break;
     }
+    // In a table's cell the next cell's word ends the fence too.
+    if (TableWordEndsPartAt(text, *pos, open_parts_.size())) break;
     if (!ReadElement(text, pos, a, f->GetBody())) return false;
     SpeechSkipBlanks(text, *pos);
   }
@@ -327,6 +329,13 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     }
   }
   *pos = row_word;
+  ended_table_.set = false;
+  // The text after a table that its last cell ended is the equation's, unless
+  // an "end table" of no other table follows it (RefuseStrayTableEnd).
+  auto ended_by_last_cell = [&] {
+    ended_table_ = {true, rows, columns, *pos};
+    return true;
+  };
   auto* m = new CMlMatrix(static_cast<int>(rows), static_cast<int>(columns), 0, 1);
   parent->AddChild(m);
   m->SetAttribute(a);
@@ -351,6 +360,8 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
     if (*pos >= text.size()) return true;
     if (SpeechStopWordAt(text, *pos, "end table")) {
       *pos += std::strlen("end table");
+      // The text around tables nested in this one ends here.
+      ended_table_.set = false;
       return true;
     }
     TableWord word;
@@ -375,11 +386,11 @@ bool CMlMathSpeech::ReadTable(const std::string& text, size_t* pos, const Speech
       return fail();
     } else if (filled == rows * columns) {
       // Every cell is read: what follows is after the table.
-      return true;
+      return ended_by_last_cell();
     } else if (column > columns) {
       // A "," after the table's last cell ends it; after a row's last
       // cell, the next row begins.
-      if (row == rows) return true;
+      if (row == rows) return ended_by_last_cell();
       ++row;
       column = 1;
     }
@@ -421,6 +432,24 @@ bool CMlMathSpeech::EndsPartAround(const std::string& text, size_t pos) const {
   for (const Stops& p : open_parts_)
     for (size_t i = 0; i < p.count; ++i)
       if (p.words[i].size() > 1 && SpeechStopWordAt(text, pos, p.words[i])) return true;
+  return false;
+}
+
+bool CMlMathSpeech::TableWordEndsPartAt(const std::string& text, size_t pos, size_t depth) const {
+  if (!cell_ || depth < cell_->part) return false;
+  TableWord word;
+  return SpeechStopWordAt(text, pos, "end table") || TableWordAt(text, pos, &word);
+}
+
+bool CMlMathSpeech::RefuseStrayTableEnd(size_t pos) {
+  if (ended_table_.set) {
+    RefuseTable({ended_table_.rows, ended_table_.columns, 0, 0}, "its text goes on past its last cell",
+                ended_table_.at);
+  } else {
+    SetRefusalWithReason(kMlNotMathSpeech, "CMlMathSpeech::ReadElement",
+                         "\"end table\" stands where no table is open (at byte " + std::to_string(line_start_ + pos) +
+                             ")");
+  }
   return false;
 }
 

@@ -245,6 +245,9 @@ bool CMlMathSpeech::ReadElement(const std::string& text, size_t* pos, const CMlA
   if (!too_deep_ && !MlElementsFit(0, kMlMemoryError, "CMlMathSpeech::ReadElement")) too_deep_ = true;
   if (too_deep_) return false;
   SpeechSkipBlanks(text, *pos);
+  // Every part that a table's end may close stops at it: one that reaches
+  // an element here closes no table.
+  if (SpeechStopWordAt(text, *pos, "end table")) return RefuseStrayTableEnd(*pos);
   SpeechToken t;
   t.attribute = a;
   switch (GetNextElement(text, pos, &t)) {
@@ -298,6 +301,11 @@ int CMlMathSpeech::ReadPart(const std::string& text, size_t* pos, const CMlAttri
       if (word == 1) return kPartLeft;
       if (word == 2) return kPartTableWord;
       if (word < 0) return kPartFailed;
+    } else if (TableWordEndsPartAt(text, *pos, open_parts_.size())) {
+      // A part inside a cell (a script, a denominator) ends at the table's
+      // next word: "y sub 1 column 2 x" puts x in the next cell, not
+      // "column 2 x" in the subscript.
+      return kPartLeft;
     }
     if (!ReadElement(text, pos, a, box)) return kPartFailed;
     SpeechSkipBlanks(text, *pos);
@@ -319,6 +327,8 @@ bool CMlMathSpeech::ReadOperand(const std::string& text, size_t* pos, const CMlA
     for (size_t i = 0; i < around.count; ++i)
       if (around.words[i] == "," && SpeechStopWordAt(text, *pos, around.words[i])) return true;
   }
+  // Nor the next word of the table whose cell holds the construct.
+  if (TableWordEndsPartAt(text, *pos, open_parts_.size())) return true;
   // Nor does an empty last slot of a construct in a fence take the fence's
   // closing delimiter ("open integral sub a super b, right bracket,").
   size_t after = 0;

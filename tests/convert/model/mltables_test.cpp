@@ -152,7 +152,10 @@ TEST(MlTables, PlatformCodes) {
   EXPECT_EQ(LookupSymbolByWindowsCode(6, 0xB3), 198);
   EXPECT_EQ(LookupSymbolByWindowsCode(6, 0x57), 29);  // looked up as the Greek capital omega
   EXPECT_EQ(LookupSymbolByMacCode(5, 0xA3, 0x00), 41);
-  EXPECT_EQ(LookupSymbolByMacCode(6, 0x11, 0x22), 41);
+  // A value with a high byte is a code point: the summation sign has no Mac
+  // code of its own, and is no capital sigma (nor the sign whose code
+  // shares its low byte).
+  EXPECT_EQ(LookupSymbolByMacCode(6, 0x11, 0x22), -1);
   EXPECT_EQ(LookupDoubleStruckLetter(0xEF8C, 0, 372), 'A');
   EXPECT_EQ(LookupDoubleStruckLetter(0x2102, 0, 372), 'C');
   EXPECT_EQ(LookupDoubleStruckLetter(0xEF8C, 0, 371), 0);

@@ -395,7 +395,7 @@ TEST(MtefCharacters, TypefacesAndEmbellishments) {
       {"symbol 0xCB", ch(kSymbol, 0x2284, 0xCB),
        "Accent 4 kind=0 enclosing=-1 {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Box\n    Symbol \\subset {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
       {"lower Greek", ch(kLowerGreek, 0x3B1, 'a'), "Symbol \\alpha {size=12pt bits=0 font=\"QVTimes\"}\n", ""},
-      {"Greek not in the table", ch(kLowerGreek, 0x3B1, 0x01), "", "Symbol"},
+      {"Greek not in the table, no character value", ch_position(kLowerGreek, 0x01), "", "Symbol at font position 1"},
       {"extra double-struck R", ch(kExtra, 0x211D, 0x52),
        "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=1}\n", ""},
       {"explicit font, fixed style", ch_position(-2, 'A'),
@@ -538,6 +538,54 @@ TEST(MtefCharacters, CharactersBeyondTheCodePageKeepTheirMeaning) {
     }
     const std::string text = "\\C[,,0,7,,,,,](";
     EXPECT_EQ(fallback, "\\CONTENT{\\B[,,0,,,,,,]{" + text + "a)" + c.fallback + text + "b)}}") << c.name;
+  }
+}
+
+// A character of a Greek or symbol typeface that its font position does not
+// give (the table has no row for it, or the record has none) is the
+// character of its value, read as the text readers read the code point, by
+// both readers: MTEF 3's U+2211 was the capital sigma, MTEF 5's without a
+// position were dropped with "Symbol" (by the fallback without a word).
+// One with no value either is left out with a warning naming its position,
+// and its embellishments go with it: an arrow or dot stood over an empty
+// slot.
+TEST(MtefCharacters, SymbolTypefacesTakeTheValueWhereThePositionGivesNone) {
+  // No character value, the symbol typeface's position 100, which the
+  // tables lack, and a right harpoon above it.
+  const Bytes kUnnamed = Bytes{2, 0x25, 128 + kSymbol, 100} + embell(14) + end();
+  struct Case {
+    const char* name;
+    Bytes character;  // between "a" and "b" on a line
+    bool v5_data;
+    const char* dump;      // the main reader's elements
+    const char* fallback;  // the fallback's items
+    const char* warning;   // both readers', "" for none
+  } cases[] = {
+      {"MTEF 3 summation sign", ch3(kSymbol, 0x2211), false, "Symbol \\sum\n", "\\S[,,0,,,,,,](450)", ""},
+      {"MTEF 3 alpha", ch3(kLowerGreek, 0x3B1), false, "Symbol \\alpha\n", "\\S[,,0,,,,,,](57)", ""},
+      {"MTEF 5 summation sign, no position", ch(kSymbol, 0x2211), true, "Symbol \\sum\n", "\\S[,,0,,,,,,](450)", ""},
+      {"MTEF 5 alpha, a position the table lacks", ch(kLowerGreek, 0x3B1, 0x01), true, "Symbol \\alpha\n",
+       "\\S[,,0,,,,,,](57)", ""},
+      {"MTEF 5 ideograph, no position", ch(kSymbol, 0x4E2D), true, "Unicode U+4E2D\n", "\\u[,,0,,,,,,](20013)", ""},
+      {"MTEF 5 nothing names it, under a harpoon", kUnnamed, true, "", "", "Symbol at font position 100"},
+      {"MTEF 3 a code the table lacks, under a dot", ch3(kSymbol, 1, 0, embell3(2)), false, "", "",
+       "Symbol at font position 1"},
+  };
+  const std::string warned = "The Equation was not converted : ";
+  for (const Case& c : cases) {
+    const Bytes equation = c.v5_data ? v5(line(ch(kText, 'a') + c.character + ch(kText, 'b')))
+                                     : v3(line3(ch3(kText, 'a') + c.character + ch3(kText, 'b')));
+    const Read r = read(equation);
+    ASSERT_TRUE(r.ok) << c.name << ": " << r.code << " at " << r.place;
+    EXPECT_EQ(mttest::line_content(r.dump),
+              "Character \"a\"\n" + qvtest::with_symbol_codes(c.dump) + "Character \"b\"\n")
+        << c.name;
+    EXPECT_EQ(r.warnings, *c.warning ? warned + c.warning + "\n" : "") << c.name;
+    const std::string text = "\\C[,,0,7,,,,,](";
+    EXPECT_EQ(mttest::fallback_content(mttest::fallback(equation)),
+              "\\CONTENT{\\B[,,0,,,,,,]{" + text + "a)" + c.fallback + text + "b)}}")
+        << c.name;
+    EXPECT_EQ(CMlWarning::GetInstance()->GetText(), *c.warning ? warned + c.warning + "\n" : "") << c.name;
   }
 }
 

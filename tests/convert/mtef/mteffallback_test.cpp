@@ -7,6 +7,7 @@
 
 #include <sstream>
 
+#include "convert/model/mlerror.h"
 #include "mlmtef_helpers.h"
 #include "mtef_helpers.h"
 
@@ -77,7 +78,8 @@ TEST(MtefFallback, Version3Records) {
       {"Greek", ch3(kLowerGreek, 'a'), "\\S[,,0,,,,,,](57)"},
       {"unmapped symbol", ch3(kSymbol, 1), ""},
       {"alignment, space", ch3(kAlign, 0) + ch3(kSpace, 8), "&\\SP(3)"},
-      {"dot over typeface 135", ch3(135 - 128, 'v', 0, embell3(2)), "\\A(2,8){}"},
+      // A character that writes nothing takes its embellishments with it.
+      {"dot over typeface 135", ch3(135 - 128, 'v', 0, embell3(2)), ""},
       {"prime over dot", ch3(kVariable, 'x', 0, embell3(2) + embell3(5)), "\\A(1,5){\\A(2,8){\\C[,,0,2,,,,,](x)}}"},
       {"no frown", ch3(kVariable, 'x', 0, embell3(19)), "\\C[,,0,2,,,,,](x)"},
       // An empty slot keeps its place as an empty box: without it the
@@ -147,6 +149,11 @@ TEST(MtefFallback, Version3Templates) {
     }
     EXPECT_EQ(in_line(qvf), c.text) << c.name;
   }
+  // A template's own sign that the tables lack leaves nothing out: the
+  // template writes its sign from its selector, and nothing is said.
+  EXPECT_EQ(in_line(fallback(v3(line3(tmpl3(29, 2, S3('1') + S3('2') + S3('3') + ch3(kSymbol, 1)))))),
+            "\\T(35){\\B[,,0,,,,,,]{\\C[,,0,6,,,,,](1)}\\L(450,1)}");
+  EXPECT_EQ(CMlWarning::GetInstance()->GetText(), "");
   // Selector and variation bytes from 128 up are out of range.
   EXPECT_EQ(fallback(v3(line3(tmpl3(0x80, 0, S3('1'))))), "");
   EXPECT_EQ(fallback(v3(line3(tmpl3(14, 0x88, S3('1') + S3('2'))))), "");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+#include <sstream>
 #include <string>
 #include <string_view>
 
@@ -248,13 +250,54 @@ TEST(SpeechReader, TableCellsGoWhereTheirWordsPutThem) {
       {"table 1 by 3 row 1 column 2 y, z column 1 x", table(1, 3, "xyz")},
       // Cells no word names stay empty.
       {"table 2 by 2 row 2 column 1 c row 1 column 2 b end table", table(2, 2, ".bc.")},
-      // With every cell read, "," ends the table.
+      // With every cell read, "," ends the table; its end may follow.
       {"table 1 by 2 row 1 column 2 b, column 1 a, c", table(1, 2, "ab") + "Character \"c\"\n"},
+      {"table 1 by 2 row 1 a, b, end table", table(1, 2, "ab")},
   };
   for (const auto& c : cases) {
     ReaderRead r = ReadSpeech(c.text);
     EXPECT_TRUE(r.ok) << c.text << ": " << r.message;
     EXPECT_EQ(r.tree, c.tree) << c.text;
+  }
+}
+
+// A part inside a table's cell (a script, a denominator, a fence's body, an
+// operator's limits) ends at the table's next row or column word or at its
+// end, as the cell does: "y sub 1 column 2 x squared end table" held
+// "1column2x²end" in the subscript and left the second cell empty.
+TEST(SpeechReader, PartsInACellEndAtTheTablesNextWord) {
+  // A table's dump, each cell's lines given as they stand under the cell.
+  auto table = [](int rows, int columns, std::initializer_list<std::string> cells) {
+    std::string tree = "Matrix " + std::to_string(rows) + "x" + std::to_string(columns) + " valign=0 align=1\n";
+    int i = 0;
+    for (const std::string& cell : cells) {
+      tree += "  Cell " + std::to_string(i / columns) + "," + std::to_string(i % columns) + " align=1 valign=0\n";
+      std::istringstream lines(cell);
+      for (std::string line; std::getline(lines, line);) tree += "    " + line + "\n";
+      ++i;
+    }
+    return tree;
+  };
+  const std::string sub_1 = "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"1\"\n  Box\n";
+  const std::string squared = "MultiScript pre=0 post=1 post0=17\n  Box\n  Box\n  Box\n    Character \"2\"\n";
+  const struct {
+    const char* text;
+    std::string tree;
+  } cases[] = {
+      {"table 1 by 2 row 1 column 1 y sub 1 column 2 x squared end table",
+       table(1, 2, {"Character \"y\"\n" + sub_1, "Character \"x\"\n" + squared})},
+      {"table 1 by 1 row 1 column 1 x super 2 end table", table(1, 1, {"Character \"x\"\n" + squared})},
+      {"table 2 by 1 row 1 column 1 fraction a over b row 2 column 1 c end table",
+       table(2, 1, {"Fraction 6 bar=23\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", "Character \"c\"\n"})},
+      {"table 1 by 2 row 1 column 1 open left parenthesis x column 2 y",
+       table(1, 2, {"Fence 1 open=3 close=4\n  Box\n    Character \"x\"\n", "Character \"y\"\n"})},
+      {"table 1 by 2 row 1 column 1 sum sub i column 2 y",
+       table(1, 2, {"Sum 36 symbol=450\n  Box\n  Box\n  Box\n    Character \"i\"\n", "Character \"y\"\n"})},
+  };
+  for (const auto& c : cases) {
+    ReaderRead r = ReadSpeech(c.text);
+    EXPECT_TRUE(r.ok) << c.text << ": " << r.message;
+    EXPECT_EQ(r.tree, qvtest::with_symbol_codes(c.tree)) << c.text;
   }
 }
 
@@ -357,6 +400,23 @@ TEST(SpeechReader, FailuresNameTheirPlace) {
        "The table's size is two numbers, and \"rows\" stands in it (at byte 8)"},
       {"x newline table 2 by 1 row 1 column 1 a row 2 column 1 b row 3 column 1 c", "CMlMathSpeech::ReadTable",
        "The table has 2 rows and 1 column, and its text goes on to row 3 (at byte 57)"},
+      // A script in a cell ends at the word past the size, which is refused.
+      {"table 1 by 2 row 1 column 1 y sub 1 column 3 x", "CMlMathSpeech::ReadTable",
+       "The table has 1 row and 2 columns, and its text goes on to column 3 of row 1 (at byte 36)"},
+      // The table's own end after more text than its cells hold: that text
+      // was the table's ("c" and then "end" were read as letters).
+      {"table 1 by 2 row 1 a, b, c end table", "CMlMathSpeech::ReadTable",
+       "The table has 1 row and 2 columns, and its text goes on past its last cell (at byte 25)"},
+      {"table 1 by 2 row 1 column 1 a column 2 b, c end table", "CMlMathSpeech::ReadTable",
+       "The table has 1 row and 2 columns, and its text goes on past its last cell (at byte 42)"},
+      // A table's end where none is open is never letters.
+      {"x end table", "CMlMathSpeech::ReadElement", "\"end table\" stands where no table is open (at byte 2)"},
+      {"table 1 by 1 row 1 column 1 a end table end table", "CMlMathSpeech::ReadElement",
+       "\"end table\" stands where no table is open (at byte 40)"},
+      // The inner table's last cell ended it, and the outer one its own end:
+      // the stray end is no text past the inner one.
+      {"table 2 by 1 row 1 column 1 table 1 by 1 row 1 column 1 a, b row 2 column 1 c end table end table",
+       "CMlMathSpeech::ReadElement", "\"end table\" stands where no table is open (at byte 88)"},
   };
   for (const Case& c : refused) {
     ReaderRead r = ReadSpeech(c.text);
