@@ -1204,7 +1204,11 @@ void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_st
       return;
     }
   }
+  // The mark tells the text from LaTeX between "$$", which the dialect's
+  // words could spell alike: pasted or opened, it comes back to the
+  // dialect's reader.
   out += "$$";
+  out += kOwnPlainTexMark;
   if (root) {
     Writer w(out, root, function_style_bits);
     if (root->kind == kNodeBox) w.write_box(root, true, false);
@@ -1215,7 +1219,7 @@ void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_st
 
 void write_plain_tex(const ceqn* doc, std::string& out) {
   if (!doc) {
-    out += "$$$$";
+    write_plain_tex_root(nullptr, out);
     return;
   }
   write_plain_tex_root(doc->root, out, doc->styles[kStyleFunction].bits);
