@@ -1108,7 +1108,8 @@ void Writer::write_template(const ceq* t) {
     case 48: case 49: if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); write_slot(c0); break;
     case 50: write_slot(c0); if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); break;
     case 51: write_slot(c0); break;
-    case 52: out_ += "\\buildrel"; write_slot(c1); out_ += "\\over"; write_slot(c0); break;
+    // The upper box, then the relation it stands over.
+    case 52: out_ += "\\buildrel"; write_slot(c0); out_ += "\\over"; write_slot(c1); break;
     case 53: {
       const int32_t code = c1 ? (c1->code ? c1->code : c1->id) : 0;
       if (code == kCodeWidehat) out_ += "\\widehat";

@@ -185,6 +185,9 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\widetilde{xy}$$", "B[T53[B[x y] w524]]"},
       {"$$\\division{x}^{q}$$", "B[T14[B[x] B[q] V32]]"},
       {"$$\\rdivision{x}_{q}$$", "B[T55[B[x] B[q] V35]]"},
+      // The part before "\\over" is set over the relation, the template's
+      // upper box first, as TeX sets it.
+      {"$$a\\buildrel x\\over\\to b$$", "B[a T52[B[x] B[" + Sym("\\to") + "]] b]"},
       {"$$$$", "B[]"},
       // TeX's word for nothing, which the writer opens its texts with, is
       // passed over as TeX passes it: a script after it still has no base,
@@ -453,6 +456,7 @@ TEST(PlainTexWrite, Templates) {
       {"$$\\text{over}$$", "$$\\relax over$$", false},
       {"$$a\\;b\\>c\\,d$$", "$$\\relax a\\;b\\>c\\,d$$", false},
       {"$$\\widetilde{xy}$$", "$$\\relax\\widetilde{xy}$$", false},
+      {"$$a\\buildrel x\\over\\to b$$", "$$\\relax a\\buildrel{x}\\over{\\to}b$$", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundText(c.text, c.brackets), c.written) << c.text;
 }
