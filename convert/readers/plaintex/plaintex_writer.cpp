@@ -1,4 +1,5 @@
-// The dialect's writer: walks the equation tree and writes "$$" body "$$".
+// The dialect's writer: walks the equation tree and writes "$$", the mark
+// "\relax", the body and "$$".
 // Runs of nodes that share attributes become groups with their size,
 // class and style words; every control word written is a keyword, a
 // symbol name or a function name of the dialect. The text is pasted into
