@@ -463,9 +463,9 @@ class TextEncodings : public Skeleton {
         {"latex", "tex", 10, "latex", "\\text{@}+x"},
         {"amslatex", "tex", 10, "latex",
          "\\documentclass{article}\n\\usepackage{amsmath}\n\\begin{document}\n\\[\\text{@}+x\\]\n\\end{document}\n"},
-        // The plain-TeX dialect: a "$$" segment of a TeX file is handed to
-        // its reader (the first is read as LaTeX).
-        {"plaintex", "tex", 10, "latex", "$$a$$ and $$\\eqcenter{@\\cr x}$$", 2},
+        // The plain-TeX dialect: a "$$" segment its writer wrote is handed
+        // to its reader (the first, without the writer's mark, is LaTeX).
+        {"plaintex", "tex", 10, "latex", "$$a$$ and $$\\relax\\eqcenter{@\\cr x}$$", 2},
         {"mathml", "mml", 9, "mathml", "<math><mtext>@</mtext><mo>+</mo><mi>x</mi></math>"},
         {"asciimath", "amath", 11, "asciimath", "text(@)+x"},
         {"speech", "mathtxt", 12, "speech", "x plus @"},

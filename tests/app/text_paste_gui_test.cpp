@@ -383,7 +383,7 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
 // on the window's thread, and its lines stay the lines of a pile, where
 // LaTeX made them a matrix and ignored their fills with a message.
 TEST_F(TextPaste, TheProgramsOwnPlainTexReadsThroughTheDialect) {
-  CMyDocument* doc = paste_text_of("lines.tex", "$$\\matrix{{a\\hfill}\\cr{b\\hfill}\\cr}$$");
+  CMyDocument* doc = paste_text_of("lines.tex", "$$\\relax\r\\matrix{\r{a\\hfill}\\cr\r{b\\hfill}\\cr\r}$$");
   ASSERT_NE(doc, nullptr);
   ASSERT_TRUE(paste_ends_holding(doc, "\\M(")) << content_of(doc);
   EXPECT_EQ(content_of(doc).find("\\T(47"), std::string::npos) << content_of(doc);

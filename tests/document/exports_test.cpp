@@ -227,7 +227,7 @@ TEST_F(Exports, LatexAccentsAndUprightLettersComeBackAsWritten) {
   EXPECT_EQ(wide.find("\\S(524)"), std::string::npos) << wide;
   std::string written;
   ASSERT_TRUE(QvfToPlainTex(qvf_of(*doc), &written));
-  EXPECT_EQ(written, "$$\\widetilde{ABC}+\\widehat{AB}$$");
+  EXPECT_EQ(written, "$$\\relax\\widetilde{ABC}+\\widehat{AB}$$");
 }
 
 // Text in the Text style ("\text{ for a circle}", in a script, with the

@@ -470,11 +470,14 @@ std::string read_part(CQuillvaneDoc& d) {
 // LaTeX between "$$" opens as the same formula between "\[" "\]" does, by
 // File Open and by the open handler, as a file's first formula and as a
 // later one: read by the plain-TeX dialect, a command it lacks became an
-// upright word ("\mathrm" the letters m, a, t, h, r, m). The dialect's own
-// text, as its writer writes it, still opens through the dialect's reader.
+// upright word ("\mathrm" the letters m, a, t, h, r, m), and one it shares
+// meant what it means there ("\pmod" a word, "\mid" a bar between the two
+// parts). The dialect's own text, as its writer writes it, still opens
+// through the dialect's reader.
 TEST_F(TextFormats, DisplayFormulasBetweenDoubleDollarsOpenAsLatexDoes) {
   const std::string dollars = file("dollars.tex"), brackets = file("brackets.tex"), later = file("later.tex");
   std::vector<std::string> formulas = qvtest::case_lines(kData + "/convert/latex/display-dollars.txt");
+  for (const std::string& f : qvtest::case_lines(kData + "/convert/latex/dollar-words.txt")) formulas.push_back(f);
   // Only the dialect's words, in a shape its grammar has no rule for.
   for (const char* f : {"\\frac12", "\\sum^{n} k", "\\operatorname*{arg\\,max}_{x} f(x)"}) formulas.push_back(f);
   for (const std::string& f : formulas) {
@@ -623,6 +626,28 @@ TEST_F(TextFormats, AnnotationsAreUsedInTheOptionsOrder) {
     const std::string qvf = qvf_of(*back);
     EXPECT_NE(qvf.find(std::string("\\C(") + c.expect + ")"), std::string::npos) << c.own << c.tex << qvf;
   }
+}
+
+// A TeX annotation between "$$" is the program's plain TeX only when its
+// writer wrote it: the program's own comes back through the dialect's
+// reader (a prime its accent), another program's LaTeX as LaTeX reads it
+// (a prime its sign). Each file's MathML says "m", so that the equation
+// read shows which text was read.
+TEST_F(TextFormats, TexAnnotationsReadAsTheirWriterMeantThem) {
+  set([](ImpExpOptionValues& v) { v.MathMLImpQVFAnno = 0; v.MathMLImpTexAnno = 1; });
+  std::string own;
+  ASSERT_TRUE(QvfToPlainTex("\\INFORMATION{}\\SETTING{}\\CONTENT{\\B{\\A(1,5){\\C(G)}}}", &own));
+  const auto annotated = [&](const std::string& name, const std::string& tex) {
+    const std::string path = file(name);
+    write_all(path, "<math xmlns=\"http://www.w3.org/1998/Math/MathML\"><semantics><mi>m</mi>"
+                    "<annotation encoding=\"TeX\">" + tex + "</annotation></semantics></math>");
+    const std::string qvf = qvf_of(*reopen(path));
+    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
+  };
+  EXPECT_NE(annotated("own.xml", own).find("\\A(1,5){\\C(G)}"), std::string::npos) << own;
+  const std::string other = annotated("other.xml", "$$G'$$");
+  EXPECT_NE(other.find("\\C(G)\\S("), std::string::npos) << other;
+  EXPECT_EQ(other.find("\\A("), std::string::npos) << other;
 }
 
 // What a text's reader left out or changed is said once, after the open,

@@ -248,7 +248,7 @@ TEST_F(PasteTest, TextGoesToTheConvertersInTheirOrder) {
 
 // Through the clipboard with the program's readers: LaTeX between "$$"
 // pastes as between "\[" "\]" does, display math with limits under and
-// over, and tells the same; the dialect's own text, as Copy writes its
+// over, and tells the same, also where all its words are the dialect's; the dialect's own text, as Copy writes its
 // Plain TeX form, pastes as the dialect's reader reads it (read as LaTeX,
 // its own words lost their meaning).
 TEST_F(PasteTest, DisplayFormulasBetweenDoubleDollarsPasteAsLatexDoes) {
@@ -264,6 +264,8 @@ TEST_F(PasteTest, DisplayFormulasBetweenDoubleDollarsPasteAsLatexDoes) {
   };
   std::vector<std::string> formulas =
       qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/display-dollars.txt");
+  for (const std::string& f : qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/dollar-words.txt"))
+    formulas.push_back(f);
   // Only the dialect's words, in a shape its grammar has no rule for.
   for (const char* f : {"\\frac12", "\\sum^{n} k", "\\operatorname*{arg\\,max}_{x} f(x)"}) formulas.push_back(f);
   for (const std::string& f : formulas) {

@@ -22,11 +22,11 @@ int RunLatex(const std::string& args, const std::string& err = "/dev/null") {
 TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex.out";
   // UTF-8 text is read in the core's code page.
-  std::string doc = qvtest::WriteOut("qvtool_latex.tex", "Caf\xC3\xA9: $a^2$, then $$x^2$$ and \\(\\text{\xC3\xA9}\\).\n");
+  std::string doc = qvtest::WriteOut("qvtool_latex.tex", "Caf\xC3\xA9: $a^2$, then $$\\relax x^2$$ and \\(\\text{\xC3\xA9}\\).\n");
   ASSERT_EQ(RunLatex("convert --from latex " + doc + " " + out), 0);
   EXPECT_NE(qvtest::read_all(out).find("\\C(a)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvtest::read_all(out);
-  // The "$$" segment comes back for the plain-TeX dialect, whose reader
-  // takes it, as the document's import does.
+  // The "$$" segment the plain-TeX writer wrote comes back for the dialect,
+  // whose reader takes it, as the document's import does.
   ASSERT_EQ(RunLatex("convert --from latex --segment 2 " + doc + " " + out), 0);
   EXPECT_NE(qvtest::read_all(out).find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvtest::read_all(out);
   ASSERT_EQ(RunLatex("convert --from latex --segment 3 " + doc + " " + out), 0);
@@ -55,11 +55,20 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
 // as the same formula between "\[" "\]" does, with the same warnings,
 // whether the file is given as LaTeX or as the plain-TeX dialect: the
 // dialect made a command it lacks an upright word ("\mathrm" the letters
-// m, a, t, h, r, m, "\kern" a word before "2emb"), and said nothing.
+// m, a, t, h, r, m, "\kern" a word before "2emb"), and said nothing. Given
+// as LaTeX, a formula of words the dialect has too reads so as well ("\mid"
+// is no bar between two parts, "\pmod" no word); given as the dialect, it
+// is the dialect's.
 TEST(QvtoolConvertLatex, DisplayFormulasBetweenDoubleDollarsReadAsBetweenBrackets) {
   const std::string out = std::string(QV_TEST_OUT) + "/dollars";
   std::vector<std::string> formulas =
       qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/display-dollars.txt");
+  const size_t latex_words = formulas.size();
+  for (const std::string& f : qvtest::case_lines(std::string(QV_TEST_DATA) + "/convert/latex/dollar-words.txt"))
+    formulas.push_back(f);
+  const auto formats = [&](size_t i) {
+    return i < latex_words ? std::vector<std::string>{"latex", "plaintex"} : std::vector<std::string>{"latex"};
+  };
   std::vector<std::string> commands;
   for (size_t i = 0; i < formulas.size(); ++i) {
     const std::string n = out + std::to_string(i);
@@ -67,16 +76,16 @@ TEST(QvtoolConvertLatex, DisplayFormulasBetweenDoubleDollarsReadAsBetweenBracket
     qvtest::write_all(n + "-dollars.tex", "Display:\n$$" + formulas[i] + "$$\n");
     commands.push_back("convert --from latex --to mathml " + n + "-brackets.tex " + n + "-brackets.mml 2>" + n +
                        "-brackets.err");
-    for (const char* format : {"latex", "plaintex"})
-      commands.push_back(std::string("convert --from ") + format + " --to mathml " + n + "-dollars.tex " + n + "-" +
-                         format + ".mml 2>" + n + "-" + format + ".err");
+    for (const std::string& format : formats(i))
+      commands.push_back("convert --from " + format + " --to mathml " + n + "-dollars.tex " + n + "-" + format +
+                         ".mml 2>" + n + "-" + format + ".err");
   }
   const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "dollars");
   ASSERT_EQ(status, std::vector<int>(commands.size(), 0));
   for (size_t i = 0; i < formulas.size(); ++i) {
     const std::string n = out + std::to_string(i);
     const std::string mathml = qvtest::read_all(n + "-brackets.mml"), said = qvtest::read_all(n + "-brackets.err");
-    for (const char* format : {"latex", "plaintex"}) {
+    for (const std::string& format : formats(i)) {
       EXPECT_EQ(qvtest::read_all(n + "-" + format + ".mml"), mathml) << format << ": " << formulas[i];
       EXPECT_EQ(qvtest::read_all(n + "-" + format + ".err"), said) << format << ": " << formulas[i];
     }
@@ -86,7 +95,8 @@ TEST(QvtoolConvertLatex, DisplayFormulasBetweenDoubleDollarsReadAsBetweenBracket
 // A LaTeX file in UTF-8 holds characters the code page lacks: each reads as
 // the symbol the character table gives it (the less-or-equal sign, the
 // minus, the arrow), or stays itself (a Cyrillic letter), in a formula, in
-// text, in a fence and in a "$$" segment, which the plain-TeX dialect reads;
+// text, in a fence and in a "$$" segment of the plain-TeX writer's, which
+// the dialect reads;
 // none of them is a "?".
 TEST(QvtoolConvertLatex, CharactersTheCodePageLacksReadAsTheirSymbolsOrThemselves) {
   const auto s = [](const char* name) { return "\\S(" + std::to_string(qvtest::symbol_code(name)) + ")"; };
@@ -100,7 +110,7 @@ TEST(QvtoolConvertLatex, CharactersTheCodePageLacksReadAsTheirSymbolsOrThemselve
       {"\xD0\xB6x", "\\u[,,,,,,,1,,](1078)\\C(x)"},
       {"\\text{\xD0\xB6 \xE2\x89\xA4}", "\\u[,,,7,,,012,1,,](1078)\\C[,,,7,,,012,1,,]( )\\u[,,,7,,,012,1,,](8804)"},
       {"\\left\xE2\x9F\xA8x\\right\xE2\x9F\xA9", "\\T(0,3){\\B{\\C(x)}\\V[,,,,,,012,,,](9)\\V[,,,,,,012,,,](10)}"},
-      {"$$a\xE2\x89\xA4" "b$$", "\\C(a)" + s("\\leq") + "\\C(b)"},
+      {"$$\\relax a\xE2\x89\xA4" "b$$", "\\C(a)" + s("\\leq") + "\\C(b)"},
   };
   const std::string out = std::string(QV_TEST_OUT) + "/qvtool_latex_chars.qvf";
   for (const auto& c : kCases) {

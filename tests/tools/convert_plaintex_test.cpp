@@ -103,3 +103,30 @@ TEST(QvtoolConvertPlainTex, WhatTheDialectHasNoWordForIsNamed) {
   EXPECT_EQ(qvtest::read_all(err),
             "The Equation was not converted : point size\nThe Equation was not converted : nudge\n");
 }
+
+// Given as the dialect, TeX's words are set as TeX sets them: a face switch
+// ends the calligraphic capitals ("\cal L \rm d" sets d upright, as
+// "\mathcal{L}\mathrm{d}" does), and "\buildrel" sets the part before
+// "\over" over the relation after it.
+TEST(QvtoolConvertPlainTex, FaceSwitchesAndBuiltUpRelationsAreSetAsTeXSetsThem) {
+  const std::string out = std::string(QV_TEST_OUT);
+  const auto mathml = [&](const char* from, const std::string& text) {
+    const std::string in = qvtest::WriteOut("pt_tex.tex", text);
+    EXPECT_EQ(RunTool(std::string("convert --from ") + from + " --to mathml " + in + " " + out + "/pt_tex.mml"), 0)
+        << text;
+    return qvtest::read_all(out + "/pt_tex.mml");
+  };
+  const struct {
+    const char* dialect;
+    const char* latex;
+  } kSwitches[] = {
+      {"$$\\cal L \\rm d$$", "\\[\\mathcal{L}\\mathrm{d}\\]"},
+      {"$$\\cal L \\bf d$$", "\\[\\mathcal{L}\\mathbf{d}\\]"},
+      {"$${\\cal L} d$$", "\\[\\mathcal{L}d\\]"},
+  };
+  for (const auto& c : kSwitches) EXPECT_EQ(mathml("plaintex", c.dialect), mathml("latex", c.latex)) << c.dialect;
+  const std::string relation = mathml("plaintex", "$$a\\buildrel x\\over\\to b$$");
+  EXPECT_NE(relation.find("<mfrac linethickness=\"0\"><mi mathvariant=\"italic\">x</mi><mo>&#x2192;</mo></mfrac>"),
+            std::string::npos)
+      << relation;
+}

@@ -10,7 +10,7 @@
 #include "convert/model/mloptions.h"
 
 // The segment that options->block_index names, as QVF text. A "$$" segment
-// in the system's plain-TeX dialect (IsPlainTexDialect) is handed back
+// the system's plain-TeX writer wrote (IsOwnPlainTex) is handed back
 // instead: true with *plain_tex set and *plain_tex_text the segment between
 // its "$$" (the QVF text then holds an empty equation), for the dialect's
 // reader; callers read what that reader refuses as LaTeX display math

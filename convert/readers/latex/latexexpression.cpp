@@ -136,6 +136,10 @@ bool CMlLatex::ApplyStyleSwitch(std::string_view word, CMlAttribute* a, int* mat
     }
   if (!hit) return false;
   int bits = a->style_bits < 0 ? 0 : a->style_bits;
+  // The face switches choose TeX's font family, which ends the calligraphic
+  // capitals' ("\\cal L \\rm d" sets d upright).
+  if ((hit->effect == kRm || hit->effect == kBf || hit->effect == kIt) && a->style_id == kScriptAlphabet)
+    a->style_id = -1;
   switch (hit->effect) {
     case kDisplay:
       if (a->size > 0) a->size *= 1.2;

@@ -413,14 +413,17 @@ void strip_comments(const std::string& text, size_t begin, size_t end, std::stri
   if (run < end) out.append(text, run, end - run);
 }
 
-// A "$$" segment is the system's own plain-TeX dialect only when every
-// control word in it is the dialect's: that text is handed over, as "$$"
-// and the segment. Any other "$$" segment is LaTeX display math, read as
-// one between "\[" and "\]" is: on the dialect's road its LaTeX words
-// would become upright letters. False leaves `handed` as it was.
+// A "$$" segment is the system's own plain-TeX dialect only when its
+// writer wrote it (it opens with the writer's mark, and every word in it is
+// the dialect's): that text is handed over, as "$$" and the segment. Any
+// other "$$" segment is LaTeX display math, read as one between "\[" and
+// "\]" is: many words are LaTeX's and the dialect's both and mean other
+// things there ("\mid", "\pmod", a prime), and the dialect makes the words
+// it lacks upright letters. False leaves `handed` as it was.
 bool hands_over(const std::string& segment, std::string* handed) {
+  if (segment.compare(0, kOwnPlainTexMark.size(), kOwnPlainTexMark) != 0) return false;
   std::string text = "$$" + segment + "$$";
-  if (!IsPlainTexDialect(text)) return false;
+  if (!IsOwnPlainTex(text)) return false;
   *handed = std::move(text);
   return true;
 }

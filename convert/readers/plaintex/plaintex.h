@@ -46,6 +46,19 @@ ceq* read_plain_tex_text(const std::string& text);
 // ask.
 bool IsPlainTexDialect(const std::string& text);
 
+// The word the writer puts right after the opening "$$" of every text it
+// writes: TeX's "\relax", which sets nothing in TeX, the dialect or LaTeX.
+// People do not open a formula with it, so it tells the program's own
+// texts from LaTeX between "$$", whose words the dialect shares but reads
+// otherwise ("\alpha" italic, "G'" an accent, "\mid" a bar between parts).
+inline constexpr std::string_view kOwnPlainTexMark = "\\relax";
+
+// Whether a "$$" text is one the program's plain-TeX writer wrote: it
+// opens with "$$" and the mark (no letter after it), and every word in it
+// is the dialect's (IsPlainTexDialect). Any other "$$" text is LaTeX. One
+// pass over the text, no tree; any thread may ask.
+bool IsOwnPlainTex(const std::string& text);
+
 // The keyword table and the symbol names of the dialect. Both indexes are
 // built on first use; calling these early only moves that cost.
 void build_keyword_index();
@@ -87,8 +100,8 @@ void set_node_size_level(int32_t level, ceq* node);
 // start.
 extern bool root_index_bracket_switch;
 
-// Appends the dialect text of the document's whole equation ("$$" body
-// "$$") to `out`. Never fails: what has no word writes nothing.
+// Appends the dialect text of the document's whole equation ("$$", the
+// mark, the body, "$$") to `out`. Never fails: what has no word writes nothing.
 void write_plain_tex(const ceqn* doc, std::string& out);
 // The same for a tree without a document (the Function style is then
 // taken as upright).
@@ -120,24 +133,25 @@ bool QvfToPlainTex(const std::string& qvf, std::string* text);
 // and the reader's reason).
 bool QvfToPlainTexWithReason(const std::string& qvf, std::string* text, std::string* why);
 
-// A "$$" text the LaTeX reader handed over (ConvertLatexToQvf): read by the
-// dialect's reader; a text of the dialect's words that its grammar refuses
-// ("\frac12", "\sum^n") is read as LaTeX display math instead. *plain_tex
+// A "$$" text the LaTeX reader handed over (ConvertLatexToQvf), one the
+// writer wrote: read by the dialect's reader; a text its grammar refuses
+// (one edited by hand: "\frac12", "\sum^n") is read as LaTeX display math
+// instead. *plain_tex
 // tells which road the text took. The error collectors hold a failure's
 // reason.
 bool HandedPlainTexToQvf(const std::string& handed, const CMlImportOptions* options, std::string* qvf,
                          bool* plain_tex);
 
 // LaTeX as an import reads it: the segment that options->block_index names,
-// a "$$" segment in the dialect through HandedPlainTexToQvf. *plain_tex
+// a "$$" segment the writer wrote through HandedPlainTexToQvf. *plain_tex
 // tells which road the text took.
 bool ConvertLatexOrPlainTexToQvf(const std::string& latex, const CMlImportOptions* options, std::string* qvf,
                                  bool* plain_tex);
 
-// A text given as the dialect: read by the dialect's reader when it is the
-// dialect's own (IsPlainTexDialect); a text with a word the dialect lacks
-// is LaTeX, read as ConvertLatexOrPlainTexToQvf reads it (its "$$" segment
-// as display math).
+// A text given as the dialect: read by the dialect's reader when all its
+// words are the dialect's (IsPlainTexDialect), with the writer's mark or
+// without it; a text with a word the dialect lacks is LaTeX, read as
+// ConvertLatexOrPlainTexToQvf reads it (its "$$" segment as display math).
 bool ConvertPlainTexOrLatexToQvf(const std::string& text, const CMlImportOptions* options, std::string* qvf,
                                  bool* plain_tex);
 
@@ -150,5 +164,7 @@ std::string TypedTexText(const ceq* first, const ceq* last);
 // The conversion of such a text: LaTeX first; a hand-over is retried as
 // LaTeX with its first two "$" made blanks, unless Caps Lock is on, which
 // sends the text to the dialect's reader straight away (as does a
-// hand-over with no "$" left). *plain_tex tells which road the text took.
+// hand-over with no "$" left). With Caps Lock on, a "$$" text of the
+// dialect's words goes to the dialect's reader though it lacks the
+// writer's mark: typed text never has it. *plain_tex tells which road the text took.
 bool ConvertTypedTexToQvf(const std::string& text, bool caps_lock, std::string* qvf, bool* plain_tex);

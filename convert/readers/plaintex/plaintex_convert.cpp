@@ -149,6 +149,12 @@ std::string TypedTexText(const ceq* first, const ceq* last) {
 
 bool ConvertTypedTexToQvf(const std::string& text, bool caps_lock, std::string* qvf, bool* plain_tex) {
   *plain_tex = false;
+  // Typed text never carries the writer's mark: with Caps Lock the user
+  // says that a "$$" text of the dialect's words is the dialect.
+  if (caps_lock && text.compare(0, 2, "$$") == 0 && IsPlainTexDialect(text)) {
+    *plain_tex = true;
+    return PlainTexToQvf(text, qvf);
+  }
   CMlImportOptions options;
   bool handed = false;
   std::string segment;

@@ -312,6 +312,14 @@ int Lexer::control_word(TokenValue* v) {
     }
     return prev_ = tok;
   }
+  // TeX's word for nothing, which it passes over wherever it looks for a
+  // field or a delimiter: it leaves the previous token as it was, so that
+  // a script right after it still has no base and an argument-taking word
+  // still takes the character after it. The writer opens its texts with it.
+  if (w == kOwnPlainTexMark) {
+    pos_ += w.size();
+    return kLexAgain;
+  }
   // A character by its code point, as the LaTeX side spells one the code
   // page lacks: the symbol the table gives it, or the character kept.
   if (w == "\\symbol" && at(skip_blanks(pos_ + w.size()), '{')) {
@@ -517,4 +525,14 @@ bool IsPlainTexDialect(const std::string& text) {
   for (int t; (t = lex.next(&value)) != plaintex::kTokEnd;)
     if (t == plaintex::kTokUndefined) return false;
   return true;
+}
+
+bool IsOwnPlainTex(const std::string& text) {
+  const size_t after = 2 + kOwnPlainTexMark.size();
+  if (text.size() < after || text.compare(0, 2, "$$") != 0 ||
+      text.compare(2, kOwnPlainTexMark.size(), kOwnPlainTexMark) != 0)
+    return false;
+  // "\relaxed" is another word.
+  if (after < text.size() && plaintex::is_letter(static_cast<unsigned char>(text[after]))) return false;
+  return IsPlainTexDialect(text);
 }

@@ -1387,9 +1387,11 @@ Run Parser::command(int t) {
       Run a = parse_argument();
       expect(kTokOver);
       Run b = parse_argument();
+      // The part before "\over" is set over the relation after it: the
+      // template's upper box comes first.
       tm = reg(ctempl_buildrel::create());
-      fill(tm, 0, b);
-      fill(tm, 1, a);
+      fill(tm, 0, a);
+      fill(tm, 1, b);
       break;
     }
     case kTokVphantom:

@@ -1,4 +1,5 @@
-// The dialect's writer: walks the equation tree and writes "$$" body "$$".
+// The dialect's writer: walks the equation tree and writes "$$", the mark
+// "\relax", the body and "$$".
 // Runs of nodes that share attributes become groups with their size,
 // class and style words; every control word written is a keyword, a
 // symbol name or a function name of the dialect. The text is pasted into
@@ -1108,7 +1109,8 @@ void Writer::write_template(const ceq* t) {
     case 48: case 49: if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); write_slot(c0); break;
     case 50: write_slot(c0); if (c1) out_ += accent_word_or_warn(c1, accent_type(c1)); break;
     case 51: write_slot(c0); break;
-    case 52: out_ += "\\buildrel"; write_slot(c1); out_ += "\\over"; write_slot(c0); break;
+    // The upper box, then the relation it stands over.
+    case 52: out_ += "\\buildrel"; write_slot(c0); out_ += "\\over"; write_slot(c1); break;
     case 53: {
       const int32_t code = c1 ? (c1->code ? c1->code : c1->id) : 0;
       if (code == kCodeWidehat) out_ += "\\widehat";
@@ -1204,7 +1206,11 @@ void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_st
       return;
     }
   }
+  // The mark tells the text from LaTeX between "$$", which the dialect's
+  // words could spell alike: pasted or opened, it comes back to the
+  // dialect's reader.
   out += "$$";
+  out += kOwnPlainTexMark;
   if (root) {
     Writer w(out, root, function_style_bits);
     if (root->kind == kNodeBox) w.write_box(root, true, false);
@@ -1215,7 +1221,7 @@ void write_plain_tex_root(const ceq* root, std::string& out, int32_t function_st
 
 void write_plain_tex(const ceqn* doc, std::string& out) {
   if (!doc) {
-    out += "$$$$";
+    write_plain_tex_root(nullptr, out);
     return;
   }
   write_plain_tex_root(doc->root, out, doc->styles[kStyleFunction].bits);

@@ -1200,21 +1200,33 @@ TEST(LatexLexer, ThePairAndBracketIndexFindsTheEndsWalkingFinds) {
   EXPECT_GT(indexed, 300);
 }
 
-// A "$$" segment in the system's plain-TeX dialect (only the dialect's
-// words: keywords, function and symbol names, a font the text defines, a
-// character by its code) is handed over to the dialect's reader. One with a
-// word the dialect lacks is LaTeX display math, read here as the same
-// segment between "\[" "\]" is, where the dialect made its words upright
-// letters. The document comments' look decides alike.
+// A "$$" segment the system's plain-TeX writer wrote (its mark first, then
+// only the dialect's words: keywords, function and symbol names, a font the
+// text defines, a character by its code) is handed over to the dialect's
+// reader. Any other is LaTeX display math, read here as the same segment
+// between "\[" "\]" is: also one of words the dialect has, which many mean
+// other things there (a prime its accent, "\mid" a bar between two parts,
+// "\pmod" a word, lower-case Greek italic), and one with the mark and a
+// word the dialect lacks. The document comments' look decides alike.
 TEST(LatexReader, DialectSegmentsAreHandedOverAndLatexOnesRead) {
   struct Case {
     const char* segment;
     bool handed;
   } cases[] = {
-      {"x^2", true},
-      {"\\frac{a}{b}+\\alpha\\sin x\\over\\sqrt[3]{y}", true},
-      {"\\font\\cal=\"Script\" \\cal L", true},
-      {"a\\symbol{\"2264}b", true},
+      {"\\relax x^{2}", true},
+      {"\\relax{{a}\\over{b}}+\\alpha\\sin x\\sqrt[3]{y}", true},
+      {"\\relax\\font\\cal=\"Script\" \\cal L", true},
+      {"\\relax a\\symbol{\"2264}b", true},
+      {"\\relax", true},
+      {"x^2", false},
+      {"\\frac{a}{b}+\\alpha\\sin x\\over\\sqrt[3]{y}", false},
+      {"G'", false},
+      {"A\\quad B", false},
+      {"x\\equiv1\\pmod{p}", false},
+      {"a\\mid b", false},
+      {"x\\relax y", false},  // the mark elsewhere than first
+      {"\\relaxx", false},
+      {"\\relax W_{\\mathrm{table}}", false},
       {"W_{\\mathrm{table}}", false},
       {"a\\kern2em b", false},
       {"\\begin{pmatrix}a&b\\\\c&d\\end{pmatrix}", false},

@@ -52,7 +52,7 @@ TEST(PlainTexRoundTrip, CorpusAndFixturesComeBack) {
     if (!QvfToPlainTex(read_all(path), &first)) continue;
     ++written;
     // Opened or pasted as LaTeX, the text goes to the dialect's reader.
-    EXPECT_TRUE(IsPlainTexDialect(first)) << name << ":\n" << first;
+    EXPECT_TRUE(IsOwnPlainTex(first)) << name << ":\n" << first;
     std::string qvf, second;
     ASSERT_TRUE(PlainTexToQvf(first, &qvf)) << name << ":\n" << first;
     ASSERT_TRUE(QvfAsDocument(qvf, nullptr)) << name;

@@ -185,7 +185,18 @@ TEST(PlainTexRead, Constructs) {
       {"$$\\widetilde{xy}$$", "B[T53[B[x y] w524]]"},
       {"$$\\division{x}^{q}$$", "B[T14[B[x] B[q] V32]]"},
       {"$$\\rdivision{x}_{q}$$", "B[T55[B[x] B[q] V35]]"},
+      // The part before "\\over" is set over the relation, the template's
+      // upper box first, as TeX sets it.
+      {"$$a\\buildrel x\\over\\to b$$", "B[a T52[B[x] B[" + Sym("\\to") + "]] b]"},
       {"$$$$", "B[]"},
+      // TeX's word for nothing, which the writer opens its texts with, is
+      // passed over as TeX passes it: a script after it still has no base,
+      // a word that takes one character takes the one after it.
+      {"$$\\relax$$", "B[]"},
+      {"$$\\relax x^2$$", "B[x T17[B[2]]]"},
+      {"$$\\relax_a^b$$", "B[T15[B[a] B[b]]]"},  // as "$$_a^b$$"
+      {"$$\\hat\\relax xy$$", "B[x{2.12} y]"},
+      {"$$\\relaxed$$", "B[r e l a x e d]"},
   };
   for (const ReadCase& c : cases) EXPECT_EQ(ReadDump(c.text), c.tree) << c.text;
 }
@@ -409,42 +420,43 @@ TEST(PlainTexWrite, Templates) {
     const char* written;
     bool brackets;
   } cases[] = {
-      {"$${1\\over 2}$$", "$${{1}\\over{2}}$$", false},
+      {"$${1\\over 2}$$", "$$\\relax{{1}\\over{2}}$$", false},
       // Plain TeX sets a small fraction in the text style; the dialect
       // reads that back as a fraction.
-      {"$$\\tfrac{1}{2}$$", "$${\\textstyle{{1}\\over{2}}}$$", false},
-      {"$$\\root{3}\\of{x}$$", "$$\\root{3}\\of{x}$$", false},
-      {"$$\\root{3}\\of{x}$$", "$$\\sqrt[3]{x}$$", true},
-      {"$$\\croot{3}\\of{x}$$", "$$\\root{3}\\of{x}$$", false},
-      {"$$\\croot{3}\\of{x}$$", "$$\\sqrt[3]{x}$$", true},
-      {"$$\\left[ x \\right.$$", "$$\\left[{x}\\right.$$", false},
-      {"$$\\left( x \\right)$$", "$$\\left({x}\\right)$$", false},
-      {"$$\\int_a^b f$$", "$$\\int_{a}^{b}{f}$$", false},
-      {"$$\\xiiint f$$", "$$\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
-      {"$$\\int\\int\\int f$$", "$$\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
-      {"$$\\sum\\limits_{i=1}^n$$", "$$\\sum\\limits_{i=1}^{n}{}$$", false},
-      {"$${a \\cparallel b}$$", "$${{a}\\parallel{b}}$$", false},
-      {"$$x^2$$", "$$x^{2}$$", false},
-      {"$${\\hat{x}}''$$", "$${\\hat x}''$$", false},
-      {"$$\\sin x$$", "$$\\sin x$$", false},
-      {"$$\\hfill x$$", "$$\\hfill x$$", false},
-      {"$$\\$\\&\\^\\_\\{\\}\\'$$", "$$\\$\\&\\^\\_\\{\\}\\'$$", false},
-      {"$$$$", "$$$$", false},
-      {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\left.{x}\\right.$$", false},
-      {"$$\\over$$", "$${{}\\over{}}$$", false},
+      {"$$\\tfrac{1}{2}$$", "$$\\relax{\\textstyle{{1}\\over{2}}}$$", false},
+      {"$$\\root{3}\\of{x}$$", "$$\\relax\\root{3}\\of{x}$$", false},
+      {"$$\\root{3}\\of{x}$$", "$$\\relax\\sqrt[3]{x}$$", true},
+      {"$$\\croot{3}\\of{x}$$", "$$\\relax\\root{3}\\of{x}$$", false},
+      {"$$\\croot{3}\\of{x}$$", "$$\\relax\\sqrt[3]{x}$$", true},
+      {"$$\\left[ x \\right.$$", "$$\\relax\\left[{x}\\right.$$", false},
+      {"$$\\left( x \\right)$$", "$$\\relax\\left({x}\\right)$$", false},
+      {"$$\\int_a^b f$$", "$$\\relax\\int_{a}^{b}{f}$$", false},
+      {"$$\\xiiint f$$", "$$\\relax\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
+      {"$$\\int\\int\\int f$$", "$$\\relax\\int\\!\\!\\!\\int\\!\\!\\!\\int{f}$$", false},
+      {"$$\\sum\\limits_{i=1}^n$$", "$$\\relax\\sum\\limits_{i=1}^{n}{}$$", false},
+      {"$${a \\cparallel b}$$", "$$\\relax{{a}\\parallel{b}}$$", false},
+      {"$$x^2$$", "$$\\relax x^{2}$$", false},
+      {"$${\\hat{x}}''$$", "$$\\relax {\\hat x}''$$", false},
+      {"$$\\sin x$$", "$$\\relax\\sin x$$", false},
+      {"$$\\hfill x$$", "$$\\relax\\hfill x$$", false},
+      {"$$\\$\\&\\^\\_\\{\\}\\'$$", "$$\\relax \\$\\&\\^\\_\\{\\}\\'$$", false},
+      {"$$$$", "$$\\relax$$", false},
+      {"$$\\left\\lopenbracket x \\right\\ropenbracket$$", "$$\\relax\\left.{x}\\right.$$", false},
+      {"$$\\over$$", "$$\\relax{{}\\over{}}$$", false},
       // Lines are an alignment, whose lines TeX takes as they are; a fill
       // after each sets it from the start, as the dialect reads it.
-      {"$$a \\cr b$$", "$$\r\\matrix{\r{a\\hfill}\\cr\r{b\\hfill}\\cr\r}$$", false},
+      {"$$a \\cr b$$", "$$\\relax\r\\matrix{\r{a\\hfill}\\cr\r{b\\hfill}\\cr\r}$$", false},
       // Centred lines are centred between fills, which TeX and the dialect
       // take alike.
-      {"$$\\eqcenter{a \\cr b}$$", "$$\r\\matrix{\r{\\hfill a\\hfill}\\cr\r{\\hfill b\\hfill}\\cr\r}$$", false},
+      {"$$\\eqcenter{a \\cr b}$$", "$$\\relax\r\\matrix{\r{\\hfill a\\hfill}\\cr\r{\\hfill b\\hfill}\\cr\r}$$", false},
       // A cell is a group: a script that starts it reads back.
-      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{c}&{d}\\cr\r}}\\right)$$", false},
-      {"$$\\pmatrix{a&b\\cr {^2}&d}$$", "$$\\left({\\matrix{\r{a}&{b}\\cr\r{^{2}}&{d}\\cr\r}}\\right)$$", false},
-      {"$$\\foo$$", "$${\\rm foo}$$", false},
-      {"$$\\text{over}$$", "$$over$$", false},
-      {"$$a\\;b\\>c\\,d$$", "$$a\\;b\\>c\\,d$$", false},
-      {"$$\\widetilde{xy}$$", "$$\\widetilde{xy}$$", false},
+      {"$$\\pmatrix{a&b\\cr c&d}$$", "$$\\relax\\left({\\matrix{\r{a}&{b}\\cr\r{c}&{d}\\cr\r}}\\right)$$", false},
+      {"$$\\pmatrix{a&b\\cr {^2}&d}$$", "$$\\relax\\left({\\matrix{\r{a}&{b}\\cr\r{^{2}}&{d}\\cr\r}}\\right)$$", false},
+      {"$$\\foo$$", "$$\\relax{\\rm foo}$$", false},
+      {"$$\\text{over}$$", "$$\\relax over$$", false},
+      {"$$a\\;b\\>c\\,d$$", "$$\\relax a\\;b\\>c\\,d$$", false},
+      {"$$\\widetilde{xy}$$", "$$\\relax\\widetilde{xy}$$", false},
+      {"$$a\\buildrel x\\over\\to b$$", "$$\\relax a\\buildrel{x}\\over{\\to}b$$", false},
   };
   for (const auto& c : cases) EXPECT_EQ(RoundText(c.text, c.brackets), c.written) << c.text;
 }
@@ -460,16 +472,16 @@ TEST(PlainTexWrite, ARootIndexInBracketsReadsBackWhateverItHolds) {
     const char* written;
     int code_page = 1252;
   } cases[] = {
-      {"$$\\root{3}\\of{x}$$", "$$\\sqrt[3]{x}$$"},
-      {"$$\\root{[}\\of{x}$$", "$$\\sqrt[{[}]{x}$$"},
-      {"$$\\root{]}\\of{x}$$", "$$\\sqrt[{]}]{x}$$"},
-      {"$$\\root{a[b}\\of{x}$$", "$$\\sqrt[{a[b}]{x}$$"},
-      {"$$\\root{\\left[ a\\right.}\\of{x}$$", "$$\\sqrt[{\\left[{a}\\right.}]{x}$$"},
-      {"$$\\root{\\sqrt[3]{y}}\\of{x}$$", "$$\\sqrt[{\\sqrt[3]{y}}]{x}$$"},
-      {"$$\\root{\\{}\\of{x}$$", "$$\\sqrt[\\{]{x}$$"},  // an escaped brace is a character
-      {"$$\\root{a\\cr b}\\of{x}$$", "$$\\sqrt[\\matrix{{a\\hfill}\\cr{b\\hfill}\\cr}]{x}$$"},
+      {"$$\\root{3}\\of{x}$$", "$$\\relax\\sqrt[3]{x}$$"},
+      {"$$\\root{[}\\of{x}$$", "$$\\relax\\sqrt[{[}]{x}$$"},
+      {"$$\\root{]}\\of{x}$$", "$$\\relax\\sqrt[{]}]{x}$$"},
+      {"$$\\root{a[b}\\of{x}$$", "$$\\relax\\sqrt[{a[b}]{x}$$"},
+      {"$$\\root{\\left[ a\\right.}\\of{x}$$", "$$\\relax\\sqrt[{\\left[{a}\\right.}]{x}$$"},
+      {"$$\\root{\\sqrt[3]{y}}\\of{x}$$", "$$\\relax\\sqrt[{\\sqrt[3]{y}}]{x}$$"},
+      {"$$\\root{\\{}\\of{x}$$", "$$\\relax\\sqrt[\\{]{x}$$"},  // an escaped brace is a character
+      {"$$\\root{a\\cr b}\\of{x}$$", "$$\\relax\\sqrt[\\matrix{{a\\hfill}\\cr{b\\hfill}\\cr}]{x}$$"},
       // Double-byte characters whose second byte is "]" and "{".
-      {"$$\\root{\x81\x5D\x81\x7B}\\of{x}$$", "$$\\sqrt[\x81\x5D\x81\x7B]{x}$$", 932},
+      {"$$\\root{\x81\x5D\x81\x7B}\\of{x}$$", "$$\\relax\\sqrt[\x81\x5D\x81\x7B]{x}$$", 932},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(qv::set_active_code_page(c.code_page));
@@ -492,42 +504,42 @@ TEST(PlainTexWrite, WideAccentsAndWhatTheDialectLacks) {
     const char* written;
     const char* warning;  // "" for none
   } cases[] = {
-      {"\\T(46){\\B{\\C(x)}\\V(42)}", "$$\\widehat{x}$$", ""},
-      {"\\T(46){\\B{\\C(x)}\\V(41)}", "$$\\widetilde{x}$$", ""},
-      {"\\T(43){\\B{\\C(x)}\\V(52)}", "$${x}$$", "under arrow"},
-      {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\mathop{}\\limits_{a}^{b}{x}$$", "integral sign"},
+      {"\\T(46){\\B{\\C(x)}\\V(42)}", "$$\\relax\\widehat{x}$$", ""},
+      {"\\T(46){\\B{\\C(x)}\\V(41)}", "$$\\relax\\widetilde{x}$$", ""},
+      {"\\T(43){\\B{\\C(x)}\\V(52)}", "$$\\relax{x}$$", "under arrow"},
+      {"\\T(34,0){\\B{\\C(x)}\\B{\\C(a)}\\B{\\C(b)}\\V(43,1)}", "$$\\relax\\mathop{}\\limits_{a}^{b}{x}$$", "integral sign"},
       // A box in a row is written as its row: the reader takes a group's
       // content into the row, so braces would not come back.
-      {"\\B{\\C(x)\\S(187)\\C(2)}\\B{\\C(y)}\\C(z)", "$$x=2yz$$", ""},
-      {"\\C(a)\\B{}\\S(450)\\B{\\C(sin)}\\C(x)", "$$a\\sum{}\\sin x$$", ""},
+      {"\\B{\\C(x)\\S(187)\\C(2)}\\B{\\C(y)}\\C(z)", "$$\\relax x=2yz$$", ""},
+      {"\\C(a)\\B{}\\S(450)\\B{\\C(sin)}\\C(x)", "$$\\relax a\\sum{}\\sin x$$", ""},
       // A sign whose name holds a digit or "_" has no control word: \ddag2
       // would come back as the double dagger and a 2.
-      {"\\S(585)\\C(2)", "$$2$$", "The Symbol was not converted : 585"},
-      {"\\S(158)\\C(2)", "$$\\ddag 2$$", ""},
+      {"\\S(585)\\C(2)", "$$\\relax 2$$", "The Symbol was not converted : 585"},
+      {"\\S(158)\\C(2)", "$$\\relax\\ddag 2$$", ""},
       // What has no word is told, and leaves its neighbours as they are.
-      {"\\C(a)\\A(2,26){\\S(378)}", "$$a+$$", "accent"},
-      {"\\C(p)\\A(2,20){\\C(q)}", "$$p q$$", "accent"},
-      {"\\T(0,2){\\B{\\C(a)}\\V(70)\\V(70)}", "$$\\left.{a}\\right.$$", "fence"},
-      {"\\C(a)\\S(126)\\T(41){\\B{\\C(b)}\\V(46)}", "$$a\\bullet{b}$$", "arrow"},
+      {"\\C(a)\\A(2,26){\\S(378)}", "$$\\relax a+$$", "accent"},
+      {"\\C(p)\\A(2,20){\\C(q)}", "$$\\relax p q$$", "accent"},
+      {"\\T(0,2){\\B{\\C(a)}\\V(70)\\V(70)}", "$$\\relax\\left.{a}\\right.$$", "fence"},
+      {"\\C(a)\\S(126)\\T(41){\\B{\\C(b)}\\V(46)}", "$$\\relax a\\bullet{b}$$", "arrow"},
       // Templates without a word keep their slot as a group, which TeX
       // sets, instead of an undefined control word that stops it.
-      {"\\C(A+)\\T(57){\\B{\\C(B)}\\V(38,1)}", "$$A+{B}$$", "framed box"},
-      {"\\T(56){\\B{\\C(x)}\\V(23)}", "$${x}$$", "negation"},
-      {"\\T(58){\\B{\\C(x)}}", "$${x}$$", "slot template"},
-      {"\\T(59){\\B{\\C(x)}}", "$${x}$$", "slot template"},
-      {"\\T(63){\\B{\\C(x)}\\V(30)}", "$${x}$$", "centre arrow"},
+      {"\\C(A+)\\T(57){\\B{\\C(B)}\\V(38,1)}", "$$\\relax A+{B}$$", "framed box"},
+      {"\\T(56){\\B{\\C(x)}\\V(23)}", "$$\\relax{x}$$", "negation"},
+      {"\\T(58){\\B{\\C(x)}}", "$$\\relax{x}$$", "slot template"},
+      {"\\T(59){\\B{\\C(x)}}", "$$\\relax{x}$$", "slot template"},
+      {"\\T(63){\\B{\\C(x)}\\V(30)}", "$$\\relax{x}$$", "centre arrow"},
       // Plain TeX's forms of signs it has no name for: the upright Latin
       // letter of a Greek capital (its accents' group says it again), the
       // slash over a negated relation; a sign with no form is told.
-      {"\\A(2,12){\\A(1,5){\\S(0)}}\\S(307)\\C(x)", "$${\\rm \\hat{\\rm A'}}\\not\\exists x$$", ""},
-      {"\\C(a)\\S(106)\\C(b)", "$$ab$$", "The Symbol was not converted : 106"},
+      {"\\A(2,12){\\A(1,5){\\S(0)}}\\S(307)\\C(x)", "$$\\relax{\\rm \\hat{\\rm A'}}\\not\\exists x$$", ""},
+      {"\\C(a)\\S(106)\\C(b)", "$$\\relax ab$$", "The Symbol was not converted : 106"},
       // A character the code page lacks (a Cyrillic letter, an emoji) is
       // told by its code point, not written as the bytes of its code.
-      {"\\C(a)\\u(1078)\\C(b)", "$$ab$$", "The Unicode was not converted : 1078 U+0436"},
-      {"\\C(a)\\u(128512)\\C(b)", "$$ab$$", "The Unicode was not converted : 128512 U+1F600"},
+      {"\\C(a)\\u(1078)\\C(b)", "$$\\relax ab$$", "The Unicode was not converted : 1078 U+0436"},
+      {"\\C(a)\\u(128512)\\C(b)", "$$\\relax ab$$", "The Unicode was not converted : 128512 U+1F600"},
       // Signs named as words of the dialect read back as those words.
-      {"\\S(35,15)", "$$\\Re\\Im$$", ""},
-      {"\\C(a)\\S(289)\\C(b)", "$$a{{}\\mid{}}b$$", ""},
+      {"\\S(35,15)", "$$\\relax\\Re\\Im$$", ""},
+      {"\\C(a)\\S(289)\\C(b)", "$$\\relax a{{}\\mid{}}b$$", ""},
   };
   for (const auto& c : cases) {
     std::string text;
@@ -563,25 +575,25 @@ TEST(PlainTexWrite, FunctionStyleWords) {
   };
   std::string out;
   write_plain_tex_root(letters("over").get(), out);
-  EXPECT_EQ(out, "$${\\rm over}$$");
+  EXPECT_EQ(out, "$$\\relax{\\rm over}$$");
   out.clear();
   write_plain_tex_root(letters("over").get(), out, 3);
-  EXPECT_EQ(out, "$${\\it\\bf over}$$");
+  EXPECT_EQ(out, "$$\\relax{\\it\\bf over}$$");
   out.clear();
   write_plain_tex_root(letters("alpha").get(), out);
-  EXPECT_EQ(out, "$${\\rm alpha}$$");
+  EXPECT_EQ(out, "$$\\relax{\\rm alpha}$$");
   out.clear();
   write_plain_tex_root(letters("sin").get(), out);
-  EXPECT_EQ(out, "$$\\sin$$");
+  EXPECT_EQ(out, "$$\\relax\\sin$$");
   out.clear();
   write_plain_tex_root(letters("qq").get(), out);
-  EXPECT_EQ(out, "$${\\rm qq}$$");
+  EXPECT_EQ(out, "$$\\relax{\\rm qq}$$");
   // After a script that stands before its base, the word is written whole.
   const Tree read = Read("${}^{n}\\lon$");
   ASSERT_TRUE(read);
   out.clear();
   write_plain_tex_root(read.get(), out);
-  EXPECT_EQ(out, "$${}^{n}{\\rm lon}$$");
+  EXPECT_EQ(out, "$$\\relax{}^{n}{\\rm lon}$$");
 }
 
 }  // namespace
@@ -677,7 +689,7 @@ TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
   CMlImportOptions options;
   std::string qvf;
   bool plain = false;
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("see $$\\eqcenter{a\\cr b}$$", &options, &qvf, &plain));
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("see $$\\relax\\eqcenter{a\\cr b}$$", &options, &qvf, &plain));
   EXPECT_TRUE(plain);
   EXPECT_NE(qvf.find("\\M"), std::string::npos) << qvf;
   ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("see $x^2$", &options, &qvf, &plain));
@@ -686,7 +698,7 @@ TEST(PlainTexConvertTex, LatexImportHandsDollarSegmentsToTheDialect) {
   ConvertLatexOrPlainTexToQvf("$${a$$", &options, &qvf, &plain);
   EXPECT_FALSE(plain);
   // A fence around scripts is the dialect's too, and keeps its content.
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\left( x^2 \\right)$$", &options, &qvf, &plain));
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\relax\\left( x^2 \\right)$$", &options, &qvf, &plain));
   EXPECT_TRUE(plain);
   EXPECT_NE(qvf.find("\\T(0,0){\\B{\\C(x)\\T(17){\\B{\\C(2)}}}\\V(3)\\V(4)}"), std::string::npos) << qvf;
 }
@@ -728,7 +740,7 @@ TEST(PlainTexConvertTex, AWordTheDialectLacksIsNamed) {
   EXPECT_TRUE(plain);
   EXPECT_NE(CMlError::GetInstance()->GetMessage().find("Syntax error"), std::string::npos)
       << CMlError::GetInstance()->GetMessage();
-  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\frac12$$", &options, &qvf, &plain));
+  ASSERT_TRUE(ConvertLatexOrPlainTexToQvf("$$\\relax\\frac12$$", &options, &qvf, &plain));
   EXPECT_FALSE(plain);
   ASSERT_TRUE(ConvertLatexToQvf("\\[\\frac12\\]", &display, &options, &plain, &handed));
   EXPECT_EQ(qvtest::without_date(qvf), qvtest::without_date(display));
@@ -745,7 +757,7 @@ TEST(PlainTexWrite, SoundForms) {
   ASSERT_TRUE(m);
   ceq* second_column = m->child->child->next;
   unlink_and_delete_node(second_column->child->next);
-  EXPECT_EQ(Write(m.get()), "$$\\matrix{\r{a}&{b}\\cr\r{c}&\\cr\r}$$");
+  EXPECT_EQ(Write(m.get()), "$$\\relax\\matrix{\r{a}&{b}\\cr\r{c}&\\cr\r}$$");
 
   // A node that lacks one of its box's attribute bits does not end the row.
   Tree box(celem_box::create(kSlotMain, kLevelFull));
@@ -754,25 +766,25 @@ TEST(PlainTexWrite, SoundForms) {
   a->next = b, b->prev = a, box->child = a, a->parent = b->parent = box.get();
   box->flags |= kCeqExplicitBits, box->glyph->style = 1;
   a->flags |= kCeqExplicitBits, a->glyph->style = 1;
-  EXPECT_EQ(Write(box.get()), "$${\\bf a}b$$");
+  EXPECT_EQ(Write(box.get()), "$$\\relax{\\bf a}b$$");
 
   // Kinds without a level rule of their own borrow one.
   Tree r(ctempl_rroot_of::create());
   set_node_size_level(kLevelFull, r.get());
   EXPECT_EQ(Levels(r.get()), "0(0 1 0)");  // radicand, index at script level, sign
-  EXPECT_EQ(Write(Read("$$x$$").get()), "$$x$$");
+  EXPECT_EQ(Write(Read("$$x$$").get()), "$$\\relax x$$");
 
   // A comment sign has no escape: it is left out rather than swallowing
   // the closing dollars.
   Tree pct = Read("$$a$$");
   ceq* sign = celem_char::create(kCharPlain, '%');
   pct->child->next = sign, sign->prev = pct->child, sign->parent = pct.get();
-  EXPECT_EQ(Write(pct.get()), "$$a$$");
+  EXPECT_EQ(Write(pct.get()), "$$\\relax a$$");
   // A Function-style letter with an accent keeps it; the letters before
   // it, no name of plain TeX, are upright letters.
   Tree fn = Read("$$\\sin$$");
   attach_accent(fn->child->next->next, celem_accent::create(kAccentUpper, kAccentTypeHat), kAccentUpper);
-  EXPECT_EQ(Write(fn.get()), "$${\\rm si}\\hat n$$");
+  EXPECT_EQ(Write(fn.get()), "$$\\relax{\\rm si}\\hat n$$");
 }
 
 }  // namespace

@@ -224,22 +224,26 @@ TEST(ReadingLimits, PlainTexRefusesLongTextsInLittleMemory) {
   }
 }
 
-// Whether a "$$" segment is the dialect's or LaTeX is told in one pass over
+// Whether a "$$" segment is the writer's or LaTeX is told in one pass over
 // it before either reader reads it, also where the one word the dialect
-// lacks comes last.
+// lacks comes last after the writer's mark.
 TEST(ReadingLimits, DoubleDollarSegmentsAreToldApartInOnePass) {
   struct Case {
     const char* what;
+    const char* first;
     const char* last;
     bool dialect;
-  } cases[] = {{"the dialect's words", "", true}, {"LaTeX's word last", "\\mathrm{d}x", false}};
+  } cases[] = {{"the writer's text", "\\relax", "", true},
+               {"LaTeX's word last", "\\relax", "\\mathrm{d}x", false},
+               {"the dialect's words without the mark", "", "", false}};
   for (const Case& c : cases) {
     bool ok = true;
     const auto convert = [&](size_t n) {
       CMlImportOptions o;
       std::string qvf, handed;
       bool plain = false;
-      const std::string text = "$$" + Repeat("\\alpha+\\sin x^{2}", static_cast<int>(n)) + c.last + "$$";
+      const std::string text =
+          "$$" + std::string(c.first) + Repeat("\\alpha+\\sin x^{2}", static_cast<int>(n)) + c.last + "$$";
       ok = ConvertLatexToQvf(text, &qvf, &o, &plain, &handed) && plain == c.dialect && ok;
     };
     EXPECT_LT(qvtest::GrowthAtTenTimes(convert, 200, c.what), qvtest::kLinearGrowthBound);
