@@ -860,6 +860,45 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   EXPECT_EQ(ReadLatex(document, 832, 0, 3).tree, "Character \"y\"\n");
 }
 
+// The room "\\[len]" asks for after a row is no text of the next row in any
+// environment; the rows have no room of their own for it, so the read
+// names it. amsmath's environments take the bracket only right after the
+// break: there a row may start with an interval after a blank, where
+// LaTeX's own array takes the room after blanks too.
+TEST(LatexReader, TheRoomAfterARowBreakIsNoTextOfTheNextRow) {
+  const struct {
+    const char* with;
+    const char* without;
+    const char* warnings;
+  } kRows[] = {
+      {R"(\begin{pmatrix}1\\[1ex]2\end{pmatrix})", R"(\begin{pmatrix}1\\2\end{pmatrix})", R"(\\[1ex])"},
+      {R"(\begin{matrix}a\\[-2pt]b\end{matrix})", R"(\begin{matrix}a\\b\end{matrix})", R"(\\[-2pt])"},
+      {R"(\begin{cases}1 & x>0\\[4pt]0 & x\le 0\end{cases})", R"(\begin{cases}1 & x>0\\0 & x\le 0\end{cases})",
+       R"(\\[4pt])"},
+      {R"(\begin{aligned}a&=b\\[2pt]c&=d\end{aligned})", R"(\begin{aligned}a&=b\\c&=d\end{aligned})", R"(\\[2pt])"},
+      {R"(\begin{align}a&=b\\*[2pt]c&=d\end{align})", R"(\begin{align}a&=b\\c&=d\end{align})", R"(\\*[2pt])"},
+      {R"(\begin{gathered}a\\[1em]b\end{gathered})", R"(\begin{gathered}a\\b\end{gathered})", R"(\\[1em])"},
+      {R"(x+\begin{array}{cc}a&b\\[3pt]c&d\end{array})", R"(x+\begin{array}{cc}a&b\\c&d\end{array})", R"(\\[3pt])"},
+      {R"(x+\begin{array}{c}a\\ [3pt] b\end{array})", R"(x+\begin{array}{c}a\\b\end{array})", R"(\\ [3pt])"},
+      {R"(\begin{eqnarray}a&=&b\\ [2ex]c&=&d\end{eqnarray})", R"(\begin{eqnarray}a&=&b\\c&=&d\end{eqnarray})",
+       R"(\\ [2ex])"},
+      // A break at the end asks for room after the last row: no row of it.
+      {R"(\begin{bmatrix}1&2\\3&4\\[2pt]\end{bmatrix})", R"(\begin{bmatrix}1&2\\3&4\end{bmatrix})", R"(\\[2pt])"},
+      // A star only keeps the page from breaking there.
+      {R"(\begin{pmatrix}1\\*2\end{pmatrix})", R"(\begin{pmatrix}1\\2\end{pmatrix})", ""},
+      // An interval after a blank starts amsmath's row.
+      {R"(\begin{pmatrix}1\\ [0,1]\end{pmatrix})", R"(\begin{pmatrix}1\\{[}0,1]\end{pmatrix})", ""},
+      // The lines of an equation.
+      {R"(a\\[2pt]b)", R"(a\\b)", R"(\\[2pt])"},
+  };
+  for (const auto& c : kRows) {
+    Read got = ReadLatex(c.with), want = ReadLatex(c.without);
+    EXPECT_TRUE(got.ok) << c.with;
+    EXPECT_EQ(got.tree, want.tree) << c.with;
+    EXPECT_EQ(got.warnings, c.warnings) << c.with;
+  }
+}
+
 TEST(LatexReader, FailuresNameTheirPlace) {
   Read second = ReadLatex("x+1", 832, 0, 2);
   EXPECT_FALSE(second.ok);
