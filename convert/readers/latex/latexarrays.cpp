@@ -491,12 +491,27 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadArray"))
     return false;
-  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, align, kAlignCentre);
+  // The columns as TeX sets them: the aligned forms' pairs flush right
+  // against their alignment point and flush left from it, eqnarray's three
+  // right, centred and left; gathered rows centred. Rows that all began
+  // with the mark lost their empty first column, which was a right one.
+  const bool pairs = align_env || token.text == "\\begin{aligned}" || token.text == "\\begin{alignedat}";
+  const size_t dropped = leading_marks ? 1 : 0;
+  auto column_align = [&](size_t j) -> int {
+    if (!pairs) return kAlignCentre;
+    j += dropped;
+    if (eqnarray) return j == 0 ? kAlignRight : j == 1 ? kAlignCentre : kAlignLeft;
+    return j % 2 == 0 ? kAlignRight : kAlignLeft;
+  };
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, pairs ? column_align(0) : align,
+                            kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
-    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
-      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
+    for (size_t j = 0; j < columns; ++j) {
+      if (j < cells.size() &&
+          !ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level))
+        return false;
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, column_align(j), false, false);
     }
   }
   return true;

@@ -343,9 +343,9 @@ const TreeCase kStandardCommands[] = {
     {"a\\nobreak b\\notag", "Character \"a\"\nCharacter \"b\"\n", ""},
     {"\\emph{so}", "Character \"so\"\n", ""},
     {"\\begin{alignedat}{2} a&=b\\\\ c&=d\\end{alignedat}",
-     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
-     "    Symbol \\equal\n    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Character \"c\"\n"
-     "  Cell 1,1 align=0 valign=1\n    Symbol \\equal\n    Character \"d\"\n", ""},
+     "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=2\n    Character \"a\"\n  Cell 0,1 align=0 valign=0\n"
+     "    Symbol \\equal\n    Character \"b\"\n  Cell 1,0 align=0 valign=2\n    Character \"c\"\n"
+     "  Cell 1,1 align=0 valign=0\n    Symbol \\equal\n    Character \"d\"\n", ""},
     // Switches in the middle of an expression reach to its end.
     {"a\\scriptstyle b", "Character \"a\"\nCharacter \"b\"\n", ""},
     {"a{\\cal A}", "Character \"a\"\nCharacter \"A\"\n", ""},
@@ -807,7 +807,7 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
     const char* as;
   } kSame[] = {
       {"align*", "align"},     {"flalign", "align"},     {"flalign*", "align"},     {"alignat*", "alignat"},
-      {"eqnarray", "align"},   {"eqnarray*", "align"},   {"split", "align"},        {"gather", "gathered"},
+      {"eqnarray*", "eqnarray"}, {"split", "align"},      {"gather", "gathered"},
       {"gather*", "gathered"}, {"multline", "gathered"}, {"multline*", "gathered"}, {"smallmatrix", "matrix"},
   };
   for (const auto& c : kSame) {
@@ -838,8 +838,8 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
       // A row that starts at its "&" leaves its first column empty when the
       // first row has content there.
       {"\\begin{align*} f &= a \\\\ &= b \\end{align*}",
-       "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=1\n    Character \"f\"\n  Cell 0,1 align=0 valign=1\n"
-       "    Symbol \\equal\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n  Cell 1,1 align=0 valign=1\n"
+       "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=2\n    Character \"f\"\n  Cell 0,1 align=0 valign=0\n"
+       "    Symbol \\equal\n    Character \"a\"\n  Cell 1,0 align=0 valign=2\n  Cell 1,1 align=0 valign=0\n"
        "    Symbol \\equal\n    Character \"b\"\n"},
   };
   for (const auto& c : kTreesOf) {
@@ -858,6 +858,46 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   Read first = ReadLatex(document);
   EXPECT_EQ(first.tree, ReadLatex("\\begin{align} a&=b \\end{align}").tree);
   EXPECT_EQ(ReadLatex(document, 832, 0, 3).tree, "Character \"y\"\n");
+}
+
+// The aligned environments set their columns as TeX does: the pairs of
+// align and its kin flush right against their alignment point and flush
+// left from it, eqnarray's three right, centred and left. Each reads as the
+// array whose column letters say so, in a formula and alone.
+TEST(LatexReader, AlignedFormsSetTheirColumnsAsTeXDoes) {
+  const struct {
+    const char* open;  // the environment's name and what it states first
+    const char* name;
+    const char* body;
+    const char* columns;     // TeX's, as an array's column letters
+    const char* array_body;  // the same cells in the array, where they differ
+  } kColumns[] = {
+      {"align", "align", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"align*", "align*", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"aligned", "aligned", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"split", "split", R"(f &= a+b \\ &= c)", "rl", nullptr},
+      {"flalign", "flalign", R"(a &= b \\ c &= d)", "rl", nullptr},
+      {"align", "align", R"(a &= b & c &= d \\ e &= f & g &= h)", "rlrl", nullptr},
+      {"alignat}{2", "alignat", R"(a &= b & c &= d \\ e &= f & g &= h)", "rlrl", nullptr},
+      {"alignedat}{2", "alignedat", R"(a &= b & c &= d)", "rlrl", nullptr},
+      {"eqnarray", "eqnarray", R"(a &=& b+c \\ d &=& e)", "rcl", nullptr},
+      {"eqnarray*", "eqnarray*", R"(a &=& b+c \\ d &=& e)", "rcl", nullptr},
+      // Rows that all begin at their point: the empty right column goes.
+      {"align", "align", R"(&a &= b \\ &c &= d)", "lr", R"(a &= b \\ c &= d)"},
+  };
+  for (const auto& c : kColumns) {
+    const std::string environment =
+        std::string("\\begin{") + c.open + "}" + c.body + "\\end{" + c.name + "}";
+    const std::string array = std::string("\\begin{array}{") + c.columns + "}" +
+                              (c.array_body ? c.array_body : c.body) + "\\end{array}";
+    for (const std::string before : {"", "x+"}) {
+      Read got = ReadLatex(before + environment), want = ReadLatex(before + array);
+      EXPECT_TRUE(got.ok) << environment;
+      EXPECT_NE(got.tree.find("Matrix"), std::string::npos) << environment << "\n" << got.tree;
+      EXPECT_EQ(got.tree, want.tree) << before + environment;
+      EXPECT_EQ(got.warnings, "") << environment;
+    }
+  }
 }
 
 // The room "\\[len]" asks for after a row is no text of the next row in any
