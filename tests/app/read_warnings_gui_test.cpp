@@ -85,7 +85,7 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
     const char* said;  // nullptr: nothing
   };
   const Case cases[] = {
-      {"unknown.tex", "$\\foo{a}+b$", 10, "The Command was ignored : \\foo"},
+      {"unknown.tex", "$\\foo{a}+b$", 10, "The Command was kept as its letters : \\foo"},
       {"two.html", "<html><body><p>" + math + "</p><p>" + math + "</p></body></html>", 9,
        "The text holds 2 formulas; only the first was read. : 1 formula left out"},
       {"clean.tex", "$a+b$", 10, nullptr},
@@ -173,7 +173,7 @@ TEST_F(ReadWarnings, APastedTextSaysWhatItsReaderLeftOutOnceThePasteIsIn) {
   ASSERT_TRUE(pump_until([&] { return !watch.messages.empty() && !qvapp::text_paste_running(); }));
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u);
-  EXPECT_EQ(watch.messages[0].text, "The Command was ignored : \\foo");
+  EXPECT_EQ(watch.messages[0].text, "The Command was kept as its letters : \\foo");
   EXPECT_NE(content_then.find("\\C(b)"), std::string::npos) << content_then;
   EXPECT_TRUE(undo_then);
 

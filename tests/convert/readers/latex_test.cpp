@@ -939,6 +939,38 @@ TEST(LatexReader, TheRoomAfterARowBreakIsNoTextOfTheNextRow) {
   }
 }
 
+// What a warning says was done with a command the equation has no place
+// for: kept as its letters, or left out; an environment closed by the end
+// of another is named with both words and read as the one it opened.
+TEST(LatexReader, WarningsSayWhatWasDone) {
+  const struct {
+    const char* latex;
+    const char* said;
+    const char* as;  // read as this text reads, without a warning
+  } kSaid[] = {
+      {R"(\zorblefrac{a}{b})", "The Command was kept as its letters : \\zorblefrac\n", R"(\text{\zorblefrac}ab)"},
+      {R"(\smash{x}+1)", "The Command was left out : \\smash\n", "x+1"},
+      {R"(\begin{matrix} a & b \end{pmatrix})",
+       "The environment was closed by an \\end of another name : \\begin{matrix} ... \\end{pmatrix}\n",
+       R"(\begin{matrix} a & b \end{matrix})"},
+      {R"(\begin{pmatrix} \begin{matrix} 1 \end{matrix} & 2 \end{bmatrix}+x)",
+       "The environment was closed by an \\end of another name : \\begin{pmatrix} ... \\end{bmatrix}\n",
+       R"(\begin{pmatrix} \begin{matrix} 1 \end{matrix} & 2 \end{pmatrix}+x)"},
+  };
+  for (const auto& c : kSaid) {
+    Read got = ReadLatex(c.latex);
+    const std::string said = CMlWarning::GetInstance()->GetText();
+    EXPECT_TRUE(got.ok) << c.latex;
+    EXPECT_EQ(said, c.said) << c.latex;
+    Read as = ReadLatex(c.as);
+    EXPECT_EQ(got.tree, as.tree) << c.latex;
+  }
+  // An environment of the same name closes past the others' nest unnamed.
+  Read nested = ReadLatex(R"(\begin{matrix} \begin{matrix} 1 \end{pmatrix} \end{matrix})");
+  EXPECT_TRUE(nested.ok);
+  EXPECT_EQ(nested.warnings, R"(\begin{matrix} ... \end{pmatrix})");
+}
+
 TEST(LatexReader, FailuresNameTheirPlace) {
   Read second = ReadLatex("x+1", 832, 0, 2);
   EXPECT_FALSE(second.ok);
