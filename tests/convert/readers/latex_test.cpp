@@ -987,6 +987,31 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   EXPECT_EQ(unclosed.error, kMlIllegalLatex);
   EXPECT_EQ(unclosed.place, "CMlLatex::FindMath");
   EXPECT_EQ(unclosed.message, "The math opened by \"\\[\" at byte 8 is not closed by \"\\]\"");
+  // Math opened and never closed is refused with its opening named, not
+  // read again as a bare formula that draws the opening.
+  const struct {
+    const char* text;
+    const char* message;
+  } opened[] = {
+      {"\\[x+1", "The math opened by \"\\[\" at byte 0 is not closed by \"\\]\""},
+      {"$x+y", "The math opened by \"$\" at byte 0 is not closed by \"$\""},
+      {"x = \\(y", "The math opened by \"\\(\" at byte 4 is not closed by \"\\)\""},
+      {"$$x", "The math opened by \"$$\" at byte 0 is not closed by \"$$\""},
+      {"\\begin{equation} x", "The math opened by \"\\begin{equation}\" at byte 0 is not closed by \"\\end{equation}\""},
+      {"$x^{2$", "The group opened by \"{\" at byte 3 is not closed before the math ends"},
+  };
+  for (const auto& o : opened) {
+    Read r = ReadLatex(o.text);
+    EXPECT_FALSE(r.ok) << o.text;
+    EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << o.text;
+    EXPECT_EQ(r.place, "CMlLatex::FindMath") << o.text;
+    EXPECT_EQ(r.message, o.message) << o.text;
+    EXPECT_EQ(r.tree, "") << o.text;
+  }
+  // A "$" inside a formula's group opens nothing of the text's own, and a
+  // line break's room is no display.
+  EXPECT_TRUE(ReadLatex("\\text{a $b}").ok);
+  EXPECT_TRUE(ReadLatex("a\\\\[2pt]b").ok);
   // A brace that leaves the math unclosed is named, at its place in the
   // text the user gave (also when the reader put "$" around it).
   const struct {
