@@ -191,9 +191,10 @@ bool latex_with_retry(const paste_converters& c, std::string text, std::string* 
     const std::string converted = std::move(text);
     text = handed_text;
     if (dollars_as_blanks) {
-      const size_t a = text.find('$');
-      const size_t b = a == std::string::npos ? a : text.find('$', a + 1);
-      if (b == std::string::npos) return false;
+      // The first "$" of each pair: "$$x$$" is read as " $x $".
+      const size_t a = text.find("$$");
+      const size_t b = a == std::string::npos ? a : text.rfind("$$");
+      if (b == std::string::npos || b < a + 2) return false;
       text[a] = ' ';
       text[b] = ' ';
     } else if (!LatexPlainTexRetry(&text)) {

@@ -384,7 +384,7 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
   const std::string missing = dir() + "/missing.qvf";
   // A text its reader cannot read: that reader's reason and place.
   const std::string tex = dir() + "/bad.tex";
-  std::ofstream(tex) << "\\[\\frac{a}{";
+  std::ofstream(tex) << "\\[\\frac{a}{\\]";
   auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
   ASSERT_NE(tabs, nullptr);
   const size_t pages = tabs->GetPageCount();

@@ -128,8 +128,11 @@ TEST_F(OpenMessages, ATextItsReaderCannotReadGivesThatReadersReasonByEveryRoute)
     const char* said;
   };
   const Case cases[] = {
-      {"bad.tex", "\\[\\frac{a}{",
+      {"bad.tex", "\\[\\frac{a}{\\]",
        "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends from "
+       "CMlLatex::FindMath."},
+      {"open.tex", "\\[x+1",
+       "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
        "CMlLatex::FindMath."},
       {"bad.mathtxt", "x plus table with 1 row",
        "Error while Importing Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable."},

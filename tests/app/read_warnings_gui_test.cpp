@@ -86,7 +86,10 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
     const char* said;  // nullptr: nothing
   };
   const Case cases[] = {
-      {"unknown.tex", "$\\foo{a}+b$", 10, "The Command was ignored : \\foo"},
+      {"unknown.tex", "$\\foo{a}+b$", 10, "The Command was kept as its letters : \\foo"},
+      {"ends.tex", "$\\begin{matrix} a & b \\end{pmatrix}$", 10,
+       "The environment was closed by an \\end of another name : \\begin{matrix} ... \\end{pmatrix}"},
+      {"rows.tex", "$\\begin{pmatrix}1\\\\[1ex]2\\end{pmatrix}$", 10, "The Command was left out : \\\\[1ex]"},
       {"two.html", "<html><body><p>" + math + "</p><p>" + math + "</p></body></html>", 9,
        "The text holds 2 formulas; only the first was read. : 1 formula left out"},
       {"clean.tex", "$a+b$", 10, nullptr},
@@ -216,7 +219,7 @@ TEST_F(ReadWarnings, APastedTextSaysWhatItsReaderLeftOutOnceThePasteIsIn) {
   ASSERT_TRUE(pump_until([&] { return !watch.messages.empty() && !qvapp::text_paste_running(); }));
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u);
-  EXPECT_EQ(watch.messages[0].text, "The Command was ignored : \\foo");
+  EXPECT_EQ(watch.messages[0].text, "The Command was kept as its letters : \\foo");
   EXPECT_NE(content_then.find("\\C(b)"), std::string::npos) << content_then;
   EXPECT_TRUE(undo_then);
 
@@ -231,6 +234,31 @@ TEST_F(ReadWarnings, APastedTextSaysWhatItsReaderLeftOutOnceThePasteIsIn) {
       << content_of(doc);
   drain_events();
   EXPECT_TRUE(watch.messages.empty()) << watch.messages.front().text;
+}
+
+// A pasted formula whose math is opened and never closed is refused with
+// its opening named, once, and nothing of it is typed: read again as a
+// bare formula it drew the opening as characters.
+TEST_F(ReadWarnings, APastedFormulaWhoseMathIsNeverClosedIsRefusedWithItsOpening) {
+  if (std::system("command -v xclip > /dev/null 2>&1") != 0) {
+    if (std::getenv("CI")) FAIL() << "xclip is missing";
+    GTEST_SKIP() << "xclip is missing";
+  }
+  ASSERT_NO_FATAL_FAILURE(start());
+  CMyDocument* doc = active_doc();
+  const std::string before = content_of(doc);
+  wxUIActionSimulator sim;
+  const std::string path = write("open.tex", "\\[x+1");
+  ASSERT_EQ(serve_clipboard("xclip -selection clipboard -i '" + path + "'"), 0);
+  aim_at_view(sim);
+  sim.Char('v', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty() && !qvapp::text_paste_running(); }));
+  drain_events();
+  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+  EXPECT_EQ(watch.messages[0].text,
+            "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
+            "CMlLatex::FindMath.");
+  EXPECT_EQ(content_of(doc), before);
 }
 
 }  // namespace

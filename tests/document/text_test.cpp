@@ -661,8 +661,8 @@ TEST_F(TextFormats, WhatTheReaderLeftOutIsSaidOnceAfterTheOpen) {
     const char* said;  // nullptr: nothing
   };
   const Case cases[] = {
-      {"foo.tex", "$\\foo{a}+b$", 0, "The Command was ignored : \\foo"},
-      {"foo.tex", "$\\foo{a}+b$", qv::kFormatLatex, "The Command was ignored : \\foo"},
+      {"foo.tex", "$\\foo{a}+b$", 0, "The Command was kept as its letters : \\foo"},
+      {"foo.tex", "$\\foo{a}+b$", qv::kFormatLatex, "The Command was kept as its letters : \\foo"},
       {"tag.mml", math_block("<mfoo>x</mfoo><mi>y</mi>"), 0, "The Tag is not supported. Ignored. : mfoo"},
       {"tag.mml", math_block("<mfoo>x</mfoo><mi>y</mi>"), qv::kFormatMathml,
        "The Tag is not supported. Ignored. : mfoo"},
@@ -697,8 +697,8 @@ TEST_F(TextFormats, WhatEachSegmentLeftOutIsToldUnderItsDocumentsName) {
   ASSERT_EQ(further.docs.size(), 2u);
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text, path +
-                                       "\n\nnotes.tex:\nThe Command was ignored : \\foo"
-                                       "\nnotes-3.tex:\nThe Command was ignored : \\baz");
+                                       "\n\nnotes.tex:\nThe Command was kept as its letters : \\foo"
+                                       "\nnotes-3.tex:\nThe Command was kept as its letters : \\baz");
 }
 
 // The program's own data in a page gives the equation back as it was: what

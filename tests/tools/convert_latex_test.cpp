@@ -192,7 +192,7 @@ TEST(QvtoolConvertLatex, NamesNumbersSpacingAndOtherFormulasAreSaid) {
   EXPECT_EQ(status, 0);
   EXPECT_NE(out.find("\\T(56){\\B{\\C(a)}\\V"), std::string::npos) << out;  // struck through
   EXPECT_NE(out.find("\\C(\\()\\C(1)\\C(\\))"), std::string::npos) << out;
-  EXPECT_NE(said.find("The Command was ignored : \\tag"), std::string::npos) << said;
+  EXPECT_NE(said.find("The Command was left out : \\tag"), std::string::npos) << said;
 
   // 99999999 em is read as 10,000 points (500,000 nudge units) to the
   // left, also when kerns add up; the equation reads again as it was
@@ -299,8 +299,8 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
     const char* latex;
     const char* said;
   } kNamed[] = {{"a\\hspace{\\fill}b", "The length was not read. Ignored. : \\hspace{\\fill}"},
-                {"a\\hspace{1cm}", "The Command was ignored"},
-                {"a\\kern1cm", "The Command was ignored"}};
+                {"a\\hspace{1cm}", "The Command was left out"},
+                {"a\\kern1cm", "The Command was left out"}};
   for (const auto& n : kNamed) {
     std::string said;
     int status = 0;

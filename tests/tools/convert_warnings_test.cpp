@@ -82,8 +82,11 @@ TEST(QvtoolOpenWarnings, TextFilesSayWhatTheirReaderLeftOut) {
     std::string said;                // the warning lines; "" for none
   };
   const std::vector<Case> cases = {
-      {"unknown.tex", "$\\nosuchcommand{a}+b$", "", "The Command was ignored : \\nosuchcommand"},
-      {"unknown.tex", "$\\nosuchcommand{a}+b$", "--filter 10 ", "The Command was ignored : \\nosuchcommand"},
+      {"unknown.tex", "$\\nosuchcommand{a}+b$", "", "The Command was kept as its letters : \\nosuchcommand"},
+      {"unknown.tex", "$\\nosuchcommand{a}+b$", "--filter 10 ", "The Command was kept as its letters : \\nosuchcommand"},
+      {"ends.tex", "$\\begin{matrix} a & b \\end{pmatrix}$", "",
+       "The environment was closed by an \\end of another name : \\begin{matrix} ... \\end{pmatrix}"},
+      {"rows.tex", "$\\begin{pmatrix}1\\\\[1ex]2\\end{pmatrix}$", "--filter 10 ", "The Command was left out : \\\\[1ex]"},
       {"tag.mml", "<math><mi>a</mi><mnosuchtag>x</mnosuchtag></math>", "",
        "The Tag is not supported. Ignored. : mnosuchtag"},
       {"two.html", "<html><body><p>" + math + "</p><p>" + math + "</p></body></html>", "--filter 9 ",

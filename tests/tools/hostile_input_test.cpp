@@ -561,11 +561,17 @@ TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
     const char* said;  // the one message, after "Error while Importing "
   };
   const Case cases[] = {
-      {"display.tex", "\\[\\frac{a}{", "LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math "
+      {"display.tex", "\\[\\frac{a}{\\]", "LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math "
                                         "ends from CMlLatex::FindMath.\n"},
       {"inline.latex", "$a}$", "LaTeX!!\nThe \"}\" at byte 2 closes no group from CMlLatex::FindMath.\n"},
       {"dollars.lat", "$${a$$", "LaTeX!!\nThe group opened by \"{\" at byte 2 is not closed before the math ends"},
       {"open.tex", "\\(a}\\)", "LaTeX!!\nThe \"}\" at byte 3 closes no group from CMlLatex::FindMath.\n"},
+      // Math opened and never closed names its opening, not the "$" the
+      // reader of a bare formula would put around it.
+      {"display-open.tex", "\\[x+1", "LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
+                                     "CMlLatex::FindMath.\n"},
+      {"inline-open.tex", "$x+y", "LaTeX!!\nThe math opened by \"$\" at byte 0 is not closed by \"$\" from "
+                                  "CMlLatex::FindMath.\n"},
       // No formula, and no one formula either when read as one.
       {"bare.tex", "\\alpha}", "LaTeX!!\nThe \"}\" at byte 6 closes no group from CMlLatex::FindMath.\n"},
       {"control.amath", "a+\x01" "b", "AsciiMath!!\nThe text holds a control character, U+0001 (at line 1, column 3) "},

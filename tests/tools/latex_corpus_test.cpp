@@ -85,7 +85,9 @@ TEST(LatexCorpus, EveryFormulaConvertsValidatesAndRenders) {
                       " formulas left out" ||
           (i == 1 && line.rfind("The text holds ", 0) == 0 && line.find("only the first was read") != std::string::npos))
         continue;
-      const std::string prefix = "The Command was ignored : ";
+      // A command is either left out or kept as its letters.
+      const std::string left_out = "The Command was left out : ", kept = "The Command was kept as its letters : ";
+      const std::string& prefix = line.rfind(kept, 0) == 0 ? kept : left_out;
       ASSERT_EQ(line.rfind(prefix, 0), 0u) << "formula " << i << ": " << line;
       warnings += (warnings.empty() ? "" : ";") + line.substr(prefix.size());
     }

@@ -74,11 +74,19 @@ bool escaped(std::string_view text, size_t i) {
 
 }  // namespace
 
+// How a row break takes the room it asks for ("\\\\[2pt]"): amsmath's
+// environments only right after the break, so that "\\\\ [0,1]" starts a
+// row with an interval; LaTeX's own array and eqnarray after blanks too.
+enum class RowBreak { kAms, kKernel };
+
 // Cuts a text into rows or cells. The next place of each nested environment
 // is remembered, so that cutting a long body stays linear in its length.
 class LatexCutter {
  public:
-  LatexCutter(CMlLatex& reader, std::string_view text) : reader_(reader), text_(text), index_(text) {}
+  // `tell`: the room a row break asks for, which no row keeps, is named in
+  // a warning (a read tells it; a count does not).
+  LatexCutter(CMlLatex& reader, std::string_view text, RowBreak form = RowBreak::kAms, bool tell = false)
+      : reader_(reader), text_(text), index_(text), form_(form), tell_(tell) {}
 
   // At most `most` + 1 parts: a caller that can take no more than `most`
   // refuses the text without holding a copy of all of it.
@@ -122,7 +130,7 @@ class LatexCutter {
       }
       std::string_view part = text_.substr(start, sep - start);
       if (rows && part.empty()) part = " ";
-      start = search = sep + len;
+      start = search = rows ? AfterBreak(sep, sep + len) : sep + len;
       if (!take(part)) return;
     }
     std::string_view rest = text_.substr(start);
@@ -135,6 +143,35 @@ class LatexCutter {
   }
 
  private:
+  // Where the next row starts after the break at `sep`: after its star and
+  // the room it asks for ("\\\\*[2pt]"), which are no text of the row. The
+  // equation's rows have no room of their own to keep it in.
+  size_t AfterBreak(size_t sep, size_t at) {
+    if (at < text_.size() && text_[at] == '*') ++at;
+    size_t open = at;
+    if (form_ == RowBreak::kKernel)
+      while (open < text_.size() && (text_[open] == ' ' || text_[open] == '\t')) ++open;
+    if (open >= text_.size() || text_[open] != '[') return at;
+    // The bracket closes outside braces; a length holds no row break, so
+    // the look ends at the next one and cutting stays linear.
+    int depth = 0;
+    for (size_t i = open + 1; i < text_.size(); ++i) {
+      const char c = text_[i];
+      if (c == '\\') {
+        if (i + 1 < text_.size() && text_[i + 1] == '\\') return at;
+        ++i;
+      } else if (c == '{') {
+        ++depth;
+      } else if (c == '}') {
+        if (--depth < 0) return at;
+      } else if (c == ']' && depth == 0) {
+        if (tell_) reader_.Ignored(std::string(text_.substr(sep, i + 1 - sep)));
+        return i + 1;
+      }
+    }
+    return at;
+  }
+
   // The depth of braces at `to`, read on from the place the last call
   // stopped at (the places asked for only grow), so that cutting a long
   // body looks at each byte once. An escaped brace is none, and a closing
@@ -219,6 +256,8 @@ class LatexCutter {
   CMlLatex& reader_;
   std::string_view text_;
   LatexEncloseIndex index_;
+  RowBreak form_;
+  bool tell_;
   // The first nested environment at or after searched_from_ (npos: none)
   // and its row, once a search was made.
   size_t searched_from_ = std::string::npos;
@@ -232,8 +271,9 @@ class LatexCutter {
 namespace {
 
 // The rows of a body, at most `most` + 1 of them.
-std::vector<std::string_view> split_rows(CMlLatex& reader, std::string_view text, size_t most) {
-  return LatexCutter(reader, text).Split("\\\\", true, most);
+std::vector<std::string_view> split_rows(CMlLatex& reader, std::string_view text, size_t most,
+                                         RowBreak form = RowBreak::kAms) {
+  return LatexCutter(reader, text, form, true).Split("\\\\", true, most);
 }
 
 // The cells of a row, at most one more than a matrix holds: a row with more
@@ -260,9 +300,10 @@ long all_rows(CMlLatex& reader, std::string_view body, const std::vector<std::st
 // equation, so a body of more rows than the equation has nodes left (and
 // than a matrix holds) is refused as soon as cutting passes that count,
 // without cutting or keeping the rest.
-bool split_lines(CMlLatex& reader, std::string_view text, const char* place, std::vector<std::string_view>* rows) {
+bool split_lines(CMlLatex& reader, std::string_view text, const char* place, std::vector<std::string_view>* rows,
+                 RowBreak form = RowBreak::kAms) {
   const int64_t most = std::max<int64_t>(MlElementsLeft(), kMlMaxMatrixRows);
-  *rows = split_rows(reader, text, static_cast<size_t>(most));
+  *rows = split_rows(reader, text, static_cast<size_t>(most), form);
   return static_cast<int64_t>(rows->size()) <= most ||
          MlElementsFit(static_cast<int64_t>(rows->size()), kMlMemoryError, place);
 }
@@ -324,7 +365,7 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
   std::string position = token.options.empty() ? "c" : token.options[0];
   const std::string& spec = argument(token, 0);
   std::vector<std::string_view> rows;
-  if (!split_lines(*this, argument(token, 1), "CMlLatex::ReadArray", &rows)) return false;
+  if (!split_lines(*this, argument(token, 1), "CMlLatex::ReadArray", &rows, RowBreak::kKernel)) return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
@@ -387,7 +428,9 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
       body = body.substr(p);
     }
   }
-  if (!split_lines(*this, body, "CMlLatex::ReadArray", &rows)) return false;
+  const bool eqnarray = starts_with(token.text, "\\begin{eqnarray");
+  if (!split_lines(*this, body, "CMlLatex::ReadArray", &rows, eqnarray ? RowBreak::kKernel : RowBreak::kAms))
+    return false;
   if (rows.empty()) {
     SetError(kMlIllegalLatex, "CMlLatex::ReadArray");
     return false;
@@ -448,12 +491,27 @@ bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTe
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex,
                          "CMlLatex::ReadArray"))
     return false;
-  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, align, kAlignCentre);
+  // The columns as TeX sets them: the aligned forms' pairs flush right
+  // against their alignment point and flush left from it, eqnarray's three
+  // right, centred and left; gathered rows centred. Rows that all began
+  // with the mark lost their empty first column, which was a right one.
+  const bool pairs = align_env || token.text == "\\begin{aligned}" || token.text == "\\begin{alignedat}";
+  const size_t dropped = leading_marks ? 1 : 0;
+  auto column_align = [&](size_t j) -> int {
+    if (!pairs) return kAlignCentre;
+    j += dropped;
+    if (eqnarray) return j == 0 ? kAlignRight : j == 1 ? kAlignCentre : kAlignLeft;
+    return j % 2 == 0 ? kAlignRight : kAlignLeft;
+  };
+  CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, kPositionCentre, pairs ? column_align(0) : align,
+                            kAlignCentre);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
-    for (size_t j = 0; j < columns && j < cells.size(); ++j) {
-      if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
+    for (size_t j = 0; j < columns; ++j) {
+      if (j < cells.size() &&
+          !ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level))
+        return false;
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, column_align(j), false, false);
     }
   }
   return true;
@@ -522,6 +580,8 @@ bool CMlLatex::ReadLines(std::string_view text, const std::vector<LatexToken>& t
   size_t start = 0;
   for (const LatexToken& t : tokens) {
     if (t.kind != kLatexLineBreak) continue;
+    // The lines have no room of their own for the space a break asks for.
+    if (t.text.view().find('[') != std::string_view::npos) Ignored(t.text.str());
     // The break is a piece of the text.
     const size_t at = static_cast<size_t>(t.text.data() - text.data());
     std::string_view row = text.substr(start, at - start);

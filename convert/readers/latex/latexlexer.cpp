@@ -1619,7 +1619,14 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     std::string_view inside;
     CMlError* error = CMlError::GetInstance();
     const int code = error->GetCode();
-    if (!GetInsideEnclose(text, row.open, row.close, &inside, q)) {
+    const std::string place = code ? error->GetWhere() : std::string();
+    bool enclosed = GetInsideEnclose(text, row.open, row.close, &inside, q);
+    if (!enclosed && EndedByAnother(text, row.open, &inside, q)) {
+      enclosed = true;
+      if (code) error->Set(code, place);
+      else error->Clear();
+    }
+    if (!enclosed) {
       // A sized opening delimiter without its closing word is that
       // delimiter ("\bigl( x \Bigr)"); "\left" needs its "\right".
       if (row.kind != kLatexFencePair || i == 0) return false;
@@ -1839,6 +1846,31 @@ bool CMlLatex::GetInsideEnclose(std::string_view text, const std::string& open, 
   }
   *inside = text.substr(pos, end - pos);
   pos = end + close.size();
+  return true;
+}
+
+bool CMlLatex::EndedByAnother(std::string_view text, std::string_view open, std::string_view* inside, size_t& pos) {
+  constexpr std::string_view kBegin = "\\begin{", kEnd = "\\end{";
+  if (open.substr(0, kBegin.size()) != kBegin) return false;
+  // The end that closes the environment as TeX nests them, whatever the
+  // names: every "\\begin{" opens, every "\\end{" closes.
+  CMlError* error = CMlError::GetInstance();
+  const int code = error->GetCode();
+  const std::string place = error->GetWhere();
+  size_t after = pos;
+  std::string_view body;
+  const bool found = GetInsideEnclose(text, std::string(kBegin), std::string(kEnd), &body, after);
+  const size_t at = pos + body.size();
+  const size_t close = found ? text.find('}', at + kEnd.size()) : std::string_view::npos;
+  // The error stays the one of the look for the environment's own end.
+  error->Set(code, place);
+  if (close == std::string_view::npos) return false;
+  const std::string_view end = text.substr(at, close + 1 - at);
+  // An end of the same name past a nest of others' is the environment's own.
+  if (end.substr(kEnd.size(), end.size() - kEnd.size() - 1) != open.substr(kBegin.size(), open.size() - kBegin.size() - 1))
+    AddWarning("The environment was closed by an \\end of another name", std::string(open) + " ... " + std::string(end));
+  *inside = body;
+  pos = close + 1;
   return true;
 }
 
@@ -2210,4 +2242,6 @@ std::vector<LatexToken> CMlLatex::Tokenize(const std::string& text) {
   return tokens;
 }
 
-void CMlLatex::Ignored(const std::string& detail) { AddWarning("The Command was ignored", detail); }
+void CMlLatex::Ignored(const std::string& detail) { AddWarning("The Command was left out", detail); }
+
+void CMlLatex::KeptAsLetters(const std::string& detail) { AddWarning("The Command was kept as its letters", detail); }

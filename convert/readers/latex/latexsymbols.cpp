@@ -350,7 +350,7 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
     const int sign = OperatorSignOf("\\int");
     const int cdots = symbol_of_command("\\cdots");
     if (sign < 0 || cdots < 0) {
-      Ignored(token.text);
+      KeptAsLetters(token.text);
       return CreateCharacter(token.text, a, parent);
     }
     if (!CreateSymbol(sign, a, parent) || !CreateSymbol(cdots, a, parent)) return false;
@@ -378,7 +378,7 @@ bool CMlLatex::ReadSymbol(const LatexToken& token, const CMlAttribute& a, CMlTem
   // read back as what was written, not as a command kept as text.
   if (token.text.size() > 1 && IsFunctionName(token.text.substr(1))) return ReadTrigon(token, a, parent);
   // A command the tables lack is kept as its text.
-  Ignored(token.text);
+  KeptAsLetters(token.text);
   return CreateCharacter(token.text, a, parent);
 }
 
@@ -550,7 +550,7 @@ bool CMlLatex::ReadLimitWord(const LatexToken& token, const CMlAttribute& a, CMl
     return CreateCharacter("lim", function, u->GetBase());
   }
   (void)level;
-  Ignored(token.text);
+  KeptAsLetters(token.text);
   return CreateCharacter(token.text, a, parent);
 }
 
@@ -647,7 +647,7 @@ bool CMlLatex::ReadCharCode(const LatexToken& token, const CMlAttribute& a, CMlT
     // Kept visible as it was written.
     std::string written = token.text.str();
     if (!token.arguments.empty()) written += token.arguments[0].view();
-    Ignored(written);
+    KeptAsLetters(written);
     return CreateCharacter(written, a, parent);
   }
   if (code > 0xFFFF)

@@ -179,6 +179,9 @@ class SegmentWalker {
       if (c != '$' && c != '\\' && c != '<') continue;
       if (c == '$' && escaped(text_, p)) continue;
       if (c == '\\' && (p + 1 >= text_.size() || !kAfterBackslash[static_cast<unsigned char>(text_[p + 1])])) continue;
+      // A backslash after a backslash is a line break's: "\\\\[2pt]" asks
+      // for room, it opens no display.
+      if (c == '\\' && escaped(text_, p)) continue;
       for (int r = 0; r < kDelimiterRows; ++r) {
         if (kLatexMathDelimiters[r].document_only && !document_) continue;
         const std::string_view word = kLatexMathDelimiters[r].open;
@@ -228,11 +231,22 @@ class SegmentWalker {
     return why_ + " at byte " + std::to_string(at) + why_tail_;
   }
 
+  // Whether the opening that the last kMlIllegalLatex of Next found without
+  // its closing stands outside every group of the text: the text's own
+  // math left open, not a "$" inside a formula's group ("\text{a $b}").
+  bool UnclosedInTheOpen() const {
+    long depth = 0;
+    for (size_t i = 0; i < unclosed_at_ && i < text_.size(); ++i)
+      if ((text_[i] == '{' || text_[i] == '}') && counted_brace(text_, i)) depth += text_[i] == '{' ? 1 : -1;
+    return depth <= 0;
+  }
+
  private:
   // Why the segment opened at `open` has no closing: no closing text at
   // all, or a brace between its content and the last closing text that
   // nothing matches.
   void Unclosed(size_t open, const MathDelimiter& d, size_t content, size_t last_close) {
+    unclosed_at_ = open;
     why_tail_.clear();
     if (last_close == std::string::npos) {
       why_ = "the math opened by \"" + std::string(d.open) + "\"";
@@ -265,7 +279,23 @@ class SegmentWalker {
   size_t pos_ = 0;
   std::string why_, why_tail_;
   size_t why_at_ = 0;
+  size_t unclosed_at_ = 0;
 };
+
+// Whether segment n of a text is opened and never closed, outside every
+// group: a formula whose delimiter is left open is refused with that
+// delimiter named, never read again as a bare formula with it drawn.
+bool opened_and_never_closed(const std::string& text, int n) {
+  SegmentWalker walker(text);
+  size_t begin = 0, end = 0;
+  int row = 0;
+  for (int i = 1; i <= n; ++i) {
+    const int code = walker.Next(&begin, &end, &row);
+    if (code == kMlIllegalLatex) return walker.UnclosedInTheOpen();
+    if (code) return false;
+  }
+  return false;
+}
 
 // The number of math segments of a text, as CountMath counts them; from
 // `walker`'s place on, with `n` counted before it.
@@ -491,7 +521,8 @@ bool CMlLatex::CountMath(const std::string& text, int* count, bool retry) {
     int kind;
     if (FindMath("$" + text + "$", &segment, &kind, 1, true, true, 1)) n = 1;
   }
-  if (n == 0 && retry) {
+  // Math opened and never closed is no bare formula: its error stands.
+  if (n == 0 && retry && !(code == kMlIllegalLatex && walker.UnclosedInTheOpen())) {
     std::string segment;
     int kind;
     if (FindMath("$" + text + "$", &segment, &kind, 1, true, true, 1)) n = 1;
@@ -511,7 +542,7 @@ bool CMlLatex::ReadDocumentComments(const std::string& text, std::string* transl
   const bool whole = index == 1 && formula_around_its_segments(text);
   if (!(whole && FindMath("$" + text + "$", &segment, &kind, 1, false, false, 1)) &&
       !FindMath(text, &segment, &kind, index, false, false) &&
-      !FindMath("$" + text + "$", &segment, &kind, index, false, false, 1))
+      (opened_and_never_closed(text, index) || !FindMath("$" + text + "$", &segment, &kind, index, false, false, 1)))
     return false;
   if (kind == kLatexPlainTex && hands_over(segment, plain_tex_text)) {
     *plain_tex = true;
@@ -572,7 +603,13 @@ bool CMlLatex::ReadLatex(const std::string& text, bool* plain_tex, std::string* 
   if (bare) SetError(kMlQvfNotFound, "CMlLatex::FindMath");
   if (!found && !(whole && FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) &&
       (bare || !FindMath(text, &segment, &math_kind_, index, true, false))) {
-    // A bare formula without delimiters reads as inline mathematics.
+    // A bare formula without delimiters reads as inline mathematics. Math
+    // opened and never closed is refused with the error of the text's own
+    // look, which names the opening: no route reads it as something else.
+    if (!bare && opened_and_never_closed(text, index)) {
+      CMlError::GetInstance()->MarkRefusal();
+      return false;
+    }
     if (index != 1 || !FindMath("$" + text + "$", &segment, &math_kind_, 1, true, false, 1)) return false;
   }
   // The other formulas of a text are no part of this equation: a caller

@@ -664,8 +664,17 @@ class CMlLatex {
   CMlAttribute TextAttribute(const CMlAttribute& attribute, int style_bits) const;
   bool ReadVerbatim(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent);
 
-  // "The Command was ignored" with `detail`.
+  // The warnings that say what became of a command the equation has no
+  // place for: "The Command was left out" (nothing of it stands in the
+  // equation; what it held may), "The Command was kept as its letters"
+  // (the equation shows it as written), each with `detail`.
   static void Ignored(const std::string& detail);
+  static void KeptAsLetters(const std::string& detail);
+  // An environment opened by `open` (a "\\begin{...}" word) that lacks its
+  // own end, closed by the end of another name that TeX's nesting pairs
+  // with it ("\\begin{matrix} a \\end{pmatrix}"): true with its content,
+  // `pos` after that end, and a warning naming both.
+  bool EndedByAnother(std::string_view text, std::string_view open, std::string_view* inside, size_t& pos);
 
   CMlReadFrame frame_;
   int math_kind_ = kLatexInlineMathKind;

@@ -161,10 +161,10 @@ bool ConvertTypedTexToQvf(const std::string& text, bool caps_lock, std::string* 
   if (!ConvertLatexToQvf(text, qvf, &options, &handed, &segment)) return false;
   std::string current = segment;
   while (handed && !caps_lock) {
-    // The first two "$" become blanks: "$$x$$" is read as " $x $".
-    size_t a = current.find('$');
-    size_t b = a == std::string::npos ? a : current.find('$', a + 1);
-    if (b == std::string::npos) break;
+    // The first "$" of each pair becomes a blank: "$$x$$" is read as " $x $".
+    size_t a = current.find("$$");
+    size_t b = a == std::string::npos ? a : current.rfind("$$");
+    if (b == std::string::npos || b < a + 2) break;
     current[a] = ' ';
     current[b] = ' ';
     handed = false;

@@ -668,8 +668,10 @@ TEST(LatexRoundTrip, TextLettersAlignRowsAndScriptedBasesComeBack) {
       {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,012,1,,](230,248,223,233)",
        "\\mbox{\\ae}\\mbox{\\o}\\mbox{\\ss}\\mbox{\\'{e}}"},
       // An align row's leading "&" leaves its first column empty when
-      // another row has content before its "&" (a is in the second column).
-      {"$\\begin{align} &a \\\\ b&=c \\end{align}$", 1, "\\R(1,0){\\B{}\\B{\\C(b)}}\\R(1,0){\\B{\\C(a)}", ""},
+      // another row has content before its "&" (a is in the second column),
+      // and the columns stand flush right and flush left, as TeX sets them.
+      {"$\\begin{align} &a \\\\ b&=c \\end{align}$", 1, "\\R(2,0){\\B{}\\B{\\C(b)}}\\R(0,0){\\B{\\C(a)}",
+       "\\begin{array}{rl}"},
       // A base with scripts under further scripts stays a group: the
       // superscript is the whole group's, not beside the subscript.
       {"${{{A}+{B}_{w}}_{7}}^{C}$", 0, "\\T(16){\\B{\\C(7)}}}\\T(17){\\B{\\C(C)}}", "{{{A}+{B}_{w}}_{7}}^{C}"},

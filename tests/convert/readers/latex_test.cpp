@@ -343,9 +343,9 @@ const TreeCase kStandardCommands[] = {
     {"a\\nobreak b\\notag", "Character \"a\"\nCharacter \"b\"\n", ""},
     {"\\emph{so}", "Character \"so\"\n", ""},
     {"\\begin{alignedat}{2} a&=b\\\\ c&=d\\end{alignedat}",
-     "Matrix 2x2 valign=0 align=1\n  Cell 0,0 align=0 valign=1\n    Character \"a\"\n  Cell 0,1 align=0 valign=1\n"
-     "    Symbol \\equal\n    Character \"b\"\n  Cell 1,0 align=0 valign=1\n    Character \"c\"\n"
-     "  Cell 1,1 align=0 valign=1\n    Symbol \\equal\n    Character \"d\"\n", ""},
+     "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=2\n    Character \"a\"\n  Cell 0,1 align=0 valign=0\n"
+     "    Symbol \\equal\n    Character \"b\"\n  Cell 1,0 align=0 valign=2\n    Character \"c\"\n"
+     "  Cell 1,1 align=0 valign=0\n    Symbol \\equal\n    Character \"d\"\n", ""},
     // Switches in the middle of an expression reach to its end.
     {"a\\scriptstyle b", "Character \"a\"\nCharacter \"b\"\n", ""},
     {"a{\\cal A}", "Character \"a\"\nCharacter \"A\"\n", ""},
@@ -807,7 +807,7 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
     const char* as;
   } kSame[] = {
       {"align*", "align"},     {"flalign", "align"},     {"flalign*", "align"},     {"alignat*", "alignat"},
-      {"eqnarray", "align"},   {"eqnarray*", "align"},   {"split", "align"},        {"gather", "gathered"},
+      {"eqnarray*", "eqnarray"}, {"split", "align"},      {"gather", "gathered"},
       {"gather*", "gathered"}, {"multline", "gathered"}, {"multline*", "gathered"}, {"smallmatrix", "matrix"},
   };
   for (const auto& c : kSame) {
@@ -838,8 +838,8 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
       // A row that starts at its "&" leaves its first column empty when the
       // first row has content there.
       {"\\begin{align*} f &= a \\\\ &= b \\end{align*}",
-       "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=1\n    Character \"f\"\n  Cell 0,1 align=0 valign=1\n"
-       "    Symbol \\equal\n    Character \"a\"\n  Cell 1,0 align=0 valign=1\n  Cell 1,1 align=0 valign=1\n"
+       "Matrix 2x2 valign=0 align=2\n  Cell 0,0 align=0 valign=2\n    Character \"f\"\n  Cell 0,1 align=0 valign=0\n"
+       "    Symbol \\equal\n    Character \"a\"\n  Cell 1,0 align=0 valign=2\n  Cell 1,1 align=0 valign=0\n"
        "    Symbol \\equal\n    Character \"b\"\n"},
   };
   for (const auto& c : kTreesOf) {
@@ -860,6 +860,117 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   EXPECT_EQ(ReadLatex(document, 832, 0, 3).tree, "Character \"y\"\n");
 }
 
+// The aligned environments set their columns as TeX does: the pairs of
+// align and its kin flush right against their alignment point and flush
+// left from it, eqnarray's three right, centred and left. Each reads as the
+// array whose column letters say so, in a formula and alone.
+TEST(LatexReader, AlignedFormsSetTheirColumnsAsTeXDoes) {
+  const struct {
+    const char* open;  // the environment's name and what it states first
+    const char* name;
+    const char* body;
+    const char* columns;     // TeX's, as an array's column letters
+    const char* array_body;  // the same cells in the array, where they differ
+  } kColumns[] = {
+      {"align", "align", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"align*", "align*", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"aligned", "aligned", R"(2x + 3 &= 7 \\ x &= 2)", "rl", nullptr},
+      {"split", "split", R"(f &= a+b \\ &= c)", "rl", nullptr},
+      {"flalign", "flalign", R"(a &= b \\ c &= d)", "rl", nullptr},
+      {"align", "align", R"(a &= b & c &= d \\ e &= f & g &= h)", "rlrl", nullptr},
+      {"alignat}{2", "alignat", R"(a &= b & c &= d \\ e &= f & g &= h)", "rlrl", nullptr},
+      {"alignedat}{2", "alignedat", R"(a &= b & c &= d)", "rlrl", nullptr},
+      {"eqnarray", "eqnarray", R"(a &=& b+c \\ d &=& e)", "rcl", nullptr},
+      {"eqnarray*", "eqnarray*", R"(a &=& b+c \\ d &=& e)", "rcl", nullptr},
+      // Rows that all begin at their point: the empty right column goes.
+      {"align", "align", R"(&a &= b \\ &c &= d)", "lr", R"(a &= b \\ c &= d)"},
+  };
+  for (const auto& c : kColumns) {
+    const std::string environment =
+        std::string("\\begin{") + c.open + "}" + c.body + "\\end{" + c.name + "}";
+    const std::string array = std::string("\\begin{array}{") + c.columns + "}" +
+                              (c.array_body ? c.array_body : c.body) + "\\end{array}";
+    for (const std::string before : {"", "x+"}) {
+      Read got = ReadLatex(before + environment), want = ReadLatex(before + array);
+      EXPECT_TRUE(got.ok) << environment;
+      EXPECT_NE(got.tree.find("Matrix"), std::string::npos) << environment << "\n" << got.tree;
+      EXPECT_EQ(got.tree, want.tree) << before + environment;
+      EXPECT_EQ(got.warnings, "") << environment;
+    }
+  }
+}
+
+// The room "\\[len]" asks for after a row is no text of the next row in any
+// environment; the rows have no room of their own for it, so the read
+// names it. amsmath's environments take the bracket only right after the
+// break: there a row may start with an interval after a blank, where
+// LaTeX's own array takes the room after blanks too.
+TEST(LatexReader, TheRoomAfterARowBreakIsNoTextOfTheNextRow) {
+  const struct {
+    const char* with;
+    const char* without;
+    const char* warnings;
+  } kRows[] = {
+      {R"(\begin{pmatrix}1\\[1ex]2\end{pmatrix})", R"(\begin{pmatrix}1\\2\end{pmatrix})", R"(\\[1ex])"},
+      {R"(\begin{matrix}a\\[-2pt]b\end{matrix})", R"(\begin{matrix}a\\b\end{matrix})", R"(\\[-2pt])"},
+      {R"(\begin{cases}1 & x>0\\[4pt]0 & x\le 0\end{cases})", R"(\begin{cases}1 & x>0\\0 & x\le 0\end{cases})",
+       R"(\\[4pt])"},
+      {R"(\begin{aligned}a&=b\\[2pt]c&=d\end{aligned})", R"(\begin{aligned}a&=b\\c&=d\end{aligned})", R"(\\[2pt])"},
+      {R"(\begin{align}a&=b\\*[2pt]c&=d\end{align})", R"(\begin{align}a&=b\\c&=d\end{align})", R"(\\*[2pt])"},
+      {R"(\begin{gathered}a\\[1em]b\end{gathered})", R"(\begin{gathered}a\\b\end{gathered})", R"(\\[1em])"},
+      {R"(x+\begin{array}{cc}a&b\\[3pt]c&d\end{array})", R"(x+\begin{array}{cc}a&b\\c&d\end{array})", R"(\\[3pt])"},
+      {R"(x+\begin{array}{c}a\\ [3pt] b\end{array})", R"(x+\begin{array}{c}a\\b\end{array})", R"(\\ [3pt])"},
+      {R"(\begin{eqnarray}a&=&b\\ [2ex]c&=&d\end{eqnarray})", R"(\begin{eqnarray}a&=&b\\c&=&d\end{eqnarray})",
+       R"(\\ [2ex])"},
+      // A break at the end asks for room after the last row: no row of it.
+      {R"(\begin{bmatrix}1&2\\3&4\\[2pt]\end{bmatrix})", R"(\begin{bmatrix}1&2\\3&4\end{bmatrix})", R"(\\[2pt])"},
+      // A star only keeps the page from breaking there.
+      {R"(\begin{pmatrix}1\\*2\end{pmatrix})", R"(\begin{pmatrix}1\\2\end{pmatrix})", ""},
+      // An interval after a blank starts amsmath's row.
+      {R"(\begin{pmatrix}1\\ [0,1]\end{pmatrix})", R"(\begin{pmatrix}1\\{[}0,1]\end{pmatrix})", ""},
+      // The lines of an equation.
+      {R"(a\\[2pt]b)", R"(a\\b)", R"(\\[2pt])"},
+  };
+  for (const auto& c : kRows) {
+    Read got = ReadLatex(c.with), want = ReadLatex(c.without);
+    EXPECT_TRUE(got.ok) << c.with;
+    EXPECT_EQ(got.tree, want.tree) << c.with;
+    EXPECT_EQ(got.warnings, c.warnings) << c.with;
+  }
+}
+
+// What a warning says was done with a command the equation has no place
+// for: kept as its letters, or left out; an environment closed by the end
+// of another is named with both words and read as the one it opened.
+TEST(LatexReader, WarningsSayWhatWasDone) {
+  const struct {
+    const char* latex;
+    const char* said;
+    const char* as;  // read as this text reads, without a warning
+  } kSaid[] = {
+      {R"(\zorblefrac{a}{b})", "The Command was kept as its letters : \\zorblefrac\n", R"(\text{\zorblefrac}ab)"},
+      {R"(\smash{x}+1)", "The Command was left out : \\smash\n", "x+1"},
+      {R"(\begin{matrix} a & b \end{pmatrix})",
+       "The environment was closed by an \\end of another name : \\begin{matrix} ... \\end{pmatrix}\n",
+       R"(\begin{matrix} a & b \end{matrix})"},
+      {R"(\begin{pmatrix} \begin{matrix} 1 \end{matrix} & 2 \end{bmatrix}+x)",
+       "The environment was closed by an \\end of another name : \\begin{pmatrix} ... \\end{bmatrix}\n",
+       R"(\begin{pmatrix} \begin{matrix} 1 \end{matrix} & 2 \end{pmatrix}+x)"},
+  };
+  for (const auto& c : kSaid) {
+    Read got = ReadLatex(c.latex);
+    const std::string said = CMlWarning::GetInstance()->GetText();
+    EXPECT_TRUE(got.ok) << c.latex;
+    EXPECT_EQ(said, c.said) << c.latex;
+    Read as = ReadLatex(c.as);
+    EXPECT_EQ(got.tree, as.tree) << c.latex;
+  }
+  // An environment of the same name closes past the others' nest unnamed.
+  Read nested = ReadLatex(R"(\begin{matrix} \begin{matrix} 1 \end{pmatrix} \end{matrix})");
+  EXPECT_TRUE(nested.ok);
+  EXPECT_EQ(nested.warnings, R"(\begin{matrix} ... \end{pmatrix})");
+}
+
 TEST(LatexReader, FailuresNameTheirPlace) {
   Read second = ReadLatex("x+1", 832, 0, 2);
   EXPECT_FALSE(second.ok);
@@ -876,6 +987,31 @@ TEST(LatexReader, FailuresNameTheirPlace) {
   EXPECT_EQ(unclosed.error, kMlIllegalLatex);
   EXPECT_EQ(unclosed.place, "CMlLatex::FindMath");
   EXPECT_EQ(unclosed.message, "The math opened by \"\\[\" at byte 8 is not closed by \"\\]\"");
+  // Math opened and never closed is refused with its opening named, not
+  // read again as a bare formula that draws the opening.
+  const struct {
+    const char* text;
+    const char* message;
+  } opened[] = {
+      {"\\[x+1", "The math opened by \"\\[\" at byte 0 is not closed by \"\\]\""},
+      {"$x+y", "The math opened by \"$\" at byte 0 is not closed by \"$\""},
+      {"x = \\(y", "The math opened by \"\\(\" at byte 4 is not closed by \"\\)\""},
+      {"$$x", "The math opened by \"$$\" at byte 0 is not closed by \"$$\""},
+      {"\\begin{equation} x", "The math opened by \"\\begin{equation}\" at byte 0 is not closed by \"\\end{equation}\""},
+      {"$x^{2$", "The group opened by \"{\" at byte 3 is not closed before the math ends"},
+  };
+  for (const auto& o : opened) {
+    Read r = ReadLatex(o.text);
+    EXPECT_FALSE(r.ok) << o.text;
+    EXPECT_TRUE(CMlError::GetInstance()->IsRefusal()) << o.text;
+    EXPECT_EQ(r.place, "CMlLatex::FindMath") << o.text;
+    EXPECT_EQ(r.message, o.message) << o.text;
+    EXPECT_EQ(r.tree, "") << o.text;
+  }
+  // A "$" inside a formula's group opens nothing of the text's own, and a
+  // line break's room is no display.
+  EXPECT_TRUE(ReadLatex("\\text{a $b}").ok);
+  EXPECT_TRUE(ReadLatex("a\\\\[2pt]b").ok);
   // A brace that leaves the math unclosed is named, at its place in the
   // text the user gave (also when the reader put "$" around it).
   const struct {
