@@ -16,6 +16,7 @@
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "tests/as_user.h"
+#include "tests/refused_locks.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
@@ -363,6 +364,53 @@ TEST_F(StartAndAutosave, AnAutosaveThatCannotWriteIsToldOnceAndAgainOnlyAfterOne
   type("e");
   ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 2 && messages.answered(); }));
   EXPECT_NE(messages.shown[1].find(told), std::string::npos) << messages.shown[1];
+}
+
+// The lock files of the recovery folder, by name.
+std::vector<std::string> lock_files(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".lock") out.push_back(e.path().filename().string());
+  return out;
+}
+
+// On a file system without locks: the start names the equation an ended
+// run left, which stays as it was; typing brings one message that names
+// the folder and the reason; the saves tried at the ticks after it say
+// nothing more, and leave no lock file behind.
+TEST_F(StartAndAutosave, WithoutFileLocksNothingIsLeftBehindAndTheReasonIsToldOnce) {
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", 100);
+  qv::set_autosave_clock([this] { return clock_ += qv::kAutosaveMinGapSeconds; });
+  const std::string ended = folder_ + "1700000001-1.qvf";
+  qvtest::write_all(ended, equation("\\C(before)"));
+  MessagesOnScreen messages("no-locks");
+  qvtest::LocksRefusedIn no_locks(folder_);
+  ASSERT_TRUE(no_locks.ok());
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 1 && messages.answered(); }));
+  EXPECT_NE(messages.shown[0].find(ended + "\nNo lock for it can be made in its folder (No locks available), so it "
+                                           "was not opened. It is left as it is: open it with File > Open."),
+            std::string::npos)
+      << messages.shown[0];
+
+  type("a");
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 2 && messages.answered(); }));
+  EXPECT_NE(messages.shown[1].find("could not be autosaved:\n\n" + folder_ +
+                                   "\nNo file can be made there: No locks available.\n\nUntil autosave works again"),
+            std::string::npos)
+      << messages.shown[1];
+  for (int tries = 0; tries < 3; ++tries) {
+    const int64_t tried = active_doc()->core->autosave.last_save();
+    ASSERT_TRUE(pump_until([&] { return active_doc()->core->autosave.last_save() != tried; }));
+  }
+  drain_events();
+  EXPECT_EQ(messages.shown.size(), 2u) << messages.shown.back();
+  EXPECT_EQ(lock_files(folder_), std::vector<std::string>{});
+  EXPECT_EQ(read_all(ended), equation("\\C(before)"));
+  EXPECT_TRUE(active_doc()->core->autosave.path().empty());
 }
 
 // The default clip folder holds more than the Clips window shows of one
