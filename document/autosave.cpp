@@ -171,8 +171,15 @@ void AutosaveRecord::Start(ceqn_editor* editor) {
 
 bool AutosaveRecord::MakeFileName() {
   std::string folder;
+  failure_told_ = false;
   if (!GetAutoRecoveryFolder(folder)) {
     const int err = errno;
+    if (!qv::user_data_refusal().empty()) {
+      // The folder's own message said why, and that nothing is autosaved.
+      failure_ = qv::user_data_refusal();
+      failure_told_ = true;
+      return false;
+    }
     failure_ = "The folder AutoRecovery of the user-data folder could not be made";
     failure_ += err ? ": " + std::string(std::strerror(err)) + "." : std::string(".");
     return false;
@@ -220,6 +227,7 @@ bool AutosaveRecord::SaveIfDue() {
       static_cast<uint32_t>(now))
     return true;
   last_save_ = now;
+  failure_told_ = false;
   mystring text;
   if (!ceqn_export_mgr::write_document(editor_, text)) {
     failure_ = "The equation could not be written as QVF text.";
@@ -264,13 +272,17 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open) {
     return;
   }
   std::string told;
+  bool told_already = false;
   for (CQuillvaneDoc* d : open) {
     if (!d || !d->autosave_pending || d->autosave.SaveIfDue()) continue;
-    if (told.empty() && !d->autosave.failure().empty())
+    told_already = told_already || d->autosave.failure_told();
+    if (told.empty() && !d->autosave.failure().empty() && !d->autosave.failure_told())
       told = qv::format("The equation \"%s\" could not be autosaved:\n\n%s",
                         qv::FileNameForMessage(d->doc_title).c_str(),
                         d->autosave.failure().c_str());
   }
+  // A failure another message told counts as told here.
+  if (told_already) qv::g_failure_told = true;
   // Once, until an autosave works again: the next tick would only say the
   // same (and a box already up must not be joined by another).
   if (told.empty() || qv::g_failure_told) return;

@@ -20,6 +20,8 @@
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -411,6 +413,44 @@ TEST_F(StartAndAutosave, WithoutFileLocksNothingIsLeftBehindAndTheReasonIsToldOn
   EXPECT_EQ(lock_files(folder_), std::vector<std::string>{});
   EXPECT_EQ(read_all(ended), equation("\\C(before)"));
   EXPECT_TRUE(active_doc()->core->autosave.path().empty());
+}
+
+// The documents folder is a link that another user planted in a folder
+// anyone may write to: the start says once why the user-data folder is not
+// used, nothing is made through the link, and the saves tried after typing
+// say nothing more.
+TEST_F(StartAndAutosave, AUserDataPathThroughAnotherUsersLinkIsRefusedOnceWithTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", 100);
+  qv::set_autosave_clock([this] { return clock_ += qv::kAutosaveMinGapSeconds; });
+  const std::string shared = dir() + "/shared", elsewhere = dir() + "/elsewhere";
+  constexpr uid_t kFolderOwner = 4321;
+  fs::create_directories(shared);
+  fs::create_directories(elsewhere);
+  ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(elsewhere, shared + "/docs"));
+  setenv("XDG_DOCUMENTS_DIR", (shared + "/docs").c_str(), 1);
+  qv::reset_userdata_state();
+
+  MessagesOnScreen messages("user-data-link");
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 1 && messages.answered(); }));
+  EXPECT_NE(messages.shown[0].find("\"" + shared + "/docs\" is a symbolic link that another user made in " + shared +
+                                   ", a folder anyone may write to"),
+            std::string::npos)
+      << messages.shown[0];
+  type("a");
+  for (int tries = 0; tries < 3; ++tries) {
+    const int64_t tried = active_doc()->core->autosave.last_save();
+    ASSERT_TRUE(pump_until([&] { return active_doc()->core->autosave.last_save() != tried; }));
+  }
+  drain_events();
+  EXPECT_EQ(messages.shown.size(), 1u) << messages.shown.back();
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(active_doc()->core->autosave_pending, 1);
 }
 
 // The default clip folder holds more than the Clips window shows of one
