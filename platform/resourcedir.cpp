@@ -35,8 +35,9 @@ std::string user_guide_path_for(const std::string& program, const std::string& b
   namespace fs = std::filesystem;
   std::error_code ec;
   if (!program.empty()) {
-    const fs::path installed =
-        fs::path(program).parent_path().parent_path() / "share" / "doc" / "quillvane" / "USER-GUIDE.md";
+    // Beside the other resources, where the packaging tools leave it as it
+    // is (a documentation folder's files may be compressed).
+    const fs::path installed = fs::path(program).parent_path().parent_path() / "share" / "quillvane" / "USER-GUIDE.md";
     if (fs::is_regular_file(installed, ec)) return installed.string();
   }
   return fs::is_regular_file(built_in, ec) ? built_in : std::string();

@@ -20,8 +20,8 @@ const std::string& resource_dir();
 // `built_in`.
 std::string resource_dir_for(const std::string& program, const std::string& built_in);
 
-// The user guide (USER-GUIDE.md): the copy installed with the program
-// (<prefix>/share/doc/quillvane) when there is one, else the source tree's
+// The user guide (USER-GUIDE.md): the copy installed with the program's
+// resources (<prefix>/share/quillvane) when there is one, else the source tree's
 // (docs/) for a program run from its build folder; empty when neither is
 // a regular file.
 std::string user_guide_path();

@@ -70,8 +70,8 @@ TEST(ResourceDir, TheUserGuideIsTheInstalledOneElseTheSourceTreesElseNone) {
   fs::remove_all(root);
   const fs::path prefix = root / "usr", source = root / "src" / "docs" / "USER-GUIDE.md";
   fs::create_directories(prefix / "bin");
-  fs::create_directories(prefix / "share" / "doc" / "quillvane");
-  std::ofstream(prefix / "share" / "doc" / "quillvane" / "USER-GUIDE.md") << "# guide\n";
+  fs::create_directories(prefix / "share" / "quillvane");
+  std::ofstream(prefix / "share" / "quillvane" / "USER-GUIDE.md") << "# guide\n";
   fs::create_directories(root / "bare" / "bin");
   fs::create_directories(source.parent_path());
   std::ofstream(source) << "# guide\n";
@@ -81,7 +81,7 @@ TEST(ResourceDir, TheUserGuideIsTheInstalledOneElseTheSourceTreesElseNone) {
     std::string want;
   };
   const Case cases[] = {
-      {prefix / "bin" / "quillvane", source, (prefix / "share" / "doc" / "quillvane" / "USER-GUIDE.md").string()},
+      {prefix / "bin" / "quillvane", source, (prefix / "share" / "quillvane" / "USER-GUIDE.md").string()},
       {root / "bare" / "bin" / "quillvane", source, source.string()},
       {fs::path(), source, source.string()},
       {root / "bare" / "bin" / "quillvane", root / "src" / "missing.md", ""},
