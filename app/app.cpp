@@ -30,12 +30,14 @@
 #include "document/filetypes.h"
 #include "platform/browser.h"
 #include "platform/codepage.h"
+#include "platform/filenames.h"
 #include "platform/fontlibrary.h"
 #include "platform/host.h"
 #include "platform/instancelink.h"
 #include "platform/numfmt.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
+#include "platform/resourcedir.h"
 #include "platform/speech.h"
 #include "platform/startnotes.h"
 #include "platform/tips.h"
@@ -855,6 +857,31 @@ void CQuillvaneApp::OpenProgramPage(const std::string& path) {
                            "", qv::MB_OK | qv::MB_ICONWARNING);
 }
 
+void CQuillvaneApp::ShowShortcutKeys() {
+  if (!qv::ProgramWebAddress("/").empty()) {
+    OpenProgramPage("/support/WinShortcut.html");
+    return;
+  }
+  // Without web pages, the guide that came with the program has the same
+  // tables.
+  const std::string guide = qv::user_guide_path();
+  if (guide.empty()) {
+    qv::host().message_box("The shortcut keys are listed in the user guide, USER-GUIDE.md, which is not installed "
+                           "with the program, and the program's web pages have no address (setting \"WebHost\").",
+                           "", qv::MB_OK | qv::MB_ICONWARNING);
+    return;
+  }
+  const std::string where = "The shortcut keys are listed in the section \"Keyboard shortcuts\" of the user guide:\n\n" +
+                            qv::FileNameForMessage(guide) + "\n\n";
+  if (qv::OpenLocalFile(guide))
+    qv::host().message_box(where + "It opens now in the program your desktop opens such files with.", "",
+                           qv::MB_OK | qv::MB_ICONINFORMATION);
+  else
+    qv::host().message_box(where + "No program could be started to open it: open it with a text editor or a web "
+                                   "browser.",
+                           "", qv::MB_OK | qv::MB_ICONWARNING);
+}
+
 bool CQuillvaneApp::update(int id, qv::CmdUI& ui) {
   CMyDocument* doc = doc_manager ? doc_manager->ActiveDocument() : nullptr;
   switch (id) {
@@ -924,7 +951,7 @@ bool CQuillvaneApp::run(int id) {
       OpenProgramPage("/");
       return true;
     case qv::ID_SHORTCUT_KEYS:
-      OpenProgramPage("/support/WinShortcut.html");
+      ShowShortcutKeys();
       return true;
     case qv::ID_APP_EXIT:
       if (main_frame) CallAfter([this] {

@@ -116,6 +116,9 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   void EndDocumentBatch();
   // Opens a page of the program's web host in the browser.
   void OpenProgramPage(const std::string& path);
+  // Help > Shortcut Keys: the web page of the keys where the program has
+  // web pages, else the user guide on disk, whose section it names.
+  void ShowShortcutKeys();
   // Opens the files later starts handed over, each as the command line's
   // is, with those that arrive meanwhile, and brings the main window to the
   // front.

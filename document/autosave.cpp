@@ -84,23 +84,45 @@ bool foreign_lock(const std::string& lock) {
   return ::lstat(lock.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
 }
 
+// Removes the lock file this call made at `lock` (open as `fd`) and could
+// not lock: only while the name still stands for that file.
+void remove_made_lock(const std::string& lock, int fd) {
+  struct stat held, named;
+  if (::fstat(fd, &held) == 0 && ::lstat(lock.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+      held.st_dev == named.st_dev)
+    ::unlink(lock.c_str());
+}
+
 // Opens and locks `lock` without waiting. -1 when another holder has it (or
 // it cannot be made). The lock is checked to still be the file at the path:
 // a recovery may have removed the file between our open and our lock.
 // `refused` gets the system's reason when no lock can be made there (a
-// folder the user may not write), and 0 when another holder has it.
+// folder the user may not write, a file system without locks), and 0 when
+// another holder has it. A lock file made here that takes no lock is
+// removed again: a folder whose file system refuses locks is left as it
+// was, however often the autosave tries.
 int take_lock(const std::string& lock, int* refused = nullptr) {
   // Another holder is no fault of the folder's.
   const auto fail = [refused](int err) {
     if (refused) *refused = err == EWOULDBLOCK ? 0 : err;
     return -1;
   };
+  constexpr int kFlags = O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
   for (int attempt = 0; attempt < 3; ++attempt) {
     if (foreign_lock(lock)) return fail(0);
-    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    bool made = true;
+    int fd = ::open(lock.c_str(), kFlags | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      made = false;
+      fd = ::open(lock.c_str(), kFlags);
+      // Gone between the two opens (a recovery let go of it): again.
+      if (fd < 0 && errno == ENOENT) continue;
+    }
     if (fd < 0) return fail(errno);
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
       const int err = errno;
+      // Held by another: its file, which stays. Refused: nobody holds it.
+      if (made && err != EWOULDBLOCK) remove_made_lock(lock, fd);
       ::close(fd);
       return fail(err);
     }
@@ -114,12 +136,14 @@ int take_lock(const std::string& lock, int* refused = nullptr) {
 }
 
 // Whether some open file (another instance, or another record of this one)
-// holds the lock of an autosave file.
+// holds the lock of an autosave file. Where no lock can be had at all (a
+// file system without locks) nobody holds it: the recovery then names the
+// file as one it cannot take.
 bool lock_is_held(const std::string& lock) {
   if (foreign_lock(lock)) return true;
   const int fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
   ::close(fd);
   return held;
 }
@@ -147,8 +171,15 @@ void AutosaveRecord::Start(ceqn_editor* editor) {
 
 bool AutosaveRecord::MakeFileName() {
   std::string folder;
+  failure_told_ = false;
   if (!GetAutoRecoveryFolder(folder)) {
     const int err = errno;
+    if (!qv::user_data_refusal().empty()) {
+      // The folder's own message said why, and that nothing is autosaved.
+      failure_ = qv::user_data_refusal();
+      failure_told_ = true;
+      return false;
+    }
     failure_ = "The folder AutoRecovery of the user-data folder could not be made";
     failure_ += err ? ": " + std::string(std::strerror(err)) + "." : std::string(".");
     return false;
@@ -163,6 +194,10 @@ bool AutosaveRecord::MakeFileName() {
     const int fd = take_lock(lock_path_of(path), &err);
     if (fd < 0) {
       if (err) refused = err;
+      // A link planted at one name is that name's; any other refusal (a
+      // folder the user may not write, a file system without locks) is
+      // the folder's, and the next name would meet it as well.
+      if (err && err != ELOOP) break;
       continue;
     }
     if (exists(path)) {
@@ -192,6 +227,7 @@ bool AutosaveRecord::SaveIfDue() {
       static_cast<uint32_t>(now))
     return true;
   last_save_ = now;
+  failure_told_ = false;
   mystring text;
   if (!ceqn_export_mgr::write_document(editor_, text)) {
     failure_ = "The equation could not be written as QVF text.";
@@ -236,13 +272,17 @@ void AutosaveTick(const std::vector<CQuillvaneDoc*>& open) {
     return;
   }
   std::string told;
+  bool told_already = false;
   for (CQuillvaneDoc* d : open) {
     if (!d || !d->autosave_pending || d->autosave.SaveIfDue()) continue;
-    if (told.empty() && !d->autosave.failure().empty())
+    told_already = told_already || d->autosave.failure_told();
+    if (told.empty() && !d->autosave.failure().empty() && !d->autosave.failure_told())
       told = qv::format("The equation \"%s\" could not be autosaved:\n\n%s",
                         qv::FileNameForMessage(d->doc_title).c_str(),
                         d->autosave.failure().c_str());
   }
+  // A failure another message told counts as told here.
+  if (told_already) qv::g_failure_told = true;
   // Once, until an autosave works again: the next tick would only say the
   // same (and a box already up must not be joined by another).
   if (told.empty() || qv::g_failure_told) return;
@@ -364,8 +404,18 @@ int RecoverAutosaved(const std::function<CQuillvaneDoc*()>& file_new) {
   }
   const std::vector<std::string> paths(first.begin(), first.end());
   for (const std::string& lock : stale_locks) {
-    const int fd = take_lock(lock);
-    if (fd < 0) continue;
+    int refused = 0;
+    const int fd = take_lock(lock, &refused);
+    if (fd < 0) {
+      // Where no lock can be had at all (a file system without locks), no
+      // instance holds this one: it is a leftover, as the many that earlier
+      // versions left there at every tick. A link at the name is left alone.
+      struct stat st;
+      if ((refused == ENOLCK || refused == EOPNOTSUPP) && ::lstat(lock.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          !exists(lock.substr(0, lock.size() - 5)))
+        ::unlink(lock.c_str());
+      continue;
+    }
     if (!exists(lock.substr(0, lock.size() - 5))) ::unlink(lock.c_str());
     ::close(fd);
   }

@@ -91,6 +91,9 @@ class AutosaveRecord {
   // Why the last save failed, for the user: the file or folder and the
   // system's reason (empty once a save has worked).
   const std::string& failure() const { return failure_; }
+  // Whether another message has told the user of that failure already (the
+  // user-data folder's, when its path was refused).
+  bool failure_told() const { return failure_told_; }
   int64_t last_save() const { return last_save_; }
 
  private:
@@ -101,6 +104,7 @@ class AutosaveRecord {
   int64_t last_save_ = 0;
   int lock_fd_ = -1;
   std::string failure_;
+  bool failure_told_ = false;
 };
 
 // The timer's tick: arms on the first tick, else saves every open document

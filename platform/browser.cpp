@@ -20,6 +20,11 @@ std::function<bool(const std::string&)>& launcher_slot() {
   return f;
 }
 
+std::function<bool(const std::string&)>& file_opener_slot() {
+  static std::function<bool(const std::string&)> f;
+  return f;
+}
+
 constexpr size_t kMaxHostLength = 253;
 
 bool starts_with_ci(const std::string& s, const char* prefix) {
@@ -75,6 +80,16 @@ void set_browser_launcher(std::function<bool(const std::string&)> launcher) {
 bool OpenWebAddress(const std::string& url) {
   if (!IsWebAddress(url)) return false;
   return launcher_slot() ? launcher_slot()(url) : spawn_opener(url);
+}
+
+void set_file_opener(std::function<bool(const std::string&)> opener) { file_opener_slot() = std::move(opener); }
+
+bool OpenLocalFile(const std::string& path) {
+  // Absolute, so that the opener never reads it as one of its options.
+  if (path.empty() || path[0] != '/') return false;
+  for (unsigned char c : path)
+    if (c < ' ' || c == 0x7F) return false;
+  return file_opener_slot() ? file_opener_slot()(path) : spawn_opener(path);
 }
 
 std::string ProgramWebAddress(const std::string& path) {

@@ -31,6 +31,20 @@ std::string resource_dir_for(const std::string& program, const std::string& buil
   return built_in;
 }
 
+std::string user_guide_path_for(const std::string& program, const std::string& built_in) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (!program.empty()) {
+    // Beside the other resources, where the packaging tools leave it as it
+    // is (a documentation folder's files may be compressed).
+    const fs::path installed = fs::path(program).parent_path().parent_path() / "share" / "quillvane" / "USER-GUIDE.md";
+    if (fs::is_regular_file(installed, ec)) return installed.string();
+  }
+  return fs::is_regular_file(built_in, ec) ? built_in : std::string();
+}
+
+std::string user_guide_path() { return user_guide_path_for(running_program(), QV_USER_GUIDE); }
+
 std::string program_module_path_for(const std::string& program, const std::string& installed,
                                     const std::string& built_in, const std::string& file) {
   namespace fs = std::filesystem;

@@ -20,6 +20,15 @@ const std::string& resource_dir();
 // `built_in`.
 std::string resource_dir_for(const std::string& program, const std::string& built_in);
 
+// The user guide (USER-GUIDE.md): the copy installed with the program's
+// resources (<prefix>/share/quillvane) when there is one, else the source tree's
+// (docs/) for a program run from its build folder; empty when neither is
+// a regular file.
+std::string user_guide_path();
+// As above for a program at `program` (its full path), with `built_in` the
+// source tree's guide.
+std::string user_guide_path_for(const std::string& program, const std::string& built_in);
+
 // The full path of one of the program's own loadable modules (`file`): in
 // the installed program's library folder (<prefix>/lib/quillvane) when it is
 // there, else in the build folder the program was built in.

@@ -530,6 +530,11 @@ bool write_own_file_replacing(const std::string& path, std::string_view bytes, s
   return write_through_temporary(path, writing(bytes), error, AtName::NoLink);
 }
 
+bool links_may_be_followed(const std::string& path, std::string& error) {
+  std::string resolved;
+  return resolve_links(path, resolved, error);
+}
+
 bool write_new_file(const std::string& path, std::string_view bytes, std::string& error) {
   return write_through_temporary(path, writing(bytes), error, AtName::Nothing);
 }

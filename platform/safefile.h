@@ -64,6 +64,14 @@ bool write_file_replacing(const std::string& path, const std::function<bool(File
 // among the folders on the way are followed as above.
 bool write_own_file_replacing(const std::string& path, std::string_view bytes, std::string& error);
 
+// Whether a path may be used as the saves above use it: false, with the
+// reason in `error`, when a symbolic link on the way (a folder's or the
+// last name's) is one the saves refuse to follow (another user's link in a
+// folder anyone may write to), or the links cannot be followed. Nothing is
+// made. For a folder the program makes its own files in, so that it is
+// refused before anything is made through such a link.
+bool links_may_be_followed(const std::string& path, std::string& error);
+
 // The same for a file that must be new (a clip): when anything stands at
 // the name already (a link too) it is refused (the system's "File exists")
 // and left as it is. The bytes show under the name only once all are on

@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr const char* kFailureMessage =
     "current location.";
 
 bool g_failure_shown = false;
+// Why the user-data folder's path was refused, as the message told it;
+// empty while it is not.
+std::string g_refusal;
 bool g_have_dtd = false;
 std::string g_dtd;
 
@@ -126,8 +130,64 @@ bool fail_root(std::string& path) {
   return false;
 }
 
+// A path the saves would refuse (another user's link in a folder anyone may
+// write to, on the way to the folder): nothing is made through it, and the
+// user hears why once a run.
+bool refuse_root(std::string& path, const std::string& why) {
+  g_refusal = why;
+  if (!g_failure_shown) {
+    g_failure_shown = true;
+    qv::host().message_box("The folder where the editor keeps your clips, style sets, colours and autosaved equations "
+                           "is not used:\n\n" +
+                               why +
+                               "\n\nUntil this is mended, nothing is kept there and nothing is autosaved: save your "
+                               "work with File > Save.",
+                           "", qv::MB_OK | qv::MB_ICONWARNING);
+  }
+  path.clear();
+  return false;
+}
+
+// The root, made level by level below `base` (which exists already or is
+// made first), once the whole path down to `below` (a subfolder's path
+// relative to the root, or empty) has passed the saves' check of links.
+bool make_root(std::string& path, const std::string& base, const std::vector<const char*>& levels,
+               const std::string& below) {
+  std::string p = base;
+  for (const char* level : levels) p += std::string("/") + level;
+  std::string why;
+  if (!qv::links_may_be_followed(p + "/" + below, why)) return refuse_root(path, why);
+  g_refusal.clear();
+  p = base;
+  if (!p.empty() && !ensure_dir(p)) return fail_root(path);
+  for (const char* level : levels) {
+    p += '/';
+    p += level;
+    if (!ensure_dir(p)) return fail_root(path);
+  }
+  path = p + '/';
+  return true;
+}
+
+// The root for a subfolder `below` of it (empty: the root itself).
+bool user_data_root(std::string& path, const std::string& below) {
+  path.clear();
+  std::string docs = GetDocumentsFolder();
+  if (!docs.empty())
+    return make_root(path, strip_trailing_slashes(docs),
+                     {"Quillvane Equation Editor", "Quillvane Sorrel", kUserDataName}, below);
+  std::string folder = program_folder();
+  if (!CutAtLastBackslash(folder)) {
+    // Shown whatever the once-per-run flag says: nothing else explains why
+    // no file can be kept.
+    qv::host().message_box(kFailureMessage, "", qv::MB_OK);
+    return false;
+  }
+  return make_root(path, folder, {kUserDataName}, below);
+}
+
 bool subfolder(std::string& path, const std::string& sub) {
-  if (!GetUserDataFolder(path)) return false;
+  if (!user_data_root(path, sub)) return false;
   path += sub;
   if (ensure_dir(path)) return true;
   path.clear();
@@ -156,33 +216,7 @@ std::string GetDocumentsFolder() {
   return s.empty() ? "/" : s;
 }
 
-bool GetUserDataFolder(std::string& path) {
-  path.clear();
-  std::string docs = GetDocumentsFolder();
-  if (!docs.empty()) {
-    std::string p = strip_trailing_slashes(docs);
-    if (!p.empty() && !ensure_dir(p)) return fail_root(path);
-    for (const char* level : {"Quillvane Equation Editor", "Quillvane Sorrel", kUserDataName}) {
-      p += '/';
-      p += level;
-      if (!ensure_dir(p)) return fail_root(path);
-    }
-    path = p + '/';
-    return true;
-  }
-  std::string folder = program_folder();
-  if (!CutAtLastBackslash(folder)) {
-    // Shown whatever the once-per-run flag says: nothing else explains why
-    // no file can be kept.
-    qv::host().message_box(kFailureMessage, "", qv::MB_OK);
-    path.clear();
-    return false;
-  }
-  std::string p = folder + '/' + kUserDataName;
-  if (!ensure_dir(p)) return fail_root(path);
-  path = p + '/';
-  return true;
-}
+bool GetUserDataFolder(std::string& path) { return user_data_root(path, ""); }
 
 bool GetClipsFolder(std::string& path, std::string_view name) {
   if (name.empty()) return subfolder(path, "Clips/");
@@ -264,8 +298,11 @@ std::vector<std::string> ListClipFolders(bool sorted) {
   return names;
 }
 
+const std::string& user_data_refusal() { return g_refusal; }
+
 void reset_userdata_state() {
   g_failure_shown = false;
+  g_refusal.clear();
   g_have_dtd = false;
   g_dtd.clear();
 }

@@ -15,6 +15,11 @@
 // Every folder path ends with "/". Folders are created on demand, level by
 // level, and never deleted. Each function returns whether the path is usable
 // and empties `path` when it is not.
+//
+// A path that the saves would refuse (a symbolic link on the way that
+// another user made in a folder anyone may write to, platform/safefile.h)
+// is not used: nothing is made through it, and a message says why once a
+// run.
 #pragma once
 
 #include <string>
@@ -62,6 +67,10 @@ void SetMathMLDtdResource(std::string_view bytes);
 // sorted, or in the order the directory lists them; empty when the clips
 // folder is not usable.
 std::vector<std::string> ListClipFolders(bool sorted = true);
+
+// Why the user-data folder's path was refused at the last look (the reason
+// its message gave), or empty when it was not.
+const std::string& user_data_refusal();
 
 // Forgets that the root-folder failure message has been shown, and the
 // installed MathML declarations. For tests.

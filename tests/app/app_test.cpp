@@ -83,11 +83,11 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   ASSERT_NE(frame, nullptr);
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
-  const wxRect r = frame->GetRect();
-  EXPECT_EQ(r.x, 1);
-  EXPECT_EQ(r.y, 1);
-  EXPECT_EQ(r.width, 999);
-  EXPECT_EQ(r.height, 699);
+  // Under a window manager the frame's size can change after the first
+  // paint, once the manager's frame is known: the place is read once it has
+  // come, and fails the test only when it never does.
+  pump_until([frame] { return frame->GetRect() == wxRect(1, 1, 999, 699); });
+  EXPECT_EQ(frame->GetRect(), wxRect(1, 1, 999, 699));
   ASSERT_EQ(theApp().doc_manager->AllDocuments().size(), 1u);
 
   wxUIActionSimulator sim;
@@ -208,6 +208,7 @@ TEST_F(Skeleton, TypesUndoesSavesClosesAndStartsAgain) {
   drain_events();
   ASSERT_TRUE(theApp().Start({file}));
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
+  pump_until([] { return theApp().main_frame->GetRect().GetPosition() == wxPoint(40, 60); });
   EXPECT_EQ(theApp().main_frame->GetRect().GetPosition(), wxPoint(40, 60));
   mystring again;
   ceqn_export_mgr::write_document(active_doc()->core.get(), again);
@@ -259,6 +260,10 @@ TEST_F(Skeleton, AFirstStartShowsOneEquationWithABlinkingCaret) {
   ASSERT_TRUE(pump_until([] { return active_window() && active_window()->paint_count > 0; }));
   CMainFrame* frame = theApp().main_frame;
   EXPECT_EQ(std::string(frame->GetTitle().utf8_str()), "Quillvane Sorrel v8.32");
+  // The first start's place and size, once they have come: under a window
+  // manager the frame's size changes after the first paint, when the
+  // manager's frame becomes known.
+  pump_until([frame] { return frame->GetRect() == wxRect(1, 1, 999, 699); });
   EXPECT_EQ(frame->GetRect(), wxRect(1, 1, 999, 699));
   const auto docs = theApp().doc_manager->AllDocuments();
   ASSERT_EQ(docs.size(), 1u);

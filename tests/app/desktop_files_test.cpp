@@ -1,7 +1,8 @@
 // Shell registration: the desktop entry passes desktop-file-validate, and
 // the file types, installed into a fresh MIME database, map ".qvf" and
-// ".qvc"; a CMake install puts both where the desktop looks for them, and
-// the program's fonts where fontconfig finds them.
+// ".qvc"; a CMake install puts both where the desktop looks for them, the
+// program's fonts where fontconfig finds them, and the user guide where the
+// installed program finds it.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -89,6 +90,25 @@ TEST(DesktopFiles, InstalledFontsAreFoundByFontconfig) {
   for (const char* face : {"QVCenturyNew.ttf: QVCenturyNew", "QVBinary.ttf: QVBinary", "ZIvCentury.ttf: ZIv Century"})
     EXPECT_NE(out.find(dir.string() + "/" + face), std::string::npos) << face << " not listed:\n" << out;
   fs::remove_all(home);
+}
+
+// `cmake --install` puts the user guide beside the program's resources,
+// where the installed program (not the one in the build folder) finds it
+// for Help > Shortcut Keys.
+TEST(DesktopFiles, TheInstalledProgramFindsItsUserGuide) {
+  const fs::path build = fs::path(QV_TEST_OUT).parent_path();
+  const fs::path prefix = fs::temp_directory_path() / ("qvguide-" + std::to_string(getpid()));
+  fs::remove_all(prefix);
+  const std::string install = "cmake --install '" + build.string() + "' --prefix '" + prefix.string() +
+                              "' --component Unspecified >/dev/null";
+  ASSERT_EQ(std::system(install.c_str()), 0) << install;
+  const std::string program = (prefix / "bin" / "quillvane").string();
+  ASSERT_TRUE(fs::exists(program));
+  const fs::path guide = prefix / "share" / "quillvane" / "USER-GUIDE.md";
+  EXPECT_EQ(qv::resource_dir_for(program, "/built-in"), guide.parent_path().string());
+  EXPECT_EQ(qv::user_guide_path_for(program, "/built-in/USER-GUIDE.md"), guide.string());
+  EXPECT_EQ(read_all(guide), read_all(std::string(QV_SOURCE_DIR) + "/docs/USER-GUIDE.md"));
+  fs::remove_all(prefix);
 }
 
 }  // namespace

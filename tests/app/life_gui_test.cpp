@@ -10,9 +10,13 @@
 #include "app/frames.h"
 #include "app/ids.h"
 #include "document/commands.h"
+#include "platform/appsettings.h"
+#include "platform/browser.h"
+#include "platform/profile.h"
 
 #include <gtest/gtest.h>
 #include <wx/dialog.h>
+#include <wx/menu.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -91,6 +95,76 @@ TEST_F(Skeleton, ApplicationCommandStates) {
               std::string::npos)
         << host.messages[0].text;
   }
+}
+
+// Help > Shortcut Keys, chosen from the Help menu: without web pages it
+// opens the user guide that came with the program (the source tree's, for
+// a program run from its build folder) and names the section with the
+// tables; when nothing can open the guide it says how to; with web pages
+// it opens the keys' page instead.
+TEST_F(Skeleton, HelpShortcutKeysLeadsToTheUserGuideOnDisk) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  CMainFrame* frame = theApp().main_frame;
+  wxMenuBar* menus = frame->GetMenuBar();
+  ASSERT_NE(menus, nullptr);
+  const int help = menus->FindMenu("Help");
+  ASSERT_NE(help, wxNOT_FOUND);
+  wxMenuItem* keys = nullptr;
+  for (wxMenuItem* item : menus->GetMenu(static_cast<size_t>(help))->GetMenuItems())
+    if (item->GetItemLabelText().Contains("Shortcut Keys")) keys = item;
+  ASSERT_NE(keys, nullptr);
+
+  std::vector<std::string> files, pages;
+  bool opens = true;
+  qv::set_file_opener([&](const std::string& path) {
+    files.push_back(path);
+    return opens;
+  });
+  qv::set_browser_launcher([&](const std::string& url) {
+    pages.push_back(url);
+    return true;
+  });
+  struct Restore {
+    ~Restore() {
+      qv::set_file_opener(nullptr);
+      qv::set_browser_launcher(nullptr);
+      qv::profile().write_string(qv::kAppSection, "WebHost", "");
+    }
+  } restore;
+  const auto choose = [&] {
+    host.messages.clear();
+    wxCommandEvent menu(wxEVT_MENU, keys->GetId());
+    menu.SetEventObject(frame);
+    frame->GetEventHandler()->ProcessEvent(menu);
+    drain_events();
+  };
+
+  const std::string guide = std::string(QV_SOURCE_DIR) + "/docs/USER-GUIDE.md";
+  const std::string where =
+      "The shortcut keys are listed in the section \"Keyboard shortcuts\" of the user guide:\n\n" + guide + "\n\n";
+  choose();
+  EXPECT_EQ(files, std::vector<std::string>{guide});
+  EXPECT_TRUE(pages.empty());
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text, where + "It opens now in the program your desktop opens such files with.");
+  // The section it names holds the tables made from the key tables.
+  const std::string text = read_all(guide);
+  const size_t section = text.find("\n## Keyboard shortcuts\n");
+  ASSERT_NE(section, std::string::npos);
+  EXPECT_GT(text.find("\n#### Keys of the menus\n", section), section);
+
+  opens = false;
+  choose();
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].text,
+            where + "No program could be started to open it: open it with a text editor or a web browser.");
+
+  qv::profile().write_string(qv::kAppSection, "WebHost", "keys.example.org");
+  choose();
+  EXPECT_EQ(pages, std::vector<std::string>{"https://keys.example.org/support/WinShortcut.html"});
+  EXPECT_EQ(files.size(), 2u);
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
 }
 
 TEST_F(Skeleton, AboutBox) {

@@ -16,9 +16,12 @@
 #include "platform/startnotes.h"
 #include "platform/userdata.h"
 #include "tests/as_user.h"
+#include "tests/refused_locks.h"
 #include "tests/watched_fifos.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <wx/gdicmn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -363,6 +366,91 @@ TEST_F(StartAndAutosave, AnAutosaveThatCannotWriteIsToldOnceAndAgainOnlyAfterOne
   type("e");
   ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 2 && messages.answered(); }));
   EXPECT_NE(messages.shown[1].find(told), std::string::npos) << messages.shown[1];
+}
+
+// The lock files of the recovery folder, by name.
+std::vector<std::string> lock_files(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    if (e.path().extension() == ".lock") out.push_back(e.path().filename().string());
+  return out;
+}
+
+// On a file system without locks: the start names the equation an ended
+// run left, which stays as it was; typing brings one message that names
+// the folder and the reason; the saves tried at the ticks after it say
+// nothing more, and leave no lock file behind.
+TEST_F(StartAndAutosave, WithoutFileLocksNothingIsLeftBehindAndTheReasonIsToldOnce) {
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", 100);
+  qv::set_autosave_clock([this] { return clock_ += qv::kAutosaveMinGapSeconds; });
+  const std::string ended = folder_ + "1700000001-1.qvf";
+  qvtest::write_all(ended, equation("\\C(before)"));
+  MessagesOnScreen messages("no-locks");
+  qvtest::LocksRefusedIn no_locks(folder_);
+  ASSERT_TRUE(no_locks.ok());
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 1 && messages.answered(); }));
+  EXPECT_NE(messages.shown[0].find(ended + "\nNo lock for it can be made in its folder (No locks available), so it "
+                                           "was not opened. It is left as it is: open it with File > Open."),
+            std::string::npos)
+      << messages.shown[0];
+
+  type("a");
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 2 && messages.answered(); }));
+  EXPECT_NE(messages.shown[1].find("could not be autosaved:\n\n" + folder_ +
+                                   "\nNo file can be made there: No locks available.\n\nUntil autosave works again"),
+            std::string::npos)
+      << messages.shown[1];
+  for (int tries = 0; tries < 3; ++tries) {
+    const int64_t tried = active_doc()->core->autosave.last_save();
+    ASSERT_TRUE(pump_until([&] { return active_doc()->core->autosave.last_save() != tried; }));
+  }
+  drain_events();
+  EXPECT_EQ(messages.shown.size(), 2u) << messages.shown.back();
+  EXPECT_EQ(lock_files(folder_), std::vector<std::string>{});
+  EXPECT_EQ(read_all(ended), equation("\\C(before)"));
+  EXPECT_TRUE(active_doc()->core->autosave.path().empty());
+}
+
+// The documents folder is a link that another user planted in a folder
+// anyone may write to: the start says once why the user-data folder is not
+// used, nothing is made through the link, and the saves tried after typing
+// say nothing more.
+TEST_F(StartAndAutosave, AUserDataPathThroughAnotherUsersLinkIsRefusedOnceWithTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  qv::profile().write_int(qv::kAppSection, "AutosaveTimerMs", 100);
+  qv::set_autosave_clock([this] { return clock_ += qv::kAutosaveMinGapSeconds; });
+  const std::string shared = dir() + "/shared", elsewhere = dir() + "/elsewhere";
+  constexpr uid_t kFolderOwner = 4321;
+  fs::create_directories(shared);
+  fs::create_directories(elsewhere);
+  ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(elsewhere, shared + "/docs"));
+  setenv("XDG_DOCUMENTS_DIR", (shared + "/docs").c_str(), 1);
+  qv::reset_userdata_state();
+
+  MessagesOnScreen messages("user-data-link");
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return messages.shown.size() == 1 && messages.answered(); }));
+  EXPECT_NE(messages.shown[0].find("\"" + shared + "/docs\" is a symbolic link that another user made in " + shared +
+                                   ", a folder anyone may write to"),
+            std::string::npos)
+      << messages.shown[0];
+  type("a");
+  for (int tries = 0; tries < 3; ++tries) {
+    const int64_t tried = active_doc()->core->autosave.last_save();
+    ASSERT_TRUE(pump_until([&] { return active_doc()->core->autosave.last_save() != tried; }));
+  }
+  drain_events();
+  EXPECT_EQ(messages.shown.size(), 1u) << messages.shown.back();
+  EXPECT_TRUE(fs::is_empty(elsewhere));
+  EXPECT_EQ(active_doc()->core->autosave_pending, 1);
 }
 
 // The default clip folder holds more than the Clips window shows of one

@@ -12,6 +12,7 @@
 #include "platform/userdata.h"
 #include "tests/as_user.h"
 #include "tests/read_all.h"
+#include "tests/refused_locks.h"
 
 #include <gtest/gtest.h>
 
@@ -372,6 +373,53 @@ TEST_F(Autosave, AFolderThatTakesNoLockLeavesItsFilesAndNamesThem) {
   EXPECT_EQ(notes[0].what, "No lock for it can be made in its folder (Permission denied), so it was not opened. It "
                            "is left as it is: open it with File > Open.");
   EXPECT_EQ(read_all(path), text);
+}
+
+// On a file system without locks, autosave and the start's recovery leave
+// the folder as they found it, however many ticks pass: no lock file of
+// theirs stays behind. Autosave names the reason once it fails; the
+// recovery names the equation it could not take and leaves it as it is,
+// and takes away the lock files that earlier versions left there (no
+// instance can hold a lock there). Once locks work again, autosave does.
+TEST_F(Autosave, AFolderWithoutLocksIsLeftAsItWas) {
+  CQuillvaneDoc* ended = another("a+b");
+  ASSERT_TRUE(ended->autosave.SaveIfDue());
+  const std::string left = ended->autosave.path(), text = read_all(left);
+  others.clear();  // its run ended without closing it
+  for (const char* stale : {"1600000000-1.qvf.lock", "1600000000-2.qvf.lock"}) std::ofstream(folder + stale) << "";
+  const std::vector<std::string> before = files(".lock");
+  {
+    qvtest::LocksRefusedIn no_locks(folder);
+    ASSERT_TRUE(no_locks.ok());
+    press("x");
+    for (int i = 0; i < 5; ++i, now += qv::kAutosaveMinGapSeconds) tick();
+    EXPECT_GT(no_locks.refused(), 0);
+    EXPECT_EQ(doc->autosave_pending, 1);
+    EXPECT_TRUE(doc->autosave.path().empty());
+    EXPECT_EQ(doc->autosave.failure(), folder + "\nNo file can be made there: No locks available.");
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_NE(host.messages[0].text.find("No file can be made there: No locks available."), std::string::npos)
+        << host.messages[0].text;
+    EXPECT_EQ(files(".lock"), before);
+    EXPECT_EQ(files(), std::vector<std::string>{fs::path(left).filename().string()});
+
+    qv::end_start_notes();  // what earlier tests noted
+    qv::begin_start_notes();
+    EXPECT_EQ(RecoverAutosaved(no_documents()), 0);
+    EXPECT_EQ(made, 0);
+    const std::vector<qv::StartNote> notes = qv::end_start_notes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].path, left);
+    EXPECT_EQ(notes[0].what, "No lock for it can be made in its folder (No locks available), so it was not opened. "
+                             "It is left as it is: open it with File > Open.");
+    EXPECT_EQ(read_all(left), text);
+    EXPECT_TRUE(files(".lock").empty());
+  }
+  now += qv::kAutosaveMinGapSeconds;
+  tick();
+  EXPECT_EQ(doc->autosave_pending, 0);
+  EXPECT_EQ(read_all(doc->autosave.path()), qvf_of(*doc));
+  EXPECT_EQ(files(".lock").size(), 1u);
 }
 
 // Pipes in the recovery folder, one named as an equation file and one as

@@ -61,3 +61,32 @@ TEST(ResourceDir, ModulesComeFromTheInstalledLibraryFolderElseTheBuildFolder) {
     EXPECT_EQ(qv::program_module_path_for(c.program.string(), "lib/quillvane", "/build/lib/quillvane", "mod.so"), c.want)
         << c.program;
 }
+
+// The user guide: an installed program takes the copy installed with it,
+// one run from its build folder (or installed without the guide) the source
+// tree's; none when neither is there.
+TEST(ResourceDir, TheUserGuideIsTheInstalledOneElseTheSourceTreesElseNone) {
+  const fs::path root = fs::path(QV_TEST_OUT) / "guidedir";
+  fs::remove_all(root);
+  const fs::path prefix = root / "usr", source = root / "src" / "docs" / "USER-GUIDE.md";
+  fs::create_directories(prefix / "bin");
+  fs::create_directories(prefix / "share" / "quillvane");
+  std::ofstream(prefix / "share" / "quillvane" / "USER-GUIDE.md") << "# guide\n";
+  fs::create_directories(root / "bare" / "bin");
+  fs::create_directories(source.parent_path());
+  std::ofstream(source) << "# guide\n";
+
+  struct Case {
+    fs::path program, built_in;
+    std::string want;
+  };
+  const Case cases[] = {
+      {prefix / "bin" / "quillvane", source, (prefix / "share" / "quillvane" / "USER-GUIDE.md").string()},
+      {root / "bare" / "bin" / "quillvane", source, source.string()},
+      {fs::path(), source, source.string()},
+      {root / "bare" / "bin" / "quillvane", root / "src" / "missing.md", ""},
+      {root / "bare" / "bin" / "quillvane", source.parent_path(), ""},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(qv::user_guide_path_for(c.program.string(), c.built_in.string()), c.want) << c.program << " " << c.built_in;
+}

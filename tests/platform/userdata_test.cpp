@@ -1,7 +1,10 @@
 #include "platform/impexp.h"
 #include "platform/userdata.h"
 #include "temphome_helpers.h"
+#include "tests/as_user.h"
 #include "tests/read_all.h"
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -98,6 +101,64 @@ TEST_F(UserData, RootFailureIsReportedOncePerRun) {
   std::ofstream(root + "Color") << "x";
   EXPECT_FALSE(GetColorFolder(p));
   EXPECT_EQ(host_.messages.size(), 1u);
+}
+
+// A documents folder in a folder anyone may write to (as /tmp), where a
+// link that another user planted stands on the way to the user-data
+// folder (the documents folder itself, or the program's first folder in
+// it): no folder is made through it, one message gives the reason, and
+// every subfolder fails without another. The user's own link there is
+// followed. As a user who is not root.
+TEST_F(UserData, AnotherUsersLinkOnTheWayIsRefusedOnceWithTheReason) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can plant a link as another user";
+  const std::string shared = home_ + "/shared", elsewhere = home_ + "/elsewhere";
+  constexpr uid_t kFolderOwner = 4321;
+  ASSERT_EQ(chmod(home_.c_str(), 0755), 0);
+  fs::create_directories(shared);
+  fs::create_directories(elsewhere);
+  ASSERT_EQ(chown(shared.c_str(), kFolderOwner, kFolderOwner), 0);
+  ASSERT_EQ(chmod(shared.c_str(), 01777), 0);
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(elsewhere, shared + "/docs"));
+  ASSERT_TRUE(qvtest::PlantLinkAsAnotherUser(elsewhere, shared + "/Quillvane Equation Editor"));
+  ASSERT_EQ(symlink(elsewhere.c_str(), (shared + "/mine").c_str()), 0);
+
+  struct Case {
+    std::string documents, link;  // the documents folder; the link refused
+  };
+  const Case cases[] = {
+      {shared + "/docs", shared + "/docs"},
+      {shared, shared + "/Quillvane Equation Editor"},
+  };
+  qvtest::AsUserNotRoot user;
+  ASSERT_TRUE(user.ok()) << user.why();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.documents);
+    qv::reset_userdata_state();
+    host_.messages.clear();
+    write_file(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + c.documents + "\"\n");
+    std::string p = "stale";
+    EXPECT_FALSE(GetUserDataFolder(p));
+    EXPECT_EQ(p, "");
+    EXPECT_FALSE(GetAutoRecoveryFolder(p));
+    EXPECT_FALSE(GetClipsFolder(p, "Physics"));
+    EXPECT_EQ(GetStyleSetsFolder(), "");
+    const std::string why = "\"" + c.link + "\" is a symbolic link that another user made in " + shared +
+                            ", a folder anyone may write to";
+    ASSERT_EQ(host_.messages.size(), 1u);
+    EXPECT_NE(host_.messages[0].text.find(why), std::string::npos) << host_.messages[0].text;
+    EXPECT_NE(qv::user_data_refusal().find(why), std::string::npos) << qv::user_data_refusal();
+    EXPECT_TRUE(fs::is_empty(elsewhere));
+  }
+  // The user's own link in the same folder leads to the user's folder.
+  qv::reset_userdata_state();
+  host_.messages.clear();
+  write_file(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + shared + "/mine\"\n");
+  std::string root;
+  ASSERT_TRUE(GetAutoRecoveryFolder(root));
+  EXPECT_EQ(root, shared + "/mine" + kTree + "AutoRecovery/");
+  EXPECT_TRUE(fs::is_directory(elsewhere + kTree + "AutoRecovery"));
+  EXPECT_EQ(qv::user_data_refusal(), "");
+  EXPECT_TRUE(host_.messages.empty());
 }
 
 TEST_F(UserData, StyleSetFolderMayBeTheUsersOwn) {

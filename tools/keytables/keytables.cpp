@@ -40,7 +40,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
+#include <cerrno>
+#include <cstdint>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -330,6 +331,22 @@ class Describer {
  public:
 };
 
+// The guide is a few hundred kilobytes; anything past this is not it.
+constexpr uint64_t kMaxGuideBytes = uint64_t{16} << 20;
+
+// The file through the program's reader of regular files: a pipe or a
+// device is refused before it is opened (an --update on a pipe would wait
+// for a writer for ever), and reading stops at the limit (/dev/zero has no
+// end). False with the reason in `why`.
+bool read_file(const std::string& path, std::string& text, std::string& why) {
+  const qv::FileRead read = qv::read_regular_file(path, text, kMaxGuideBytes);
+  if (read == qv::FileRead::Ok) return true;
+  const int err = errno;
+  why = read == qv::FileRead::TooLarge ? "it is larger than the 16 MiB a user guide may be"
+                                       : qv::file_read_failure_text(read, err);
+  return false;
+}
+
 // ---- symbols without a character of their own -------------------------------
 
 // How the bundled symbol faces draw each symbol (tools/fonts/symbols.tsv, from
@@ -340,8 +357,9 @@ class GlyphRecipes {
  public:
   GlyphRecipes() {
     const std::string path = std::string(QV_SOURCE_DIR) + "/tools/fonts/symbols.tsv";
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
+    std::string text, why;
+    if (!read_file(path, text, why)) throw std::runtime_error("cannot read " + path + ": " + why);
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
       if (line.empty() || line[0] == '#') continue;
@@ -841,15 +859,6 @@ std::string make_tables() {
 
 // ---- the file -------------------------------------------------------------
 
-bool read_file(const std::string& path, std::string& text) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream s;
-  s << in.rdbuf();
-  text = s.str();
-  return true;
-}
-
 // The block of `text` from the kBegin line to the end of the kEnd line.
 bool find_block(const std::string& text, size_t& from, size_t& to) {
   from = text.find(kBegin);
@@ -883,6 +892,21 @@ int main(int argc, char** argv) {
     std::cerr << "usage: qv_keytables [--check FILE | --update FILE]\n";
     return 2;
   }
+  // The file first: one that cannot be read stops the tool before anything
+  // else is done.
+  const std::string path = mode.empty() ? std::string() : argv[2];
+  std::string text, why;
+  size_t from = 0, to = 0;
+  if (!mode.empty()) {
+    if (!read_file(path, text, why)) {
+      std::cerr << "qv_keytables: " << path << " cannot be read: " << why << "\n";
+      return 2;
+    }
+    if (!find_block(text, from, to)) {
+      std::cerr << "qv_keytables: " << path << " has no block between\n  " << kBegin << "\nand\n  " << kEnd << "\n";
+      return 2;
+    }
+  }
   // Quiet, with the program's defaults and fonts, and no user files.
   qv::RecordingHost host;
   qv::set_host(&host);
@@ -904,13 +928,6 @@ int main(int argc, char** argv) {
   if (mode.empty()) {
     std::cout << tables;
     return 0;
-  }
-  const std::string path = argv[2];
-  std::string text;
-  size_t from = 0, to = 0;
-  if (!read_file(path, text) || !find_block(text, from, to)) {
-    std::cerr << "qv_keytables: " << path << " has no block between\n  " << kBegin << "\nand\n  " << kEnd << "\n";
-    return 2;
   }
   const std::string committed = text.substr(from, to - from);
   if (mode == "--check") {
