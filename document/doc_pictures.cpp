@@ -507,17 +507,16 @@ bool CQuillvaneDoc::ExportPicture(const std::string& path, const std::function<b
 std::string CQuillvaneDoc::MissingGlyphsNotice() {
   // An embedded run shows no notices of its own, as of missing fonts.
   if (IsSilentMode()) return std::string();
-  const int32_t serial = ceq::next_serial();
-  if (root == glyphs_root_ && serial == glyphs_serial_) return std::string();
-  glyphs_root_ = root;
-  glyphs_serial_ = serial;
-  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  const bool lacking = LookForCharactersWithoutGlyph(this);
   // Told once while the equation has such characters: typing more of a
   // script the fonts lack asks nothing more of the user.
-  if (missing.empty() || glyphs_told_) {
-    glyphs_told_ = !missing.empty();
+  if (!lacking || glyphs_told_) {
+    glyphs_told_ = lacking;
     return std::string();
   }
+  // The characters are named only here, once, from the whole equation.
+  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  if (missing.empty()) return std::string();
   glyphs_told_ = true;
   const std::string name = path_name.empty() ? doc_title : path_name;
   return format("%s\n\n%s", FileNameForMessage(name).c_str(), MissingGlyphsText(missing).c_str());

@@ -106,6 +106,13 @@ struct MissingGlyph {
 // Every such character of the document's equation once, in the order
 // they first stand in it (none without a font library).
 std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc);
+// Whether the document's equation holds such a character, looking only at
+// the nodes laid out since the last look (every node the first time): what
+// it finds stays on the nodes (ceq::glyph_look) for the next look. Asks
+// the fonts about the characters an edit added or changed, and costs
+// nothing more when the equation was not laid out since. False without a
+// font library.
+bool LookForCharactersWithoutGlyph(const ceqn* doc);
 // The sentence that names them, by their code points and the fonts that
 // lack them (the first few, then how many more).
 std::string MissingGlyphsText(const std::vector<MissingGlyph>& missing);
