@@ -557,17 +557,17 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
   if (!ExportPdfFile(this, path)) {
-    // The code and its text in words (with the system's reason for a file
-    // that could not be written), then what the user can change, under the
-    // path, as every other export reports.
+    // What failed in words (with the system's reason for a file that could
+    // not be written), then what the user can change, under the path, as
+    // every other export reports. The library's and the writer's numbers
+    // say nothing to the user and are left out.
     std::string text;
     if (PdfErrorCode() == kPdfBadEps) {
       text = "Saving PDF file failed because Postscript or EPS of this equation could not be generated.";
     } else {
-      text = format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed", PdfFailureNumber().c_str(),
-                    PdfFailureText().c_str());
+      text = "Saving PDF file failed: " + PdfFailureText();
       const std::string reason = PdfFailureReason();
-      if (!reason.empty()) text += "\n" + reason;
+      if (!reason.empty()) text += "\n\n" + reason;
     }
     ReportExportFailure(path, text);
     return false;

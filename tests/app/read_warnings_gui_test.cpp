@@ -142,7 +142,7 @@ TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
   EXPECT_EQ(watch.messages[0].text,
             "Error while Importing Speech!!\nThe table has 2 rows and 2 columns, and its text goes on to row 3 (at "
-            "byte 69) from CMlMathSpeech::ReadTable.");
+            "byte 69) from " + path + ".");
   for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
     EXPECT_NE(d->core->path_name, path);
     EXPECT_EQ(content_of(d).find("(drow"), std::string::npos) << content_of(d);
