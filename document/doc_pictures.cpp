@@ -556,6 +556,10 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 }
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
+  if (const std::string far = FarNudgeText(root); !far.empty()) {
+    ReportExportFailure(path, far);
+    return false;
+  }
   if (!ExportPdfFile(this, path)) {
     // What failed in words (with the system's reason for a file that could
     // not be written), then what the user can change, under the path, as
@@ -580,6 +584,10 @@ bool CQuillvaneDoc::ExportSvg(const std::string& path) {
 }
 
 bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {
+  if (const std::string far = FarNudgeText(root); !far.empty()) {
+    ReportExportFailure(path, far);
+    return false;
+  }
   std::string block, svg;
   if (!MakeEmbeddedBlock(this, block)) {
     ReportExportFailure(path, "The equation could not be written.");

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -57,6 +58,32 @@ std::string PictureTooLargeText(int64_t width, int64_t height, int rate) {
                     "at most %d pixels a side and %lld pixels in all.",
                     static_cast<long long>(width), static_cast<long long>(height), rate, kMaxSide,
                     static_cast<long long>(kMaxPixels));
+}
+
+std::string FarNudgeText(const ceq* root) {
+  int64_t farthest = 0;
+  size_t visited = 0;
+  auto look = [&](const ceq* n) {
+    farthest = std::max({farthest, std::abs(int64_t(n->nudge.x)), std::abs(int64_t(n->nudge.y))});
+  };
+  for (const ceq* n = root; n; ++visited) {
+    look(n);
+    if (const cinfo_char* ci = char_info(n))
+      for (const ceq* at = ci->attached; at; at = at->next_attached) look(at);
+    // The next node in document order.
+    if (n->child) {
+      n = n->child;
+      continue;
+    }
+    while (n && !n->next && n != root) n = n->parent;
+    n = n && n != root ? n->next : nullptr;
+  }
+  qv::CountWork(visited);
+  if (farthest <= kMaxPictureNudge) return std::string();
+  return qv::format("A part of the equation is nudged %lld points from its place, and a picture draws nudges of at most "
+                    "%lld points: the picture is not made.",
+                    static_cast<long long>(farthest / kNudgeUnitsPerPoint),
+                    static_cast<long long>(kMaxPictureNudge / kNudgeUnitsPerPoint));
 }
 
 int GetCopyRate() { return qv::profile().get_int(qv::kAppSection, "CopyRate", 100); }
@@ -136,6 +163,7 @@ DrawingScope::~DrawingScope() {
 std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,
                                                           const std::string* file, std::string* error) {
   if (!editor || !editor->root) return fail(error, "There is no equation."), nullptr;
+  if (const std::string far = FarNudgeText(editor->root); !far.empty()) return fail(error, far), nullptr;
   std::optional<DrawingScope> scope(std::in_place, editor, rate, DrawingScope::Relayout::kFullOrFlag);
   const ExportMargins m = ComputeExportMargins(editor, kUnitPoint, rate);
   editor->relayout_full(editor->root);
@@ -197,6 +225,7 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
 bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root,
                             int rate, std::string* error) {
   if (!doc || !root) return fail(error, "There is no equation.");
+  if (const std::string far = FarNudgeText(root); !far.empty()) return fail(error, far);
   DrawingScope scope(doc, rate, DrawingScope::Relayout::kNone);
   doc->invalidate_upward(root);
   doc->relayout(root);

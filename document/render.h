@@ -10,6 +10,7 @@
 // (qv::kReferenceDevice), so a picture is the same on every machine.
 #pragma once
 
+#include "core/cunit.h"
 #include "platform/metafile.h"
 
 #include <cstdint>
@@ -80,6 +81,20 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
 // Why a picture of `width` x `height` pixels at `rate` per cent is not
 // made: its size and the largest the program makes.
 std::string PictureTooLargeText(int64_t width, int64_t height, int rate);
+
+// A nudge moves a part by nudge x rate / 3200 device units, and at 100 % a
+// device unit is a point.
+constexpr int64_t kNudgeUnitsPerPoint = 32;
+// The farthest a picture draws a part from its place, in nudge units: the
+// bound of every length a setting gives.
+constexpr int64_t kMaxPictureNudge = static_cast<int64_t>(kMaxSettingPoints) * kNudgeUnitsPerPoint;
+// Why no picture of the subtree of `root` is made, or empty when one may
+// be: a node or accent in it is nudged farther than kMaxPictureNudge. A
+// nudge read from a file may take a part millions of points away, past
+// what the writers' coordinates hold (SVG, EPS and PDF drew it far off
+// their page): every picture format, and the copy's pictures, refuse it
+// alike, before any other check.
+std::string FarNudgeText(const ceq* root);
 
 // The document's QVF text compressed as a blob; false when it cannot be
 // written or compressed.

@@ -728,6 +728,58 @@ TEST_F(Pictures, AKeystrokesLookForCharactersNoFontHasLeavesTheOtherLinesAlone) 
   EXPECT_LT(after_key * 20, first);
 }
 
+// A nudge read from a file that takes a character millions of points away
+// (2^31 - 2 units, either way) makes a picture no format draws: every
+// picture Save As writes refuses it with the same reason and leaves no
+// file (SVG and PDF wrote the character 67 million points off their page,
+// the others refused it by its size), and a copy leaves its pictures out
+// for that reason. The editor's largest nudge (320) is drawn by all.
+TEST_F(Pictures, AFarNudgeIsRefusedByEveryPictureFormatAlike) {
+  qv::RecordingClipboard board;
+  qv::set_clipboard(&board);
+  const int types[] = {qv::kSaveMetafile, qv::kSaveBmp, qv::kSaveJpeg, qv::kSaveGif,
+                       qv::kSavePng,      qv::kSaveSvg, qv::kSavePdf};
+  const struct {
+    const char* nudge;
+    bool drawn;
+  } cases[] = {{"2147483646,", false}, {",-2147483646", false}, {"-2147483646,2147483646", false}, {"320,-320", true}};
+  const std::string far =
+      "A part of the equation is nudged 67108863 points from its place, and a picture draws nudges of at most 10000 "
+      "points: the picture is not made.";
+  for (const auto& c : cases) {
+    const std::string text = std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C[") + c.nudge +
+                             ",,,,,,,,](Q)\\C(a)}}";
+    ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size())) << c.nudge;
+    for (const int type : types) {
+      const qv::FileFormat* f = qv::save_type_row(type);
+      ASSERT_NE(f, nullptr) << type;
+      const std::string path = tmp + "/nudged." + f->name;
+      fs::remove(path);
+      host.messages.clear();
+      EXPECT_EQ(doc->SaveByType(type, path), c.drawn) << c.nudge << " " << f->name;
+      EXPECT_EQ(fs::exists(path), c.drawn) << c.nudge << " " << f->name;
+      if (c.drawn) {
+        EXPECT_TRUE(host.messages.empty()) << c.nudge << " " << f->name << ": " << host.messages[0].text;
+        continue;
+      }
+      ASSERT_EQ(host.messages.size(), 1u) << c.nudge << " " << f->name;
+      EXPECT_EQ(host.messages[0].text, path + "\n\n" + far) << f->name;
+    }
+    // The copy: the equation's text goes, the pictures say why they do not.
+    host.messages.clear();
+    press("<C-a><C-c>");
+    EXPECT_TRUE(board.has(qv::kClipNative)) << c.nudge;
+    EXPECT_EQ(board.has(qv::kClipPng), c.drawn) << c.nudge;
+    if (c.drawn) {
+      EXPECT_TRUE(host.messages.empty()) << c.nudge << ": " << host.messages[0].text;
+    } else {
+      ASSERT_EQ(host.messages.size(), 1u) << c.nudge;
+      EXPECT_NE(host.messages[0].text.find("\n" + far), std::string::npos) << host.messages[0].text;
+    }
+  }
+  qv::set_clipboard(nullptr);
+}
+
 TEST_F(Pictures, MissingFontsStandInOrAreListed) {
   std::set<std::string> installed = {"DEDevavudu2"};
   qv::set_font_available_hook([&](const std::string& f) { return installed.count(f) != 0; });
