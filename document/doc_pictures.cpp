@@ -514,10 +514,11 @@ std::string CQuillvaneDoc::MissingGlyphsNotice() {
     glyphs_told_ = lacking;
     return std::string();
   }
-  // The characters are named only here, once, from the whole equation.
+  // The characters are named only here, once, from the whole equation
+  // (which is then not walked again at every paint, whatever it finds).
+  glyphs_told_ = true;
   const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
   if (missing.empty()) return std::string();
-  glyphs_told_ = true;
   const std::string name = path_name.empty() ? doc_title : path_name;
   return format("%s\n\n%s", FileNameForMessage(name).c_str(), MissingGlyphsText(missing).c_str());
 }
