@@ -38,6 +38,7 @@ void ceq::init() {
   info = nullptr;
   baseline = 0;
   laid_out = 0;
+  glyph_look = 0;
   next = prev = parent = child = next_attached = nullptr;
   amount = 0.0f;
   flags = kCeqNew | kCeqForce;

@@ -222,6 +222,12 @@ class ceq final : public myhash {
   float amount = 0;
   uint32_t flags = 0;
   uint8_t laid_out = 0;
+  // What the window's look for characters no font has a glyph for found at
+  // and under the node (kGlyphLook* bits). Layout clears it on every node it
+  // lays out and on that node's ancestors (forget_glyph_look), so that the
+  // next look asks only about what changed. Not an attribute: copies and
+  // exchanges of attributes leave it alone.
+  uint8_t glyph_look = 0;
   ceq_info* info = nullptr;
   myrect box;
   myrect extent;
@@ -237,6 +243,21 @@ class ceq final : public myhash {
   // The next serial number a node will take (the counter only grows).
   static int32_t next_serial();
 };
+
+// The bits of ceq::glyph_look.
+enum : uint8_t {
+  // The node and every node under it were looked at since they were last
+  // laid out.
+  kGlyphLookDone = 0x1,
+  // A character at or under the node has no glyph in the font that sets it.
+  kGlyphLookLacking = 0x2,
+};
+// Clears what the last look found at `node` and at each ancestor that has
+// been looked at since: a node laid out again may be set in another font.
+inline void forget_glyph_look(ceq* node) {
+  node->glyph_look = 0;
+  for (ceq* p = node->parent; p && (p->glyph_look & kGlyphLookDone); p = p->parent) p->glyph_look = 0;
+}
 
 // Allocates a node; allocation failure throws kQvErrAlloc.
 ceq* new_ceq(int32_t kind, int32_t id, int32_t code);

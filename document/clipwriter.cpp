@@ -94,8 +94,8 @@ void show_warnings() {
 }
 
 void show_export_error() {
-  const CMlError* error = CMlError::GetInstance();
-  ShowMessageF("Error while Exporting!!\n%s from %s.", error->GetMessage().c_str(), error->GetWhere().c_str());
+  ShowMessageF("Error while Exporting!!\n%s from %s.", CMlError::GetInstance()->GetMessage().c_str(),
+               "the copied equation");
 }
 
 const char* line_end_of(int16_t mode) { return mode == 1 ? "\r" : mode == 2 ? "\r\n" : "\n"; }

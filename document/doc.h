@@ -156,9 +156,9 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   void NameMissingGlyphs(const std::string& path);
   // What the window tells of such characters: the sentence, under the
   // document's title, when the equation has them and they have not been
-  // told since it last had none; empty otherwise. The equation is looked
-  // at again only after nodes were made or it was replaced, not at every
-  // paint.
+  // told since it last had none; empty otherwise. Only the nodes laid out
+  // since the last call are looked at (LookForCharactersWithoutGlyph), so
+  // that a keystroke or a paint does not walk the whole equation.
   std::string MissingGlyphsNotice();
   // Exports of the whole equation as text (doc_text.cpp): the conversion
   // runs first, then the file is written through a temporary file. True
@@ -315,9 +315,8 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Set while SaveUnlessAsked saves: MayWriteOver answers no instead of
   // asking.
   bool saving_unasked_ = false;
-  // What MissingGlyphsNotice looked at last, and whether it has told.
-  const ceq* glyphs_root_ = nullptr;
-  int32_t glyphs_serial_ = -1;
+  // Whether MissingGlyphsNotice has told of the characters the equation
+  // holds now.
   bool glyphs_told_ = false;
 
   // Whether Save may write over what stands at `path` now: true when

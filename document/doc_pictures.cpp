@@ -512,18 +512,18 @@ bool CQuillvaneDoc::ExportPicture(const std::string& path, const std::function<b
 std::string CQuillvaneDoc::MissingGlyphsNotice() {
   // An embedded run shows no notices of its own, as of missing fonts.
   if (IsSilentMode()) return std::string();
-  const int32_t serial = ceq::next_serial();
-  if (root == glyphs_root_ && serial == glyphs_serial_) return std::string();
-  glyphs_root_ = root;
-  glyphs_serial_ = serial;
-  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  const bool lacking = LookForCharactersWithoutGlyph(this);
   // Told once while the equation has such characters: typing more of a
   // script the fonts lack asks nothing more of the user.
-  if (missing.empty() || glyphs_told_) {
-    glyphs_told_ = !missing.empty();
+  if (!lacking || glyphs_told_) {
+    glyphs_told_ = lacking;
     return std::string();
   }
+  // The characters are named only here, once, from the whole equation
+  // (which is then not walked again at every paint, whatever it finds).
   glyphs_told_ = true;
+  const std::vector<MissingGlyph> missing = CharactersWithoutGlyph(this);
+  if (missing.empty()) return std::string();
   const std::string name = path_name.empty() ? doc_title : path_name;
   return format("%s\n\n%s", FileNameForMessage(name).c_str(), MissingGlyphsText(missing).c_str());
 }
@@ -562,18 +562,22 @@ bool CQuillvaneDoc::ExportPdf(const std::string& path) {
 }
 
 bool CQuillvaneDoc::WritePdfExport(const std::string& path) {
+  if (const std::string far = FarNudgeText(root); !far.empty()) {
+    ReportExportFailure(path, far);
+    return false;
+  }
   if (!ExportPdfFile(this, path)) {
-    // The code and its text in words (with the system's reason for a file
-    // that could not be written), then what the user can change, under the
-    // path, as every other export reports.
+    // What failed in words (with the system's reason for a file that could
+    // not be written), then what the user can change, under the path, as
+    // every other export reports. The library's and the writer's numbers
+    // say nothing to the user and are left out.
     std::string text;
     if (PdfErrorCode() == kPdfBadEps) {
       text = "Saving PDF file failed because Postscript or EPS of this equation could not be generated.";
     } else {
-      text = format("%s : Error No.= %s \n\n (%s) \n", "Saving PDF file failed", PdfFailureNumber().c_str(),
-                    PdfFailureText().c_str());
+      text = "Saving PDF file failed: " + PdfFailureText();
       const std::string reason = PdfFailureReason();
-      if (!reason.empty()) text += "\n" + reason;
+      if (!reason.empty()) text += "\n\n" + reason;
     }
     ReportExportFailure(path, text);
     return false;
@@ -586,6 +590,10 @@ bool CQuillvaneDoc::ExportSvg(const std::string& path) {
 }
 
 bool CQuillvaneDoc::WriteSvgExport(const std::string& path) {
+  if (const std::string far = FarNudgeText(root); !far.empty()) {
+    ReportExportFailure(path, far);
+    return false;
+  }
   std::string block, svg;
   if (!MakeEmbeddedBlock(this, block)) {
     ReportExportFailure(path, "The equation could not be written.");

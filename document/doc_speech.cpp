@@ -45,8 +45,8 @@ SpeakOutcome SpeakSelection(CQuillvaneDoc& doc) {
   const CMlSpeechExportOptions options = SpeechOptionsOf(values);
   std::string speech;
   if (!ConvertQvfToSpeech(qvf.str(), &speech, &options)) {
-    CMlError* err = CMlError::GetInstance();
-    ShowMessageF("Error while Exporting!!\n%s from %s.", err->GetMessage().c_str(), err->GetWhere().c_str());
+    ShowMessageF("Error while Exporting!!\n%s from %s.", CMlError::GetInstance()->GetMessage().c_str(),
+                 doc.block_mode ? "the selection" : "the equation");
     return SpeakOutcome::ConversionError;
   }
   if (speech.empty()) return SpeakOutcome::Nothing;

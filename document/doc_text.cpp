@@ -104,10 +104,11 @@ int32_t full_size_of(const CQuillvaneDoc& doc) {
   return points > 0 && points < 10000 ? static_cast<int32_t>(points + 0.5f) : 0;
 }
 
+// The file is what failed in the user's terms: the reader's place in the
+// program (a class and function name) says nothing to the user.
 void report_import_failure(const char* format_name, const std::string& path) {
-  const std::string where = CMlError::GetInstance()->GetWhere();
   ShowMessageF("Error while Importing %s!!\n%s from %s.", format_name, CMlError::GetInstance()->GetMessage().c_str(),
-               where.empty() ? FileNameForMessage(path).c_str() : where.c_str());
+               FileNameForMessage(path).c_str());
 }
 
 // A file with nothing but blanks and line ends holds no equation: it is
@@ -265,8 +266,9 @@ bool CQuillvaneDoc::WriteTextExport(const std::string& path,
   std::string out;
   // A failed conversion writes nothing: the old file stays.
   if (!convert(qvf, &out)) {
+    // Said of the document, as the user knows it, not of the writer's place.
     ShowMessageF("Error while Exporting!!\n%s from %s.", CMlError::GetInstance()->GetMessage().c_str(),
-                 CMlError::GetInstance()->GetWhere().c_str());
+                 FileNameForMessage(path_name.empty() ? doc_title : path_name).c_str());
     return false;
   }
   const std::string warnings = CMlWarning::GetInstance()->GetText();

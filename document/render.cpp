@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -57,6 +58,32 @@ std::string PictureTooLargeText(int64_t width, int64_t height, int rate) {
                     "at most %d pixels a side and %lld pixels in all.",
                     static_cast<long long>(width), static_cast<long long>(height), rate, kMaxSide,
                     static_cast<long long>(kMaxPixels));
+}
+
+std::string FarNudgeText(const ceq* root) {
+  int64_t farthest = 0;
+  size_t visited = 0;
+  auto look = [&](const ceq* n) {
+    farthest = std::max({farthest, std::abs(int64_t(n->nudge.x)), std::abs(int64_t(n->nudge.y))});
+  };
+  for (const ceq* n = root; n; ++visited) {
+    look(n);
+    if (const cinfo_char* ci = char_info(n))
+      for (const ceq* at = ci->attached; at; at = at->next_attached) look(at);
+    // The next node in document order.
+    if (n->child) {
+      n = n->child;
+      continue;
+    }
+    while (n && !n->next && n != root) n = n->parent;
+    n = n && n != root ? n->next : nullptr;
+  }
+  qv::CountWork(visited);
+  if (farthest <= kMaxPictureNudge) return std::string();
+  return qv::format("A part of the equation is nudged %lld points from its place, and a picture draws nudges of at most "
+                    "%lld points: the picture is not made.",
+                    static_cast<long long>(farthest / kNudgeUnitsPerPoint),
+                    static_cast<long long>(kMaxPictureNudge / kNudgeUnitsPerPoint));
 }
 
 int GetCopyRate() { return qv::profile().get_int(qv::kAppSection, "CopyRate", 100); }
@@ -136,6 +163,7 @@ DrawingScope::~DrawingScope() {
 std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* editor, int rate,
                                                           const std::string* file, std::string* error) {
   if (!editor || !editor->root) return fail(error, "There is no equation."), nullptr;
+  if (const std::string far = FarNudgeText(editor->root); !far.empty()) return fail(error, far), nullptr;
   std::optional<DrawingScope> scope(std::in_place, editor, rate, DrawingScope::Relayout::kFullOrFlag);
   const ExportMargins m = ComputeExportMargins(editor, kUnitPoint, rate);
   editor->relayout_full(editor->root);
@@ -197,6 +225,7 @@ std::unique_ptr<qv::EnhMetafile> RenderEquationToMetafile(ceqn_editor_state* edi
 bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_editor_state* doc, ceq* root,
                             int rate, std::string* error) {
   if (!doc || !root) return fail(error, "There is no equation.");
+  if (const std::string far = FarNudgeText(root); !far.empty()) return fail(error, far);
   DrawingScope scope(doc, rate, DrawingScope::Relayout::kNone);
   doc->invalidate_upward(root);
   doc->relayout(root);
@@ -228,38 +257,59 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
   return true;
 }
 
+namespace {
+
+// Asks the font library whether the fonts that set characters have their
+// glyphs, each face, style and code once.
+class GlyphQuestions {
+ public:
+  GlyphQuestions(const ceqn* doc, qv::FontLibrary* fonts) : doc_(doc), fonts_(fonts) {}
+  // The Unicode character of `n` when it is a character whose font has no
+  // glyph for it (its face in `face`); 0 otherwise.
+  unsigned lacking(const ceq* n, std::string* face = nullptr) {
+    if (n->kind != kNodeChar || (n->id != kCharPlain && n->id != kCharDouble)) return 0;
+    const auto code = static_cast<uint32_t>(n->code);
+    // The dashes drawn as a stretched hyphen, and the controls no font
+    // draws, are not asked about.
+    if (code < 0x20 || (n->id == kCharPlain && (code == kPlainEnDash || code == kPlainEmDash ||
+                                                code == kPlainFigureDash || code == kPlainNDash ||
+                                                code == kPlainMDash)))
+      return 0;
+    myfont f;
+    doc_->set_node_font(n, f);
+    std::string name = f.face.str();
+    auto key = std::make_tuple(name, f.style, code);
+    auto it = asked_.find(key);
+    if (it == asked_.end()) {
+      qv::LogFont lf = qv::draw::output_font(f, 1);
+      // The size does not change which glyphs a font has.
+      lf.height = -32;
+      it = asked_.emplace(std::move(key), fonts_->has_glyph(lf, code)).first;
+    }
+    if (it->second) return 0;
+    if (face) *face = std::move(name);
+    return qv::unicode_of_code(code);
+  }
+
+ private:
+  const ceqn* doc_;
+  qv::FontLibrary* fonts_;
+  std::map<std::tuple<std::string, int32_t, uint32_t>, bool> asked_;
+};
+
+}  // namespace
+
 std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc) {
   std::vector<MissingGlyph> out;
   qv::FontLibrary* fonts = qv::program_fonts();
   if (!doc || !doc->root || !fonts) return out;
-  // The answer for each face, style and code, asked once.
-  std::map<std::tuple<std::string, int32_t, uint32_t>, bool> asked;
+  GlyphQuestions questions(doc, fonts);
   std::set<std::pair<unsigned, std::string>> named;
   size_t visited = 0;
+  std::string face;
   for (const ceq* n = doc->root; n; ++visited) {
-    const bool text = n->kind == kNodeChar && (n->id == kCharPlain || n->id == kCharDouble);
-    const auto code = static_cast<uint32_t>(n->code);
-    // The dashes drawn as a stretched hyphen, and the controls no font
-    // draws, are not asked about.
-    const bool drawn_as_is = !(n->id == kCharPlain && (code == kPlainEnDash || code == kPlainEmDash ||
-                                                        code == kPlainFigureDash || code == kPlainNDash ||
-                                                        code == kPlainMDash)) &&
-                             code >= 0x20;
-    if (text && drawn_as_is) {
-      myfont f;
-      doc->set_node_font(n, f);
-      const std::string face = f.face.str();
-      auto key = std::make_tuple(face, f.style, code);
-      auto it = asked.find(key);
-      if (it == asked.end()) {
-        qv::LogFont lf = qv::draw::output_font(f, 1);
-        // The size does not change which glyphs a font has.
-        lf.height = -32;
-        it = asked.emplace(std::move(key), fonts->has_glyph(lf, code)).first;
-      }
-      const unsigned u = qv::unicode_of_code(code);
-      if (!it->second && u && named.emplace(u, face).second) out.push_back({u, face});
-    }
+    const unsigned u = questions.lacking(n, &face);
+    if (u && named.emplace(u, face).second) out.push_back({u, face});
     // The next node in document order.
     if (n->child) {
       n = n->child;
@@ -270,6 +320,51 @@ std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc) {
   }
   qv::CountWork(visited);
   return out;
+}
+
+bool LookForCharactersWithoutGlyph(const ceqn* doc) {
+  qv::FontLibrary* fonts = qv::program_fonts();
+  if (!doc || !doc->root || !fonts) return false;
+  ceq* const root = doc->root;
+  GlyphQuestions questions(doc, fonts);
+  size_t visited = 0;
+  // Down into each node not looked at since its layout, in document order;
+  // a node looked at since keeps what it found for itself and all under
+  // it. A node is done once everything under it is, and passes on to its
+  // parent whether a character under it lacks its glyph.
+  ceq* n = root;
+  while (!(root->glyph_look & kGlyphLookDone)) {
+    ++visited;
+    uint8_t found = questions.lacking(n) ? kGlyphLookLacking : 0;
+    ceq* c = n->child;
+    for (; c && (c->glyph_look & kGlyphLookDone); c = c->next, ++visited) found |= c->glyph_look;
+    n->glyph_look = found & kGlyphLookLacking;
+    if (c) {
+      n = c;
+      continue;
+    }
+    // Up to the next sibling of n or of an ancestor that is still to look at.
+    for (;;) {
+      n->glyph_look |= kGlyphLookDone;
+      ceq* p = n->parent;
+      if (n == root || !p) {
+        // (A node without a parent below the root ends the look there.)
+        root->glyph_look |= kGlyphLookDone;
+        break;
+      }
+      uint8_t siblings = n->glyph_look;
+      ceq* s = n->next;
+      for (; s && (s->glyph_look & kGlyphLookDone); s = s->next, ++visited) siblings |= s->glyph_look;
+      p->glyph_look |= siblings & kGlyphLookLacking;
+      if (s) {
+        n = s;
+        break;
+      }
+      n = p;
+    }
+  }
+  qv::CountWork(visited);
+  return (root->glyph_look & kGlyphLookLacking) != 0;
 }
 
 std::string MissingGlyphsText(const std::vector<MissingGlyph>& missing) {

@@ -10,6 +10,7 @@
 // (qv::kReferenceDevice), so a picture is the same on every machine.
 #pragma once
 
+#include "core/cunit.h"
 #include "platform/metafile.h"
 
 #include <cstdint>
@@ -81,6 +82,20 @@ bool RenderEquationToBitmap(std::unique_ptr<qv::ImageCanvas>& bitmap, ceqn_edito
 // made: its size and the largest the program makes.
 std::string PictureTooLargeText(int64_t width, int64_t height, int rate);
 
+// A nudge moves a part by nudge x rate / 3200 device units, and at 100 % a
+// device unit is a point.
+constexpr int64_t kNudgeUnitsPerPoint = 32;
+// The farthest a picture draws a part from its place, in nudge units: the
+// bound of every length a setting gives.
+constexpr int64_t kMaxPictureNudge = static_cast<int64_t>(kMaxSettingPoints) * kNudgeUnitsPerPoint;
+// Why no picture of the subtree of `root` is made, or empty when one may
+// be: a node or accent in it is nudged farther than kMaxPictureNudge. A
+// nudge read from a file may take a part millions of points away, past
+// what the writers' coordinates hold (SVG, EPS and PDF drew it far off
+// their page): every picture format, and the copy's pictures, refuse it
+// alike, before any other check.
+std::string FarNudgeText(const ceq* root);
+
 // The document's QVF text compressed as a blob; false when it cannot be
 // written or compressed.
 bool MakeEquationBlob(ceqn* doc, std::vector<uint8_t>& blob);
@@ -106,6 +121,13 @@ struct MissingGlyph {
 // Every such character of the document's equation once, in the order
 // they first stand in it (none without a font library).
 std::vector<MissingGlyph> CharactersWithoutGlyph(const ceqn* doc);
+// Whether the document's equation holds such a character, looking only at
+// the nodes laid out since the last look (every node the first time): what
+// it finds stays on the nodes (ceq::glyph_look) for the next look. Asks
+// the fonts about the characters an edit added or changed, and costs
+// nothing more when the equation was not laid out since. False without a
+// font library.
+bool LookForCharactersWithoutGlyph(const ceqn* doc);
 // The sentence that names them, by their code points and the fonts that
 // lack them (the first few, then how many more).
 std::string MissingGlyphsText(const std::vector<MissingGlyph>& missing);

@@ -368,9 +368,8 @@ bool caction_insert_mathml::execute() {
   const CMlImportOptions options = mathml_import_options(qv::impexp_options().GetOptionValues());
   std::string qvf;
   if (!ConvertMathMLToQvf(AnsiToUtf8(mathml_), &qvf, &options)) {
-    const CMlError* error = CMlError::GetInstance();
-    ShowMessageF("Error while Importing %s!!\n%s from %s.", "MathML", error->GetMessage().c_str(),
-                 error->GetWhere().c_str());
+    ShowMessageF("Error while Importing %s!!\n%s from %s.", "MathML", CMlError::GetInstance()->GetMessage().c_str(),
+                 "the inserted MathML");
     qvf.clear();
   }
   return insert_text(qvf, false, false);

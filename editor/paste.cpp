@@ -33,6 +33,9 @@
 
 namespace {
 
+// What a paste's failed conversion names as the text it read, in the
+// user's words (the reader's place in the program says nothing to them).
+constexpr const char* kPastedText = "the pasted text";
 // The metafile picture that can carry our equation is never this small.
 constexpr size_t kMetafileMinBytes = 4000;
 // The PNG text chunk that carries the block: keyword, NUL, block.
@@ -247,9 +250,8 @@ void set_paste_notice(paste_notice tell) { notice_teller() = std::move(tell); }
 void tell_paste_notes(const std::string& text) { tell_notes(text); }
 
 void caction_paste::report(const char* source) {
-  const CMlError* error = CMlError::GetInstance();
-  ShowMessageF("Error while Importing %s!!\n%s from %s.", source, error->GetMessage().c_str(),
-               error->GetWhere().c_str());
+  ShowMessageF("Error while Importing %s!!\n%s from %s.", source, CMlError::GetInstance()->GetMessage().c_str(),
+               kPastedText);
 }
 
 bool caction_paste::type_text(const std::string& text) {
@@ -435,9 +437,8 @@ pasted_text_plan plan_pasted_text(std::string text, const paste_converters& c, c
   if (text.size() == 1 && static_cast<signed char>(text[0]) <= 33) return plan;
   std::string qvf;
   auto report = [&plan](const char* source) {
-    const CMlError* error = CMlError::GetInstance();
-    plan.reports.push_back(qv::format("Error while Importing %s!!\n%s from %s.", source, error->GetMessage().c_str(),
-                                      error->GetWhere().c_str()));
+    plan.reports.push_back(qv::format("Error while Importing %s!!\n%s from %s.", source,
+                                      CMlError::GetInstance()->GetMessage().c_str(), kPastedText));
   };
   auto insert = [&plan, &qvf](bool native) {
     plan.what = step::insert;

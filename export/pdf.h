@@ -40,18 +40,19 @@ struct PdfLibraryFault {
   unsigned long number = 0, detail = 0;
 };
 PdfLibraryFault PdfLibraryError();
-// The whole reason of the last failure for a message: the text of the code,
-// for the library's errors its number and name ("Error from Haru PDF
-// library: invalid object (0x1033, detail 0)."), for a file that could not
-// be written the system's reason ("The file could not be written:
-// Permission denied.").
+// The whole reason of the last failure for a message, in words: the text
+// of the code, for the library's errors what it refused ("The PDF library
+// could not make the file: invalid object."), for a file that could not be
+// written the system's reason ("The file could not be written: Permission
+// denied.").
 std::string PdfFailureText();
 // What the user can do something about, where the number says little: for
 // a page larger than the library takes, "The picture would be too large:"
 // with its size (as the pictures say); else empty.
 std::string PdfFailureReason();
-// The number a failure message shows: the library's own number for its
-// errors, else the code.
+// The number behind a failure, for the developer who looks into it: the
+// library's own number for its errors, else the code. Messages leave it
+// out.
 std::string PdfFailureNumber();
 // The text of the current code (a null buffer gives null).
 const char* PdfErrorText(std::string* buffer);

@@ -260,16 +260,17 @@ std::string PdfFailureText() {
     return text + ": " + why + ".";
   }
   if (!library_failure()) return text;
-  // "invalid object" from HPDF_INVALID_OBJECT.
-  std::string name = "unknown error";
+  // "invalid object" from HPDF_INVALID_OBJECT. The user reads what the
+  // library refused, not its name or numbers (PdfFailureNumber has those).
+  std::string name = "an unknown error";
   for (const LibraryErrorName& e : kLibraryErrors)
     if (e.number == g_library.number) {
       name.clear();
       for (const char* c = e.name; *c; ++c) name += *c == '_' ? ' ' : static_cast<char>(std::tolower(*c));
     }
+  if (g_pdf_error == kPdfLibraryError) return "The PDF library could not make the file: " + name + ".";
   if (!text.empty() && text.back() == '.') text.pop_back();
-  return qv::format("%s: %s (0x%04lX, detail %lu).", text.c_str(), name.c_str(), g_library.number,
-                    g_library.detail);
+  return text + ": " + name + ".";
 }
 
 std::string PdfFailureReason() {

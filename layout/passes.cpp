@@ -16,6 +16,7 @@
 void ceqn::layout_node(ceq* node) {
   if (!node) return;
   qv::CountWork(1);
+  forget_glyph_look(node);
   if (node->child) {
     switch (node->kind) {
       case kNodeBox:

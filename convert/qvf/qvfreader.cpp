@@ -1702,15 +1702,7 @@ bool CMlQvfReader::ReadDoubleByteCharacter(std::string_view attrs, std::string_v
                                            CMlTemplate* container) {
   CMlQvfPieces items = SplitArguments(params);
   CMlAttribute attr0;
-  ReadAttribute(attrs, &attr0);
-  // Whether the list states no style, face or style bits, which the model
-  // then gives the letters by itself.
-  bool model_styles = true;
-  if (!attrs.empty()) {
-    const CMlQvfPieces fields = SplitArguments(attrs);
-    for (size_t i : {3, 5, 7})
-      if (i < fields.size() && !fields[i].empty()) model_styles = false;
-  }  // read, not applied
+  ReadAttribute(attrs, &attr0);  // read, not applied
   for (size_t k = 0; k < items.size(); ++k) {
     std::string_view item = items[k];
     for (size_t i = 0; i < item.size(); i += 2)
@@ -1729,14 +1721,6 @@ bool CMlQvfReader::ReadSymbol(std::string_view attrs, std::string_view params, i
   }
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  // Whether the list states no style, face or style bits, which the model
-  // then gives the letters by itself.
-  bool model_styles = true;
-  if (!attrs.empty()) {
-    const CMlQvfPieces fields = SplitArguments(attrs);
-    for (size_t i : {3, 5, 7})
-      if (i < fields.size() && !fields[i].empty()) model_styles = false;
-  }
   size_t count = one ? 1 : items.size();
   for (size_t k = 0; k < count; ++k) {
     int id = to_int(one ? params : items[k]);
@@ -1764,14 +1748,6 @@ bool CMlQvfReader::ReadUnicode(std::string_view attrs, std::string_view params, 
   if (items.empty()) return Fail(kMlIllegalQvf, "ReadUnicode");
   CMlAttribute attr0;
   ReadAttribute(attrs, &attr0);
-  // Whether the list states no style, face or style bits, which the model
-  // then gives the letters by itself.
-  bool model_styles = true;
-  if (!attrs.empty()) {
-    const CMlQvfPieces fields = SplitArguments(attrs);
-    for (size_t i : {3, 5, 7})
-      if (i < fields.size() && !fields[i].empty()) model_styles = false;
-  }
   for (size_t k = 0; k < items.size(); ++k) {
     // Any code point is kept whole; a number that is none is no character
     // (the editor reads it as "?", and so do the writers, with a warning).

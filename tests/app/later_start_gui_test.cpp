@@ -399,7 +399,7 @@ TEST_F(HandedPaths, ARefusedFileOfALaterStartLeavesNoTab) {
       {folder, folder + "\n\n" + qv::kNotRegularFileText},
       {missing, missing + "\n\nNo such file or directory"},
       {tex, "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends "
-            "from CMlLatex::FindMath."}};
+            "from " + tex + "."}};
   for (const auto& [path, message] : cases) {
     SCOPED_TRACE(path);
     host.messages.clear();

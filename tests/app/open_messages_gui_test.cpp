@@ -129,29 +129,27 @@ TEST_F(OpenMessages, ATextItsReaderCannotReadGivesThatReadersReasonByEveryRoute)
   };
   const Case cases[] = {
       {"bad.tex", "\\[\\frac{a}{\\]",
-       "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends from "
-       "CMlLatex::FindMath."},
-      {"open.tex", "\\[x+1",
-       "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
-       "CMlLatex::FindMath."},
-      {"bad.mathtxt", "x plus table with 1 row",
-       "Error while Importing Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable."},
+       "Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math ends"},
+      {"open.tex", "\\[x+1", "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\""},
+      {"bad.mathtxt", "x plus table with 1 row", "Error while Importing Speech!!\nNot a math speech data (at byte 7)"},
   };
   for (const Case& c : cases) {
     const std::string path = dir() + "/" + c.name;
     std::ofstream(path, std::ios::binary) << c.text;
+    // The file is what the message names, not the reader's place.
+    const std::string expected = c.said + (" from " + path + ".");
     ASSERT_TRUE(theApp().Start({path}));
     ASSERT_TRUE(window_painted());
-    EXPECT_EQ(said(), c.said) << c.name;
+    EXPECT_EQ(said(), expected) << c.name;
     ASSERT_EQ(documents(), 1u) << c.name;
     EXPECT_TRUE(active_doc()->core->path_name.empty()) << c.name;
     const size_t before = documents();
     file_open(path, 13);
-    EXPECT_EQ(said(), c.said) << c.name;
+    EXPECT_EQ(said(), expected) << c.name;
     EXPECT_EQ(documents(), before) << c.name;
     theApp().AddRecentFile(path);
     ASSERT_TRUE(click_first_recent_file());
-    EXPECT_EQ(said(), c.said) << c.name;
+    EXPECT_EQ(said(), expected) << c.name;
     EXPECT_EQ(documents(), before) << c.name;
     EXPECT_FALSE(is_open(path)) << c.name;
     theApp().Shutdown();

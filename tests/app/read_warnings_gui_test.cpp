@@ -158,7 +158,7 @@ TEST_F(ReadWarnings, FileOpenOfASpeechTableGoingPastItsSizeSaysTheCounts) {
     drain_events();
     ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
     EXPECT_EQ(watch.messages[0].text,
-              std::string("Error while Importing Speech!!\n") + c.said + " from CMlMathSpeech::ReadTable.");
+              std::string("Error while Importing Speech!!\n") + c.said + " from " + path + ".");
     for (CMyDocument* d : theApp().doc_manager->AllDocuments()) {
       EXPECT_NE(d->core->path_name, path);
       EXPECT_EQ(content_of(d).find(c.letters), std::string::npos) << content_of(d);
@@ -256,8 +256,8 @@ TEST_F(ReadWarnings, APastedFormulaWhoseMathIsNeverClosedIsRefusedWithItsOpening
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
   EXPECT_EQ(watch.messages[0].text,
-            "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
-            "CMlLatex::FindMath.");
+            "Error while Importing LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from the "
+            "pasted text.");
   EXPECT_EQ(content_of(doc), before);
 }
 

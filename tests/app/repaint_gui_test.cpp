@@ -280,7 +280,9 @@ TEST_F(Skeleton, EditsLayOutAsTheWholeEquationLaidOutAgain) {
       ASSERT_TRUE(pump_until([&] { return content_of(active_doc()) != before; })) << before;
       expect_as_full_repaint(std::string(c.name) + "-" + std::to_string(++step));
     }
-    if (c.content) ASSERT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
+    if (c.content) {
+      ASSERT_NE(content_of(active_doc()).find(c.content), std::string::npos) << content_of(active_doc());
+    }
     drain_events();
     const std::string edited = placed(active_doc()->core->root);
     save(shown_picture(), std::string(c.name) + "-edited");
@@ -343,7 +345,9 @@ TEST_F(Skeleton, AToolkitRedrawShowsTheLastPictureAgain) {
   const int paints = w->paint_count;
   const bool caret_on = active_doc()->core->caret_drawn != 0;
   w->view()->OnKillFocus();
-  if (caret_on) ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+  if (caret_on) {
+    ASSERT_TRUE(pump_until([&] { return w->paint_count > paints; }));
+  }
   drain_events();
   const int drawn = w->pictures_drawn, whole = w->whole_paints;
   theApp().main_frame->Refresh();

@@ -514,7 +514,7 @@ TEST_F(TextPaste, AnMtefMatrixWithMoreCellsThanItsHeaderIsRefusedWithTheCounts) 
   ASSERT_TRUE(pump_until([&] { return !host.messages.empty() && !qvapp::text_paste_running(); }));
   EXPECT_EQ(host.messages.front().text,
             "Error while Importing MTEF!!\nThe matrix holds 5 cells where its header gives 2 rows and 2 columns (at "
-            "byte 53 of the equation's data) from CMlMtef::Read_v5_matrix.");
+            "byte 53 of the equation's data) from the pasted text.");
   EXPECT_EQ(content_of(doc).find("\\T("), std::string::npos) << content_of(doc);
 }
 
@@ -577,7 +577,7 @@ TEST_F(TextPaste, SpeechTablesKeepTheirCellsAndRefuseTextPastTheirSize) {
   ASSERT_EQ(host.messages.size(), 1u) << host.messages.back().text;
   EXPECT_EQ(host.messages[0].text,
             "Error while Importing Speech!!\nThe table has 1 row and 2 columns, and its text goes on past its last "
-            "cell (at byte 33) from CMlMathSpeech::ReadTable.");
+            "cell (at byte 33) from the pasted text.");
   EXPECT_EQ(content_of(doc), content);
 }
 

@@ -540,7 +540,9 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
       SCOPED_TRACE(std::string(shape.name) + " x" + std::to_string(n));
       EXPECT_LE(depth, qvf_content_depth_ceiling(text));
       // The read skips measuring a tree of fewer nodes than the limit.
-      if (r.root) EXPECT_LE(nesting_depth(r.root), made);
+      if (r.root) {
+        EXPECT_LE(nesting_depth(r.root), made);
+      }
       EXPECT_EQ(r.root == nullptr, depth > kQvfMaxDepth) << depth;
       if (!r.root) {
         ++refused;
@@ -561,7 +563,9 @@ TEST_F(Reader, ContentDepthFindsWhatTheReaderRefuses) {
   // deeper where accents stack.
   for (const std::string& text : stored_equations()) {
     qvftest::Read r = read(text);
-    if (r.root) EXPECT_GE(qvf_content_depth(text), nesting_depth(r.root)) << text.substr(0, 200);
+    if (r.root) {
+      EXPECT_GE(qvf_content_depth(text), nesting_depth(r.root)) << text.substr(0, 200);
+    }
     EXPECT_LE(qvf_content_depth(text), qvf_content_depth_ceiling(text)) << text.substr(0, 200);
   }
 }
@@ -886,7 +890,9 @@ TEST_F(Reader, AStagedUnpackDecidesAsTheWholeText) {
       LimitScope limit(nodes - 1);
       const qvf_blob_read expect = floor > nodes - 1 ? qvf_blob_read::too_large : qvf_blob_read::ok;
       EXPECT_EQ(unpack_qvf_blob(blob.data(), blob.size(), back, stage), expect) << stage << " " << text.substr(0, 80);
-      if (expect == qvf_blob_read::too_large) EXPECT_TRUE(back.empty());
+      if (expect == qvf_blob_read::too_large) {
+        EXPECT_TRUE(back.empty());
+      }
     }
   }
   EXPECT_GT(staged, 100);

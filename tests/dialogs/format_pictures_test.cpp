@@ -100,7 +100,9 @@ TEST(FormatPictures, EveryDelimiterAndFrameDrawsItsOwnPicture) {
       if (n) top = std::min(top, y), bottom = y;
       if (n > most) most = n, densest = y;
     }
-    if (code != 37) EXPECT_EQ(2 * densest < top + bottom, over) << densest << " in " << top << "-" << bottom;
+    if (code != 37) {
+      EXPECT_EQ(2 * densest < top + bottom, over) << densest << " in " << top << "-" << bottom;
+    }
     hstrip.BitBlt((i % (kHFenceEntries / 2)) * kHFencePictureWidth, over ? kHFencePictureHeight : 0, c.width(),
                   c.height(), &c, 0, 0, SRCCOPY);
   }

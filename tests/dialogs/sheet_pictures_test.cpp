@@ -204,9 +204,15 @@ TEST_F(SheetPictures, ClassPicturesMarkTheirClass) {
     const std::string p = pixels(c);
     for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(p != seen[i]) << n << " looks like " << i + 1;
     seen.push_back(p);
-    if (n == 4) EXPECT_TRUE(r.left > k.left && r.right < k.right);  // binary operator
-    if (n == 6) EXPECT_LT(r.left, k.left);                          // opening
-    if (n == 7) EXPECT_GT(r.right, k.right);                        // closing
+    if (n == 4) {
+      EXPECT_TRUE(r.left > k.left && r.right < k.right);  // binary operator
+    }
+    if (n == 6) {
+      EXPECT_LT(r.left, k.left);                          // opening
+    }
+    if (n == 7) {
+      EXPECT_GT(r.right, k.right);                        // closing
+    }
   }
   keep(strip, "class-pictures.png");
 }

@@ -294,7 +294,9 @@ TEST_F(ClipboardTest, AGoogleDocsPlainTexCopyOf200BytesWarnsUnlessSwitchedOff) {
     EXPECT_EQ(text.size() >= 200, c.letters >= 200) << text.size();
     EXPECT_NE(text.find(std::string(c.letters, 'x')), std::string::npos);
     ASSERT_EQ(host.messages.size(), c.warns ? 1u : 0u);
-    if (c.warns) EXPECT_EQ(host.messages[0].text.rfind("The length of TeX expression in the Clipboard is longer", 0), 0u);
+    if (c.warns) {
+      EXPECT_EQ(host.messages[0].text.rfind("The length of TeX expression in the Clipboard is longer", 0), 0u);
+    }
   }
   qv::profile().remove("VEZudiriz", "GoogleEqTooLong");
 }

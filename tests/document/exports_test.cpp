@@ -72,8 +72,8 @@ TEST_F(Exports, OrdinaryEquationsSaveAsPdfAndOpenBack) {
 }
 
 // A page the library refuses (taller than its 14,400 points) is reported
-// under its path with the library's own error number and name, not a bare
-// "1", and with what the pictures say of it: the page's size.
+// under its path with what the library refused in words, without its
+// number or name, and with what the pictures say of it: the page's size.
 TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   std::string lines;
   for (int i = 0; i < 1100; ++i) lines += "\\B{\\C(x)}";
@@ -82,8 +82,8 @@ TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
   EXPECT_FALSE(doc->SaveByType(qv::kSavePdf, tmp + "/tall.pdf"));
   ASSERT_EQ(host.messages.size(), 1u);
-  const std::string head = tmp + "/tall.pdf\n\nSaving PDF file failed : Error No.= 0x1054 \n\n (Error from Haru PDF "
-                                 "library: page invalid size (0x1054, detail 0).) \n\n";
+  const std::string head =
+      tmp + "/tall.pdf\n\nSaving PDF file failed: The PDF library could not make the file: page invalid size.\n\n";
   const std::string& said = host.messages[0].text;
   ASSERT_EQ(said.rfind(head, 0), 0u) << said;
   double w = 0, h = 0, most = 0;
@@ -101,7 +101,7 @@ TEST_F(Exports, APdfTheLibraryRefusesNamesTheLibrarysReason) {
 }
 
 // A PDF that cannot be written (a folder the user may not write) says why in
-// the system's words, under the code of the failure.
+// the system's words, without a number.
 TEST_F(Exports, APdfThatCannotBeWrittenSaysWhyInWords) {
   const std::string text = fixture("pdf_det.qvf");
   ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
@@ -115,8 +115,8 @@ TEST_F(Exports, APdfThatCannotBeWrittenSaysWhyInWords) {
   }
   ::chmod(folder.c_str(), 0755);
   ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, path + "\n\nSaving PDF file failed : Error No.= 4 \n\n (The file could not be "
-                                          "written: " + std::strerror(EACCES) + ".) \n");
+  EXPECT_EQ(host.messages[0].text,
+            path + "\n\nSaving PDF file failed: The file could not be written: " + std::strerror(EACCES) + ".");
   EXPECT_FALSE(fs::exists(path));
 }
 
@@ -325,11 +325,10 @@ TEST_F(Exports, NothingWrittenIsAFailureWithItsReason) {
     const std::string path = tmp + "/nothing.txt";
     EXPECT_FALSE(doc->SaveByType(type, path)) << type;
     ASSERT_EQ(host.messages.size(), 1u) << type;
-    // What is wrong, why, and the writer's place.
-    const char* writer = type == qv::kSaveAsciimath ? "CMlQvfAsciiMath::OutputAsciiMath" : "CMlQvfMathSpeech::OutputSpeech";
+    // What is wrong, why, and the document (by its title: it has no file).
     EXPECT_EQ(host.messages[0].text,
               "Error while Exporting!!\nNothing of the equation could be written in this format (The QVF command "
-              "is not supported. Ignored. : \\I) from " + std::string(writer) + ".")
+              "is not supported. Ignored. : \\I) from " + doc->doc_title + ".")
         << type;
     EXPECT_FALSE(fs::exists(path));
   }

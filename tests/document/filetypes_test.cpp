@@ -143,14 +143,18 @@ TEST(FileTypes, FilterPositionsSelectTheirFormats) {
     // format; the SVG filter leaves it to the name.
     const int want = open_types[position - 1] < 0 ? kFormatPng : open_types[position - 1];
     EXPECT_EQ(open_format(position, "/d/eq.png"), want) << position;
-    if (open_endings[position - 1]) EXPECT_EQ(open_default_extension(position), open_endings[position - 1]) << position;
+    if (open_endings[position - 1]) {
+      EXPECT_EQ(open_default_extension(position), open_endings[position - 1]) << position;
+    }
   }
   const int save_types[] = {0, kSaveMetafile, kSaveBmp, kSaveJpeg, kSaveGif, kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
   const char* const save_endings[] = {".qvf", ".wmf", ".bmp", ".jpg", ".gif", ".png", ".svg", ".txt", ".mathtxt"};
   for (int position = 1; position <= 9; ++position) {
     EXPECT_EQ(save_as_type(position), save_types[position - 1]) << position;
     EXPECT_EQ(save_default_extension(position), save_endings[position - 1]) << position;
-    if (position > 1) EXPECT_EQ(save_as_position(save_types[position - 1]), position);
+    if (position > 1) {
+      EXPECT_EQ(save_as_position(save_types[position - 1]), position);
+    }
   }
   EXPECT_EQ(save_as_position(kSavePdf), 1);
   const int copy_codes[] = {kSaveMetafile, kSavePdf, kSaveBmp, kSaveJpeg, kSaveGif, kSavePng, kSaveSvg, kSaveAsciimath, kSaveSpeech};
@@ -267,8 +271,12 @@ TEST(FileTypes, EveryRowReadsWhatItOffersAndWritesWhatItLists) {
       for (const FormatEnding& e : f.endings) EXPECT_EQ(e.routes & (kByFileOpen | kByOpenHandler), 0u) << f.name;
       EXPECT_FALSE(f.carries_equation) << f.name;
     }
-    if (f.save_as.position || f.save_copy.position) EXPECT_NE(f.write, nullptr) << f.name;
-    if (f.write) EXPECT_EQ(save_type_row(f.save_type), &f) << f.name;
+    if (f.save_as.position || f.save_copy.position) {
+      EXPECT_NE(f.write, nullptr) << f.name;
+    }
+    if (f.write) {
+      EXPECT_EQ(save_type_row(f.save_type), &f) << f.name;
+    }
   }
   EXPECT_EQ(format_row(kFormatNone), nullptr);
   EXPECT_EQ(save_type_row(0), nullptr);

@@ -237,20 +237,19 @@ TEST_F(NestingLimit, TextsNestedBeyondTheModelAreRefusedByTheirReaders) {
     const int n = kDepth / 2;
     const std::string mathml = "<math>" + repeat("<msqrt>", n) + "<mi>x</mi>" + repeat("</msqrt>", n) + "</math>";
     // The window says what is wrong (the limit the text passes) and which
-    // reader found it.
+    // file.
     const std::string deeper =
-        "The equation nests deeper than " + std::to_string(kDepth) + " levels, the deepest the program reads from ";
+        "The equation nests deeper than " + std::to_string(kDepth) + " levels, the deepest the program reads";
     struct Case {
       const char* name;
       std::string text;
       const char* format;
-      const char* place;  // the start of the reader's place
     } cases[] = {
-        {"roots.mml", mathml, "MathML", "CMlMathML::OutputQvf."},
-        {"roots.html", "<html><body>" + mathml + "</body></html>", "MathML", "CMlMathML::OutputQvf."},
-        {"roots.txt", repeat("sqrt ", n) + "x", "AsciiMath", "CMlAsciiMath::OutputQvf."},
-        {"crossouts.mathtxt", repeat("crossout ", n) + "x", "Speech", "CMlMathSpeech::OutputQvf."},
-        {"subscripts.tex", "$" + repeat("x_{", n) + "y" + repeat("}", n) + "$", "LaTeX", "CMlLatex::"},
+        {"roots.mml", mathml, "MathML"},
+        {"roots.html", "<html><body>" + mathml + "</body></html>", "MathML"},
+        {"roots.txt", repeat("sqrt ", n) + "x", "AsciiMath"},
+        {"crossouts.mathtxt", repeat("crossout ", n) + "x", "Speech"},
+        {"subscripts.tex", "$" + repeat("x_{", n) + "y" + repeat("}", n) + "$", "LaTeX"},
     };
     for (const Case& c : cases) {
       pt::write_all(path(c.name), c.text);
@@ -260,8 +259,9 @@ TEST_F(NestingLimit, TextsNestedBeyondTheModelAreRefusedByTheirReaders) {
       EXPECT_TRUE(opened.path_name.empty()) << c.name << " was read: " << qvf_of(opened).substr(0, 300);
       ASSERT_FALSE(host.messages.empty()) << c.name;
       const std::string& said = host.messages[0].text;
-      EXPECT_EQ(said.rfind(std::string("Error while Importing ") + c.format + "!!\n" + deeper + c.place, 0), 0u)
+      EXPECT_EQ(said.rfind(std::string("Error while Importing ") + c.format + "!!\n" + deeper, 0), 0u)
           << c.name << ": " << said;
+      EXPECT_NE(said.find(" from " + path(c.name) + "."), std::string::npos) << c.name << ": " << said;
     }
   });
 }

@@ -14,7 +14,9 @@
 #include "document/render.h"
 #include "document_helpers.h"
 #include "pictures_helpers.h"
+#include "tests/scaling.h"
 #include "platform/appsettings.h"
+#include "platform/clipboard.h"
 #include "platform/emfcanvas.h"
 #include "platform/imagecanvas.h"
 #include "platform/impexp.h"
@@ -655,6 +657,127 @@ TEST_F(Pictures, TheWindowNamesTheCharactersNoFontHasOnceWhileTheEquationHasThem
   view->RefreshEquation();
   ASSERT_EQ(host.messages.size(), 2u);
   EXPECT_NE(host.messages[1].text.find(named), std::string::npos) << host.messages[1].text;
+}
+
+// The window looks again only at what an edit changed, and still tells as
+// the whole equation would. A character no font has (U+0378) is named once;
+// typing beside it says nothing; once cut, it is named again when pasted
+// back and when a redo brings the same node back. A character that its
+// face has (Cyrillic "Ж" in Times New Roman) is named once the font box
+// gives it a face without it (the program's own text face), and again when
+// a redo gives that face back: no node is made by either.
+TEST_F(Pictures, TheWindowNamesACharacterNoFontHasAgainWhenAnEditBringsItBack) {
+  qv::RecordingClipboard board;
+  qv::set_clipboard(&board);
+  const std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)\\u[,,,7,,,012,1,,](1046)"
+                           "\\u[,,,7,,,012,1,,](888)}}";
+  struct Step {
+    const char* keys;  // null: the font box sets the selection's face
+    size_t told;       // the messages said by then
+    const char* names;
+  };
+  const Step steps[] = {
+      {"<END>ab", 1, "U+0378"},                   // typed beside it
+      {"<LEFT><LEFT><S-LEFT><C-x>", 1, "U+0378"},  // cut: the equation has none
+      {"<C-v>", 2, "U+0378"},                     // pasted back: a new node
+      {"<C-z>", 2, "U+0378"},                     // the paste undone
+      {"<CS-z>", 3, "U+0378"},                    // redone: the same node again
+      {"<C-z><HOME><RIGHT><S-RIGHT>", 3, "U+0378"},  // none again; "Ж" selected
+      {nullptr, 4, "U+0416 (QVTimes)"},
+      {"<C-z>", 4, "U+0416 (QVTimes)"},
+      {"<CS-z>", 5, "U+0416 (QVTimes)"},
+  };
+  host.messages.clear();
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  view->RefreshEquation();
+  ASSERT_EQ(host.messages.size(), 1u);
+  for (const Step& step : steps) {
+    const std::string keys = step.keys ? step.keys : "(font box)";
+    if (step.keys) press(step.keys);
+    else doc->ApplyFontName("QVTimes");
+    view->RenderAndPaint(false);
+    ASSERT_EQ(host.messages.size(), step.told) << keys << ": " << host.messages.back().text;
+    EXPECT_NE(host.messages.back().text.find(std::string("no glyph for it, so it shows as an empty box or not at all: ") +
+                                             step.names),
+              std::string::npos)
+        << keys << ": " << host.messages.back().text;
+  }
+  qv::set_clipboard(nullptr);
+}
+
+// A keystroke's look asks about what the key changed, not the whole
+// equation: in 200 lines of 50 characters, looking after a character typed
+// into one line costs a small part of the first look, which had every
+// character to ask about. Counted (tests/scaling.h), never timed.
+TEST_F(Pictures, AKeystrokesLookForCharactersNoFontHasLeavesTheOtherLinesAlone) {
+  std::string text = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\M(0,0){";
+  for (int line = 0; line < 200; ++line) text += "\\B{\\C(" + std::string(50, 'x') + ")}";
+  text += "}}";
+  ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size()));
+  doc->relayout(doc->root);
+  const uint64_t first = qvtest::CostOf([&] { EXPECT_EQ(doc->MissingGlyphsNotice(), ""); });
+  // A key typed in the middle line, laid out as the view lays it out.
+  doc->caret_box = doc->root->child;
+  for (int line = 0; line < 100; ++line) doc->caret_box = doc->caret_box->next;
+  doc->caret_node = doc->caret_box->child;
+  ASSERT_TRUE(doc->type_char('z'));
+  doc->relayout(doc->root);
+  const uint64_t after_key = qvtest::CostOf([&] { EXPECT_EQ(doc->MissingGlyphsNotice(), ""); });
+  qvtest::ReportCosts("the first look over a keystroke's", after_key, first);
+  qvtest::ExpectCounted("the first look", first);
+  EXPECT_LT(after_key * 20, first);
+}
+
+// A nudge read from a file that takes a character millions of points away
+// (2^31 - 2 units, either way) makes a picture no format draws: every
+// picture Save As writes refuses it with the same reason and leaves no
+// file (SVG and PDF wrote the character 67 million points off their page,
+// the others refused it by its size), and a copy leaves its pictures out
+// for that reason. The editor's largest nudge (320) is drawn by all.
+TEST_F(Pictures, AFarNudgeIsRefusedByEveryPictureFormatAlike) {
+  qv::RecordingClipboard board;
+  qv::set_clipboard(&board);
+  const int types[] = {qv::kSaveMetafile, qv::kSaveBmp, qv::kSaveJpeg, qv::kSaveGif,
+                       qv::kSavePng,      qv::kSaveSvg, qv::kSavePdf};
+  const struct {
+    const char* nudge;
+    bool drawn;
+  } cases[] = {{"2147483646,", false}, {",-2147483646", false}, {"-2147483646,2147483646", false}, {"320,-320", true}};
+  const std::string far =
+      "A part of the equation is nudged 67108863 points from its place, and a picture draws nudges of at most 10000 "
+      "points: the picture is not made.";
+  for (const auto& c : cases) {
+    const std::string text = std::string("\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C[") + c.nudge +
+                             ",,,,,,,,](Q)\\C(a)}}";
+    ASSERT_TRUE(doc->LoadQvfStream(text.data(), text.size())) << c.nudge;
+    for (const int type : types) {
+      const qv::FileFormat* f = qv::save_type_row(type);
+      ASSERT_NE(f, nullptr) << type;
+      const std::string path = tmp + "/nudged." + f->name;
+      fs::remove(path);
+      host.messages.clear();
+      EXPECT_EQ(doc->SaveByType(type, path), c.drawn) << c.nudge << " " << f->name;
+      EXPECT_EQ(fs::exists(path), c.drawn) << c.nudge << " " << f->name;
+      if (c.drawn) {
+        EXPECT_TRUE(host.messages.empty()) << c.nudge << " " << f->name << ": " << host.messages[0].text;
+        continue;
+      }
+      ASSERT_EQ(host.messages.size(), 1u) << c.nudge << " " << f->name;
+      EXPECT_EQ(host.messages[0].text, path + "\n\n" + far) << f->name;
+    }
+    // The copy: the equation's text goes, the pictures say why they do not.
+    host.messages.clear();
+    press("<C-a><C-c>");
+    EXPECT_TRUE(board.has(qv::kClipNative)) << c.nudge;
+    EXPECT_EQ(board.has(qv::kClipPng), c.drawn) << c.nudge;
+    if (c.drawn) {
+      EXPECT_TRUE(host.messages.empty()) << c.nudge << ": " << host.messages[0].text;
+    } else {
+      ASSERT_EQ(host.messages.size(), 1u) << c.nudge;
+      EXPECT_NE(host.messages[0].text.find("\n" + far), std::string::npos) << host.messages[0].text;
+    }
+  }
+  qv::set_clipboard(nullptr);
 }
 
 TEST_F(Pictures, MissingFontsStandInOrAreListed) {

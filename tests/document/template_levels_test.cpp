@@ -124,7 +124,9 @@ TEST_F(TemplateLevels, InsertedMovedAndReopenedAgree) {
   }
   // Every kind the editor inserts is on a palette.
   for (int32_t id = 0; id < kTemplateCount; ++id)
-    if (qv::tpl::kind_row_of(id).inserted) EXPECT_TRUE(seen.count(id)) << "template " << id;
+    if (qv::tpl::kind_row_of(id).inserted) {
+      EXPECT_TRUE(seen.count(id)) << "template " << id;
+    }
 }
 
 }  // namespace

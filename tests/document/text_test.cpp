@@ -737,8 +737,8 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   EXPECT_EQ(host.messages[0].text.rfind("Error while Importing LaTeX!!\n", 0), 0u);
   EXPECT_NE(host.messages[0].text.find(" from " + file("missing.tex") + "."), std::string::npos);
   // AsciiMath with a code that is no character (a noncharacter, which no
-  // symbol or kept character stands for) names it and its place, not an
-  // earlier conversion's error.
+  // symbol or kept character stands for) names it, its place in the text and
+  // the file, not an earlier conversion's error.
   const std::string bad = file("bad.amath");
   write_all(bad, std::string("x+y\n2\xEF\xBF\xBE"));
   host.messages.clear();
@@ -746,7 +746,7 @@ TEST_F(TextFormats, ImportErrorsNameTheFormatAndThePlace) {
   ASSERT_EQ(host.messages.size(), 1u);
   EXPECT_EQ(host.messages[0].text,
             "Error while Importing AsciiMath!!\nThe text holds U+FFFE, which no symbol or character of the program "
-            "stands for (at line 2, column 2) from ConvertAsciiMathToQvf.");
+            "stands for (at line 2, column 2) from " + bad + ".");
   // A file of Unicode symbols in UTF-8, as other tools write it, opens.
   const std::string unicode = file("unicode.amath");
   write_all(unicode, std::string("A\xE2\x89\xA0" "B\n"));
@@ -783,8 +783,7 @@ TEST_F(TextFormats, APageItsReaderRefusesFailsWithTheReadersReason) {
        "<?xml version=\"1.0\"?>\n<!DOCTYPE math [\n<!ENTITY x SYSTEM \"file:///etc/passwd\">\n]>\n"
        "<math><mi>&x;</mi></math>",
        qv::kFormatMathml,
-       "MathML!!\nThe XML text asks for a file or address outside itself, which the program does not read from "
-       "CMlXMLDocument::CreateByXML."},
+       "MathML!!\nThe XML text asks for a file or address outside itself, which the program does not read from "},
       {"cut.html", "<html><body><math><mi>x</mi></body>", qv::kFormatMathml,
        "MathML!!\nThe text is not well-formed XML: expected end of tag 'math' (at line 1, column "},
       {"roots.txt", roots + "x", qv::kFormatAsciimath,
@@ -803,6 +802,10 @@ TEST_F(TextFormats, APageItsReaderRefusesFailsWithTheReadersReason) {
       ASSERT_EQ(host.messages.size(), 1u) << c.name << ": " << host.messages.back().text;
       EXPECT_EQ(host.messages[0].text.rfind(std::string("Error while Importing ") + c.reason, 0), 0u)
           << host.messages[0].text;
+      // The message names the file, not the reader's place in the program.
+      const std::string& said = host.messages[0].text;
+      const std::string end = " from " + path + ".";
+      EXPECT_TRUE(said.size() > end.size() && said.compare(said.size() - end.size(), end.size(), end) == 0) << said;
     }
   }
   const std::string page = file("page.html"), subset = file("subset.mml");

@@ -103,9 +103,10 @@ TEST(PdfWriter, ErrorCodesAndTexts) {
   EXPECT_EQ(replay("%%DocumentFonts: NoSuchFace-Regular\r", "").code, kPdfFontNotFound);
   EXPECT_EQ(replay(h, "(x) 1 2 ZUZ0sh\r").code, kPdfInvalidFont);  // no font set
   EXPECT_EQ(replay(h, "2 setgray\r").code, kPdfLibraryError);
-  // The library's own number and name stand behind its code.
+  // The library's own number stands behind its code, for the developer;
+  // the text says what it refused in words.
   EXPECT_EQ(PdfLibraryError().number, static_cast<unsigned long>(HPDF_PAGE_OUT_OF_RANGE));
-  EXPECT_EQ(PdfFailureText(), "Error from Haru PDF library: page out of range (0x1056, detail 0).");
+  EXPECT_EQ(PdfFailureText(), "The PDF library could not make the file: page out of range.");
   EXPECT_EQ(PdfFailureNumber(), "0x1056");
   // No block: nothing to carry the equation.
   cepsf_pdfconverter c("%!PS\r%%EndComments\r", "");

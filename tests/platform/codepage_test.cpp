@@ -94,7 +94,9 @@ TEST(CodePage, ATextLetGoConvertsAsOneKept) {
       const std::string kept = qv::narrow_to_utf8(text, page);
       const std::string converted = qv::narrow_to_utf8(std::move(moved), page);
       EXPECT_EQ(converted, kept) << page;
-      if (text == ascii) EXPECT_EQ(converted.data(), room) << page;
+      if (text == ascii) {
+        EXPECT_EQ(converted.data(), room) << page;
+      }
     }
   }
 }

@@ -212,11 +212,15 @@ TEST_F(FontLibrary, FindsAFamilyByItsNameAsTheListingNamesIt) {
   auto is_listed = [&](const std::string& name) { return std::find(listed.begin(), listed.end(), name) != listed.end(); };
   for (const std::string& fam : listed) {
     const bool alias = std::find(aliases.begin(), aliases.end(), fam) != aliases.end();
-    if (!alias) EXPECT_TRUE(lib_->lists_family(fam)) << fam;
+    if (!alias) {
+      EXPECT_TRUE(lib_->lists_family(fam)) << fam;
+    }
     std::string lower = fam;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
     for (const std::string& other : {lower, fam + " ", fam.substr(0, fam.size() - 1), "@" + fam})
-      if (!is_listed(other)) EXPECT_FALSE(lib_->lists_family(other)) << "'" << other << "'";
+      if (!is_listed(other)) {
+        EXPECT_FALSE(lib_->lists_family(other)) << "'" << other << "'";
+      }
   }
   for (const char* name : {"", "NoSuchFace", "Liberation Sans\x81"}) EXPECT_FALSE(lib_->lists_family(name)) << name;
 }
@@ -237,7 +241,9 @@ TEST(ProgramFonts, SystemFontsComeAfterTheBundledOnes) {
   }
   // The machine's families are found by their names as well.
   for (const std::string& fam : lib->families())
-    if (fam != "Times New Roman" && fam != "Arial" && fam != "Courier New") EXPECT_TRUE(lib->lists_family(fam)) << fam;
+    if (fam != "Times New Roman" && fam != "Arial" && fam != "Courier New") {
+      EXPECT_TRUE(lib->lists_family(fam)) << fam;
+    }
   std::string err2;
   auto bundled = qv::FontLibrary::create(dir, qv::FontSources::Bundled, &err2);
   ASSERT_NE(bundled, nullptr);

@@ -192,8 +192,9 @@ TEST(QvtoolLatexCharacters, CharactersReadFromMathMLAreWrittenWithTheirCommands)
         EXPECT_NE(said.find("was not converted"), std::string::npos) << c.character << " to " << to << ": " << text;
       }
     }
-    if (*c.warning)
+    if (*c.warning) {
       EXPECT_NE(qvtest::read_all(Out("mml" + n + "_latex.err")).find(c.warning), std::string::npos)
-          << c.character << ": " << qvtest::read_all(Out("mml" + n + "_latex.err"));
+            << c.character << ": " << qvtest::read_all(Out("mml" + n + "_latex.err"));
+    }
   }
 }

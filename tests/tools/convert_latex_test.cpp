@@ -46,7 +46,7 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   // The program's message (how many formulas the text holds, and which
   // was asked for), then the file it failed on.
   EXPECT_EQ(qvtest::read_all(err),
-            "Error while Importing LaTeX!!\nThe text holds 3 formulas, and formula 4 was asked for from CMlLatex::FindMath.\n"
+            "Error while Importing LaTeX!!\nThe text holds 3 formulas, and formula 4 was asked for from " + doc + ".\n"
             "qvtool convert: no equation could be read from " + doc + "\n");
   EXPECT_EQ(RunLatex("convert --from latex --segment x " + doc + " " + out), 2);
 }

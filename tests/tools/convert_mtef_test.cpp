@@ -55,7 +55,7 @@ TEST(QvtoolConvertMtef, ConvertsOrSaysWhereItFailed) {
   const std::string bad = Write("mtef_bad.bin", "abc");
   r = RunTool("convert --from mtef " + bad);
   EXPECT_EQ(r.rc, 1);
-  EXPECT_EQ(r.out, "error 13: The data holds only the bytes 61 62 63, too few for MTEF from CMlMtef::ExtractMTData\n"
+  EXPECT_EQ(r.out, "error 13: The data holds only the bytes 61 62 63, too few for MTEF from " + bad + "\n" +
                    "qvtool convert: no equation could be read from " + bad + "\n");
 }
 
@@ -109,15 +109,15 @@ TEST(QvtoolConvertMtef, RefusalsSayWhatIsWrongAndWhere) {
       {"mtef_v4.bin", std::string(kVersion4, sizeof kVersion4 - 1),
        "error 13: The data begins with the bytes 04 01 01 03, MTEF version 4; bare MTEF data is read only when it "
        "begins 05 00 00 or 05 01 00 and a product version 04 to 07 (MTEF 5), or 03 00 01 03 or 03 01 01 03 (MTEF "
-       "3); other MTEF is read inside MTEF text, a PICT or a metafile from CMlMtef::ExtractMTData\n"},
+       "3); other MTEF is read inside MTEF text, a PICT or a metafile from "},
       {"mtef_tag.bin", std::string(kUnknownTag, sizeof kUnknownTag - 1),
-       "error 15: An unknown record tag 42 (at byte 17 of the equation's data) from CMlMtef::Read_v5_element\n"},
+       "error 15: An unknown record tag 42 (at byte 17 of the equation's data) from "},
   };
   for (const auto& c : cases) {
     const std::string path = Write(c.name, c.bytes);
     const Result r = RunTool("convert --from mtef " + path);
     EXPECT_EQ(r.rc, 1) << c.name;
-    EXPECT_EQ(r.out, c.says + std::string("qvtool convert: no equation could be read from ") + path + "\n") << c.name;
+    EXPECT_EQ(r.out, c.says + path + "\nqvtool convert: no equation could be read from " + path + "\n") << c.name;
   }
 }
 
@@ -186,7 +186,7 @@ TEST(QvtoolConvertMtef, AMatrixWithMoreCellsThanItsHeaderIsRefused) {
   EXPECT_EQ(r.rc, 1) << r.out;
   EXPECT_EQ(r.out,
             "error 15: The matrix holds 5 cells where its header gives 2 rows and 2 columns (at byte 53 of the "
-            "equation's data) from CMlMtef::Read_v5_matrix\n"
+            "equation's data) from " + path + "\n" +
             "qvtool convert: no equation could be read from " + path + "\n");
   r = RunTool("convert --from mtef --fallback --to latex-body " + path);
   EXPECT_EQ(r.rc, 1) << r.out;

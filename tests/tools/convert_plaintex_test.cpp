@@ -56,7 +56,7 @@ TEST(QvtoolConvertPlainTex, InfixWordsNestNoDeeperThanTheLimit) {
     const std::string in = qvtest::WriteOut("overs.tex", text + "$$");
     const std::string err = out + "/overs.err";
     EXPECT_EQ(RunTool("convert --from plaintex " + in + " " + out + "/overs.qvf", err), c.exit) << c.overs;
-    if (c.exit) { EXPECT_NE(qvtest::read_all(err).find("plain-TeX"), std::string::npos) << c.overs; }
+    if (c.exit) { EXPECT_NE(qvtest::read_all(err).find("Importing Plain TeX!!"), std::string::npos) << c.overs; }
   }
 }
 

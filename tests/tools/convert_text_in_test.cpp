@@ -38,9 +38,8 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string err = std::string(QV_TEST_OUT) + "/qvtool_text_in.err";
   // Pasted text may not hold "^"; a speech file may.
   EXPECT_EQ(RunTool("convert --from speech " + speech + " " + out, err), 1);
-  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nNot a math speech data (at byte 1) from "
-                                   "CMlMathSpeech::ReadTop.\n"
-                                   "qvtool convert: no equation could be read from " + speech + "\n");
+  EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nNot a math speech data (at byte 1) from " + speech +
+                                       ".\nqvtool convert: no equation could be read from " + speech + "\n");
   ASSERT_EQ(RunTool("convert --from speech --speech-file --to asciimath " + speech + " " + out), 0);
   // The caret the file holds is a character: quoted, as AsciiMath reads
   // a bare one as a superscript.
@@ -50,14 +49,14 @@ TEST(QvtoolConvertTextIn, AsciiMathAndSpeechIntoEveryFormat) {
   std::string past = qvtest::WriteOut("qvtool_text_in_past.mathtxt", "table 1 by 2 row 1 a, b, c end table");
   EXPECT_EQ(RunTool("convert --from speech " + past + " " + out, err), 1);
   EXPECT_EQ(qvtest::read_all(err), "Error while Importing Speech!!\nThe table has 1 row and 2 columns, and its text "
-                                   "goes on past its last cell (at byte 25) from CMlMathSpeech::ReadTable.\n"
+                                   "goes on past its last cell (at byte 25) from " + past + ".\n"
                                    "qvtool convert: no equation could be read from " + past + "\n");
   // A refused AsciiMath text says so.
   std::string bad = qvtest::WriteOut("qvtool_text_in.bad", "x\fy");
   EXPECT_EQ(RunTool("convert --from asciimath " + bad + " " + out, err), 1);
   EXPECT_EQ(qvtest::read_all(err),
-            "Error while Importing AsciiMath!!\nThe text holds a control character, U+000C (at line 1, column 2) from "
-            "ConvertAsciiMathToQvf.\nqvtool convert: no equation could be read from " + bad + "\n");
+            "Error while Importing AsciiMath!!\nThe text holds a control character, U+000C (at line 1, column 2) from " +
+                bad + ".\nqvtool convert: no equation could be read from " + bad + "\n");
   // Unicode symbols in UTF-8, as other tools write AsciiMath.
   std::string unicode = qvtest::WriteOut("qvtool_text_in_unicode.amath", "1700\xE2\x89\xA4T\xE2\x89\xA0\xE2\x88\x9E");
   ASSERT_EQ(RunTool("convert --from asciimath --to asciimath " + unicode + " " + out), 0);
@@ -252,8 +251,8 @@ TEST(QvtoolConvertTextIn, MathMLPageOfSeveralFormulasSaysWhatItLeftOut) {
   EXPECT_EQ(qvtest::read_all(dir + "count.txt"), "3\n");
   EXPECT_EQ(qvtest::read_all(dir + "one.err"), "");
   EXPECT_EQ(qvtest::read_all(dir + "frac.err"),
-            "Error while Importing MathML!!\nThe element <mfrac> holds too many child elements: 3, and it takes 2 from "
-            "CMlMathML::ReadElement.\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
+            "Error while Importing MathML!!\nThe element <mfrac> holds too many child elements: 3, and it takes 2 from " +
+                dir + "frac.mml.\nqvtool convert: no equation could be read from " + dir + "frac.mml\n");
   EXPECT_EQ(qvtest::read_all(dir + "segment.err"),
             "qvtool convert: --segment picks a formula of a LaTeX text; a math block of a MathML text is picked with "
             "--block N\n");

@@ -352,9 +352,9 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"qvf " + deep + " OUT", "nesting deeper than 400"},
       {"render " + deep + " OUT", "nesting deeper than 400"},
       {"export --to png " + deep + " OUT", "nesting deeper than 400"},
-      // A refusal says what is wrong (the limit), then the reader's place.
+      // A refusal says what is wrong (the limit), then the file it read.
       {"convert --to mathml " + deep + " OUT",
-       "The equation nests deeper than 400 levels, the deepest the program reads from CMlQvf::ReadContent."},
+       "The equation nests deeper than 400 levels, the deepest the program reads from " + deep + "."},
       {"open " + deep + " OUT", "This file has incorrect Quillvane Format.\n\nThe equation nests deeper than 400"},
       {"open " + deep + " OUT", deep.c_str()},
       {"open --filter 13 " + deep + " OUT", "The equation nests deeper than 400 levels (error 2 at byte "},
@@ -362,22 +362,22 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
       {"qvf " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns, and this one has 33 rows and 2 columns"},
       {"render " + tall + " OUT", "a matrix holds at most 32 rows and 32 columns"},
       {"convert --from plaintex " + pmatrix + " OUT",
-       "A matrix holds at most 31 rows and 31 columns, and this one has 40 rows and 1 column (at byte 1) from the "
-       "plain-TeX reader."},
+       "A matrix holds at most 31 rows and 31 columns, and this one has 40 rows and 1 column (at byte 1) from " +
+           pmatrix + "."},
       {"convert --from mtef " + deep_mtef + " OUT",
        "error 15: The equation's records nest deeper than 100 levels, the deepest the program reads (at byte "},
       {"convert --from latex " + open_brace + " OUT",
-       "!!\nThe group opened by \"{\" at byte 3 is not closed before the math ends from CMlLatex::FindMath."},
-      {"convert --from latex " + stray_brace + " OUT", "!!\nThe \"}\" at byte 1 closes no group from CMlLatex::FindMath."},
+       "!!\nThe group opened by \"{\" at byte 3 is not closed before the math ends from " + open_brace + "."},
+      {"convert --from latex " + stray_brace + " OUT", "!!\nThe \"}\" at byte 1 closes no group from " + stray_brace + "."},
       {"convert --from mathml " + fraction + " OUT",
-       "!!\nThe element <mfrac> holds too few child elements: 1 from CMlMathML::ReadChildNode."},
+       "!!\nThe element <mfrac> holds too few child elements: 1 from " + fraction + "."},
       {"convert --from mathml " + fence + " OUT",
-       "!!\nThe sign \"q\" of <mfenced> is no fence sign the program draws from CMlMathML::CreateFence."},
+       "!!\nThe sign \"q\" of <mfenced> is no fence sign the program draws from " + fence + "."},
       {"open " + tall + " OUT", "This file has incorrect Quillvane Format.\n\nA matrix holds at most 32 rows and 32 columns"},
       {"convert --from latex " + cut_tex + " OUT",
-       "!!\nThe group opened by \"{\" at byte 5 is not closed before the math ends from CMlLatex::FindMath.\n"
+       "!!\nThe group opened by \"{\" at byte 5 is not closed before the math ends from " + cut_tex + ".\n"
                                                   "qvtool convert: no equation could be read from " + cut_tex + "\n"},
-      {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from CMlQvfLtx::ReadQvf.\n"
+      {"convert --to latex " + cut_qvf + " OUT", "!!\nIllegal Qvf format from " + cut_qvf + ".\n"
                                                  "qvtool convert: the equation of " + cut_qvf + " could not be written"},
       // An empty file is refused by every route, as the window refuses it.
       {"open " + empty[0] + " OUT", empty[0] + "\n\nThis file has incorrect Quillvane Format.\n\nThe file is empty.\n"},
@@ -401,7 +401,7 @@ TEST(QvtoolMessages, FailuresGiveTheReason) {
 }
 
 // A conversion's error says what is wrong in the text and where (its line
-// and column, a byte, a formula's number), then which reader found it: the
+// and column, a byte, a formula's number), then the file it read: the
 // XML parser's own complaint, a limit by its number (no "memory allocation
 // error" for a text that is only too large), the formulas a text holds.
 // A file name that holds a line end (or a carriage return, or a terminal's
@@ -449,26 +449,26 @@ TEST(QvtoolMessages, ConversionErrorsSayWhatIsWrongAndWhere) {
   for (int i = 0; i < 200000; ++i) many += "x+";
   const std::pair<std::string, std::string> cases[] = {
       {"--from mathml " + file("unclosed.mml", "<math><mi>x</math>"),
-       "!!\nThe text is not well-formed XML: expected end of tag 'mi' (at line 1, column 14) from "
-       "CMlXMLDocument::CreateByXML.\n"},
+       "!!\nThe text is not well-formed XML: expected end of tag 'mi' (at line 1, column 14) from " + dir +
+           "/unclosed.mml.\n"},
       {"--from mathml " + file("twice.mml", "<math><mi a=\"1\" a=\"2\">x</mi></math>"),
        "!!\nThe text is not well-formed XML: attribute 'a' is already specified for element 'mi' (at line 1, column "
-       "23) from CMlXMLDocument::CreateByXML.\n"},
+       "23) from " + dir + "/twice.mml.\n"},
       {"--from mathml " + file("reference.mml", "<math>\n<mi>&#x110000;</mi></math>"),
        "!!\nThe text is not well-formed XML: invalid character reference (at line 2, column 13)"},
       {"--from mathml " + file("deep.mml", deep_mathml),
        "!!\nThe MathML elements nest deeper than 1000 levels, the deepest the program reads (at line 1, byte 6000) "
-       "from CMlMathML::ReadMathML.\n"},
+       "from " + dir + "/deep.mml.\n"},
       {"--from latex --segment 3 " + file("two.tex", "$a$ and $b$"),
-       "!!\nThe text holds 2 formulas, and formula 3 was asked for from CMlLatex::FindMath.\n"},
+       "!!\nThe text holds 2 formulas, and formula 3 was asked for from " + dir + "/two.tex.\n"},
       {"--from mathml --block 2 " + file("one.mml", "<math><mi>a</mi></math>"),
-       "!!\nThe text holds 1 <math> block, and block 2 was asked for from CMlMathML::ReadMathML.\n"},
+       "!!\nThe text holds 1 <math> block, and block 2 was asked for from " + dir + "/one.mml.\n"},
       {"--from latex " + file("many.tex", many + "$"),
-       "!!\nThe equation would hold more than 300000 elements, the most the program reads from "
-       "CMlLatex::ReadExpression.\n"},
+       "!!\nThe equation would hold more than 300000 elements, the most the program reads from " + dir +
+           "/many.tex.\n"},
       {"--from plaintex " + file("deep.ptex", "$$" + std::string(1000, '{') + "x" + std::string(1000, '}') + "$$"),
-       "!!\nThe groups, arguments and items nest deeper than the 1200 levels the reader takes (at byte 401) from the "
-       "plain-TeX reader.\n"},
+       "!!\nThe groups, arguments and items nest deeper than the 1200 levels the reader takes (at byte 401) from " +
+           dir + "/deep.ptex.\n"},
   };
   std::vector<std::string> commands;
   for (const auto& [args, said] : cases)
@@ -549,7 +549,7 @@ TEST(QvtoolMessages, ABadHiddenEquationGivesTheReason) {
 }
 
 // A text file that its format's reader cannot read says so once, with the
-// reader's reason and its place, in the open handler's route (the command
+// reader's reason and the file's name, in the open handler's route (the command
 // line, a later start, the recent files) and in File Open's, and no reader
 // of another format makes an equation of its characters: the reader the
 // file's ending selects has the word. The rows differ only in the input.
@@ -562,25 +562,23 @@ TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
   };
   const Case cases[] = {
       {"display.tex", "\\[\\frac{a}{\\]", "LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before the math "
-                                        "ends from CMlLatex::FindMath.\n"},
-      {"inline.latex", "$a}$", "LaTeX!!\nThe \"}\" at byte 2 closes no group from CMlLatex::FindMath.\n"},
+                                        "ends from "},
+      {"inline.latex", "$a}$", "LaTeX!!\nThe \"}\" at byte 2 closes no group from "},
       {"dollars.lat", "$${a$$", "LaTeX!!\nThe group opened by \"{\" at byte 2 is not closed before the math ends"},
-      {"open.tex", "\\(a}\\)", "LaTeX!!\nThe \"}\" at byte 3 closes no group from CMlLatex::FindMath.\n"},
+      {"open.tex", "\\(a}\\)", "LaTeX!!\nThe \"}\" at byte 3 closes no group from "},
       // Math opened and never closed names its opening, not the "$" the
       // reader of a bare formula would put around it.
-      {"display-open.tex", "\\[x+1", "LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "
-                                     "CMlLatex::FindMath.\n"},
-      {"inline-open.tex", "$x+y", "LaTeX!!\nThe math opened by \"$\" at byte 0 is not closed by \"$\" from "
-                                  "CMlLatex::FindMath.\n"},
+      {"display-open.tex", "\\[x+1", "LaTeX!!\nThe math opened by \"\\[\" at byte 0 is not closed by \"\\]\" from "},
+      {"inline-open.tex", "$x+y", "LaTeX!!\nThe math opened by \"$\" at byte 0 is not closed by \"$\" from "},
       // No formula, and no one formula either when read as one.
-      {"bare.tex", "\\alpha}", "LaTeX!!\nThe \"}\" at byte 6 closes no group from CMlLatex::FindMath.\n"},
+      {"bare.tex", "\\alpha}", "LaTeX!!\nThe \"}\" at byte 6 closes no group from "},
       {"control.amath", "a+\x01" "b", "AsciiMath!!\nThe text holds a control character, U+0001 (at line 1, column 3) "},
       {"table.mathtxt", "x plus table with 1 row and 1 column row 2 column 1 a end table",
-       "Speech!!\nNot a math speech data (at byte 7) from CMlMathSpeech::ReadTable.\n"},
+       "Speech!!\nNot a math speech data (at byte 7) from "},
       {"cut.mml", "<math><mi>x</math>", "MathML!!\nThe text is not well-formed XML: expected end of tag 'mi' (at line 1, "
-                                      "column 14) from CMlXMLDocument::CreateByXML.\n"},
+                                      "column 14) from "},
   };
-  std::vector<std::string> commands;
+  std::vector<std::string> commands, ins;
   std::vector<const Case*> of;
   for (const Case& c : cases) {
     const std::string in = dir + "/" + c.name;
@@ -593,6 +591,7 @@ TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
       commands.push_back(std::string("open ") + (file_open ? "--filter 13 " : "") + in + " " + dir + "/out-" + n +
                          ".qvf 2>" + dir + "/" + n + ".err");
       of.push_back(&c);
+      ins.push_back(in);
     }
   }
   const std::vector<int> status = qvtest::RunQvtoolBatch(commands, "messages-text");
@@ -601,6 +600,8 @@ TEST(QvtoolMessages, ATextFileItsReaderCannotReadGivesThatReadersReason) {
     EXPECT_EQ(status[i], 1) << commands[i];
     const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
     EXPECT_EQ(said.rfind(std::string("Error while Importing ") + of[i]->said, 0), 0u) << commands[i] << ":\n" << said;
+    // The file is named, not the reader's place in the program.
+    EXPECT_NE(said.find(" from " + ins[i] + ".\n"), std::string::npos) << commands[i] << ":\n" << said;
     // Said once: no second message without the reason.
     EXPECT_EQ(said.find("Error while Importing", 1), std::string::npos) << said;
     EXPECT_EQ(said.find("incorrect Quillvane Format"), std::string::npos) << said;

@@ -89,9 +89,9 @@ TEST(MathMLCorpus, EveryBlockConvertsValidatesAndRenders) {
   // forms the reader takes.
   const std::set<std::string> latexml_content_skips = {"sum", "int", "limit", "log", "eq", "max", "min", "share"};
   const std::map<int, std::string> latexml_content_failures = {
-      {12, "The element <apply> holds too few child elements: 2 from CMlMathML::ReadChildNode."},
-      {56, "from CMlMathML::ReadForall."},
-      {60, "The element <apply> holds too few child elements: 2 from CMlMathML::ReadChildNode."}};
+      {12, "The element <apply> holds too few child elements: 2 from "},
+      {56, "Illegal MathML format from "},
+      {60, "The element <apply> holds too few child elements: 2 from "}};
   const std::vector<std::string> files = {"presentation.xhtml", "content.xml", "prefixed.xhtml", "pandoc.xhtml",
                                           "latexml-presentation.xml", "latexml-content.xml"};
   const std::string dir = std::string(QV_TEST_OUT) + "/mathml-corpus";

@@ -241,6 +241,44 @@ TEST(QvtoolOutputs, PngResolutionKeepsToItsRange) {
   }
 }
 
+// Every command that takes --rate takes it in one form, a whole per cent
+// within the command's range, and refuses any other with that range:
+// "1e2" and "150.5" were taken by render and font (and drawn at another
+// rate than asked) while export refused them.
+TEST(QvtoolOutputs, EveryCommandTakesTheRateInOneForm) {
+  const std::string dir = Folder("qvtool-rate-form");
+  struct Command {
+    std::string line;  // ends before the rate
+    const char* range;
+  };
+  const Command commands[] = {{"export --to png " + kIn + " " + dir + "/out.png --rate", "from 50 to 300"},
+                              {"render " + kIn + " " + dir + "/out.png --rate", "from 10 to 3200"},
+                              {"font QVTimes --rate", "from 10 to 3200"}};
+  struct Case {
+    const char* rate;
+    int status;
+  };
+  const Case cases[] = {{"100", 0}, {"1e2", 2}, {"150.5", 2}, {"0x64", 2}, {"200%", 2}, {"", 2}, {"5", 2}};
+  std::vector<std::string> lines;
+  for (const Command& c : commands)
+    for (const Case& k : cases)
+      lines.push_back(c.line + " " + k.rate + " >/dev/null 2>" + dir + "/" + std::to_string(lines.size()) + ".err");
+  const std::vector<int> status = qvtest::RunQvtoolBatch(lines, "qvtool-rate-form");
+  ASSERT_EQ(status.size(), lines.size());
+  size_t i = 0;
+  for (const Command& c : commands) {
+    const std::string name = c.line.substr(0, c.line.find(' '));
+    for (const Case& k : cases) {
+      const std::string said = qvtest::read_all(dir + "/" + std::to_string(i) + ".err");
+      EXPECT_EQ(status[i], k.status) << lines[i];
+      if (k.status != 0) {
+        EXPECT_EQ(said, "qvtool " + name + ": --rate takes a whole per cent " + c.range + "\n") << lines[i];
+      }
+      ++i;
+    }
+  }
+}
+
 // A file the user made read-only (mode 444, the user's own, in a folder the
 // user may write) is kept by every command that writes one, with the
 // reason, as a read-only folder keeps its files; a writable file beside it

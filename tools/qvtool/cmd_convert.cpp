@@ -129,15 +129,16 @@ long ConvertOptions::get_int(const std::string& name, long fallback, bool* ok) c
   return v;
 }
 
-void print_export_error() {
-  CMlError* e = CMlError::GetInstance();
-  std::fprintf(stderr, "Error while Exporting!!\n%s from %s.\n", e->GetMessage().c_str(), e->GetWhere().c_str());
+// The input file names what failed, as the window names the file or the
+// document: the converter's place in the program says nothing to a user.
+void print_export_error(const ConvertOptions& opts) {
+  std::fprintf(stderr, "Error while Exporting!!\n%s from %s.\n", CMlError::GetInstance()->GetMessage().c_str(),
+               shown(opts.in_path).c_str());
 }
 
-void print_import_error(const char* what) {
-  CMlError* e = CMlError::GetInstance();
-  std::fprintf(stderr, "Error while Importing %s!!\n%s from %s.\n", what, e->GetMessage().c_str(),
-               e->GetWhere().c_str());
+void print_import_error(const char* what, const ConvertOptions& opts) {
+  std::fprintf(stderr, "Error while Importing %s!!\n%s from %s.\n", what, CMlError::GetInstance()->GetMessage().c_str(),
+               shown(opts.in_path).c_str());
 }
 
 void print_warnings() {

@@ -16,7 +16,7 @@ int write_text(const std::string& qvf, const qvtool::ConvertOptions& opts, bool 
   }
   o.delimiter = static_cast<short>(delimiter);
   if (!(wolfram ? ConvertQvfToWolframAlpha(qvf, &out, &o) : ConvertQvfToAsciiMath(qvf, &out, &o))) {
-    qvtool::print_export_error();
+    qvtool::print_export_error(opts);
     return 1;
   }
   return 0;

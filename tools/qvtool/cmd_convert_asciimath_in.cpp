@@ -12,7 +12,7 @@ int read_asciimath(const std::string& input, const qvtool::ConvertOptions& opts,
   options.asciimath_omit_asterisk = opts.has("omit-asterisk") ? 1 : 0;
   std::string text;
   if (!ConvertAsciiMathToQvf(input, &text, &options)) {
-    qvtool::print_import_error("AsciiMath");
+    qvtool::print_import_error("AsciiMath", opts);
     return 1;
   }
   qvf = std::move(text);

@@ -30,7 +30,7 @@ int read_latex(const std::string& input, const qvtool::ConvertOptions& opts, std
   bool plain_tex = false;
   bool converted = ConvertLatexOrPlainTexToQvf(text, &options, &qvf, &plain_tex);
   if (!converted) {
-    qvtool::print_import_error("LaTeX");
+    qvtool::print_import_error("LaTeX", opts);
     return 1;
   }
   if (opts.has("raw") && !plain_tex) return 0;

@@ -36,7 +36,7 @@ int write_latex(const std::string& qvf, const qvtool::ConvertOptions& opts, shor
   CMlLatexExportOptions o;
   if (!latex_options(opts, flavour, &o)) return 2;
   if (!ConvertQvfToLatex(qvf, &out, &o)) {
-    qvtool::print_export_error();
+    qvtool::print_export_error(opts);
     return 1;
   }
   return 0;

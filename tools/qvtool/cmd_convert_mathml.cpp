@@ -17,21 +17,21 @@ int write_qvf(const std::string& qvf, const qvtool::ConvertOptions&, std::string
   return 0;
 }
 
-int write_mathml(const std::string& qvf, bool page, std::string& out) {
+int write_mathml(const std::string& qvf, const qvtool::ConvertOptions& opts, bool page, std::string& out) {
   CMlMathMLExportOptions options;
   options.html_page = page ? 1 : 0;
   if (!ConvertQvfToMathML(qvf, &out, &options)) {
-    qvtool::print_export_error();
+    qvtool::print_export_error(opts);
     return 1;
   }
   return 0;
 }
 
-int write_mathml_bare(const std::string& qvf, const qvtool::ConvertOptions&, std::string& out) {
-  return write_mathml(qvf, false, out);
+int write_mathml_bare(const std::string& qvf, const qvtool::ConvertOptions& opts, std::string& out) {
+  return write_mathml(qvf, opts, false, out);
 }
-int write_xhtml(const std::string& qvf, const qvtool::ConvertOptions&, std::string& out) {
-  return write_mathml(qvf, true, out);
+int write_xhtml(const std::string& qvf, const qvtool::ConvertOptions& opts, std::string& out) {
+  return write_mathml(qvf, opts, true, out);
 }
 
 }  // namespace

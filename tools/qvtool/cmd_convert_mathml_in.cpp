@@ -27,7 +27,7 @@ int read_mathml(const std::string& file, const qvtool::ConvertOptions& opts, std
   if (opts.has("count-blocks")) {
     int count = 0;
     if (!CountMathMLBlocks(input, &options, &count)) {
-      qvtool::print_import_error("MathML");
+      qvtool::print_import_error("MathML", opts);
       return 1;
     }
     qvf = std::to_string(count) + "\n";
@@ -42,7 +42,7 @@ int read_mathml(const std::string& file, const qvtool::ConvertOptions& opts, std
   options.block_index = static_cast<short>(block);
   std::string text;
   if (!ConvertMathMLToQvf(input, &text, &options)) {
-    qvtool::print_import_error("MathML");
+    qvtool::print_import_error("MathML", opts);
     return 1;
   }
   qvf = std::move(text);

@@ -52,11 +52,12 @@ bool metafile_block(const std::string& input, std::string* block) {
   return true;
 }
 
-// What is wrong and where first (or the code's message), then the reader's
-// place, as the window says it.
-int print_error() {
+// What is wrong and where first (or the code's message), then the file it
+// was read from, as the window says it.
+int print_error(const qvtool::ConvertOptions& opts) {
   CMlError* e = CMlError::GetInstance();
-  std::fprintf(stderr, "error %d: %s from %s\n", e->GetCode(), e->GetMessage().c_str(), e->GetWhere().c_str());
+  std::fprintf(stderr, "error %d: %s from %s\n", e->GetCode(), e->GetMessage().c_str(),
+               qvtool::shown(opts.in_path).c_str());
   return 1;
 }
 
@@ -80,14 +81,14 @@ int convert_mtef(const std::string& input, const qvtool::ConvertOptions& opts, s
   if (eps || metafile) {
     CMlMtefImport out;
     if (!ImportMtefEquation(eps ? ps : block, eps ? CMlMtefSource::kEps : CMlMtefSource::kMetafileComment, &out))
-      return print_error();
+      return print_error(opts);
     std::fprintf(stderr, "converted by the %s\n", MtefPathName(out.path));
     qvf = std::move(out.qvf);
     return 0;
   }
   CMlImportOptions options;  // Windows, QVF version 832, as the editor imports
   if (ConvertMtefToQvf(input.data(), static_cast<int>(input.size()), &qvf, &options)) return 0;
-  return print_error();
+  return print_error(opts);
 }
 
 int read_mtef(const std::string& input, const qvtool::ConvertOptions& opts, std::string& qvf) {

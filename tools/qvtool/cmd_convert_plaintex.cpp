@@ -20,8 +20,8 @@ int read_plaintex(const std::string& input, const qvtool::ConvertOptions& opts, 
   bool plain_tex = false;
   if (!ConvertPlainTexOrLatexToQvf(LatexTextInCodePage(input), &options, &qvf, &plain_tex)) {
     // A syntax error names its place; a text without "$" holds no equation.
-    if (!plain_tex) qvtool::print_import_error("LaTeX");
-    else if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX");
+    if (!plain_tex) qvtool::print_import_error("LaTeX", opts);
+    else if (CMlError::GetInstance()->GetCode() != kMlNoError) qvtool::print_import_error("Plain TeX", opts);
     else std::fprintf(stderr, "qvtool convert: the text holds no equation of the plain-TeX dialect\n");
     return 1;
   }

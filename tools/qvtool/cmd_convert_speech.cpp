@@ -12,7 +12,7 @@ int write_speech(const std::string& qvf, const qvtool::ConvertOptions& opts, std
   o.end_clause = opts.has("end-clause") ? 1 : 0;
   o.dash_between = opts.has("dash-between") ? 1 : 0;
   if (!ConvertQvfToSpeech(qvf, &out, &o)) {
-    qvtool::print_export_error();
+    qvtool::print_export_error(opts);
     return 1;
   }
   // The text is UTF-8 already: it is written as it stands, ending its line.

@@ -12,7 +12,7 @@ int read_speech(const std::string& input, const qvtool::ConvertOptions& opts, st
   options.speech_flag = opts.has("speech-file") ? 1 : 0;
   std::string text;
   if (!ConvertSpeechToQvf(SpeechTextInCodePage(input), &text, &options)) {
-    qvtool::print_import_error("Speech");
+    qvtool::print_import_error("Speech", opts);
     return 1;
   }
   qvf = std::move(text);

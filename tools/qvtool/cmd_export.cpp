@@ -78,7 +78,7 @@ std::string usage_text() {
 
 int run_export(const std::vector<std::string>& args) {
   std::string to, in, out;
-  long long rate = 0;
+  int rate = 0;
   ExportOptions opts;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -88,13 +88,7 @@ int run_export(const std::vector<std::string>& args) {
     } else if (a == "--to" && i + 1 < args.size()) {
       to = args[++i];
     } else if (a == "--rate") {
-      if (i + 1 >= args.size() || !qv::parse_int_strict(args[i + 1].c_str(), rate) || rate < kMinExportRate ||
-          rate > kMaxExportRate) {
-        std::fprintf(stderr, "qvtool export: --rate takes a whole per cent from %d to %d\n", kMinExportRate,
-                     kMaxExportRate);
-        return 2;
-      }
-      ++i;
+      if (int rc = take_rate("export", args, i, kMinExportRate, kMaxExportRate, rate)) return rc;
     } else if (a.size() > 2 && a.compare(0, 2, "--") == 0) {
       if (int rc = take_format_flag("export", formats(), args, i, false, usage_text(), opts.values)) return rc;
     } else if (int rc = take_path("export", a, in, out)) {
@@ -115,7 +109,7 @@ int run_export(const std::vector<std::string>& args) {
   }
   LoadInstalledFontFamilies();
   qv::set_style_sets_folder_hook([] { return std::string(); });
-  if (rate > 0) qv::profile().write_int(qv::kAppSection, "ExportRate", static_cast<int>(rate));
+  if (rate > 0) qv::profile().write_int(qv::kAppSection, "ExportRate", rate);
   CQuillvaneDoc doc;
   if (!doc.LoadQvfStream(text.data(), text.size())) {
     const std::string deep = CQuillvaneDoc::LastReadTooDeep()

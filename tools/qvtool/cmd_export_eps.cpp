@@ -3,6 +3,7 @@
 #include "exportfmt.h"
 
 #include "document/doc.h"
+#include "document/render.h"
 #include "export/eps.h"
 
 #include <cstdio>
@@ -10,6 +11,12 @@
 namespace {
 
 int write_eps(CQuillvaneDoc& doc, const std::string& out, const qvtool::ExportOptions&) {
+  // A part nudged past what a picture draws is refused, as every picture
+  // format refuses it.
+  if (const std::string far = FarNudgeText(doc.root); !far.empty()) {
+    std::fprintf(stderr, "%s\n\n%s\n", qvtool::shown(out).c_str(), far.c_str());
+    return 1;
+  }
   std::string eps, body;
   if (!WriteEps(&doc, eps, body)) {
     std::fprintf(stderr, "qvtool export: Postscript or EPS of this equation could not be generated\n");

@@ -25,13 +25,17 @@ int run_font(const std::vector<std::string>& args) {
       style |= 1;
     } else if (a == "--italic") {
       style |= 2;
-    } else if ((a == "--size" || a == "--rate") && i + 1 < args.size()) {
+    } else if (a == "--size" && i + 1 < args.size()) {
       double v = 0;
       if (!qv::parse_double_strict(args[++i].c_str(), v) || v <= 0 || v > 100000) {
         std::fprintf(stderr, "qvtool font: bad %s\n", a.c_str());
         return 2;
       }
-      (a == "--size" ? size : rate) = static_cast<float>(v);
+      size = static_cast<float>(v);
+    } else if (a == "--rate") {
+      int whole = 0;
+      if (int rc = qvtool::take_rate("font", args, i, qvtool::kMinViewRate, qvtool::kMaxViewRate, whole)) return rc;
+      rate = static_cast<float>(whole);
     } else if (a == "--system") {
       system = true;
     } else if (face.empty()) {

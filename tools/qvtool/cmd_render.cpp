@@ -39,18 +39,14 @@ constexpr int64_t kMaxPixels = int64_t(64) << 20;
 
 int run_render(const std::vector<std::string>& all) {
   std::vector<std::string> args;
-  double rate = 400;
+  int rate = 400;
   bool guides = false;
   for (size_t i = 0; i < all.size(); ++i) {
     const std::string& a = all[i];
     if (a == "--guides") {
       guides = true;
     } else if (a == "--rate") {
-      if (i + 1 >= all.size() || !qv::parse_double_strict(all[i + 1].c_str(), rate) || rate < 10 || rate > 3200) {
-        std::fprintf(stderr, "qvtool render: the rate is a per cent value from 10 to 3200\n");
-        return 2;
-      }
-      ++i;
+      if (int rc = qvtool::take_rate("render", all, i, qvtool::kMinViewRate, qvtool::kMaxViewRate, rate)) return rc;
     } else {
       args.push_back(a);
     }
@@ -96,7 +92,7 @@ int run_render(const std::vector<std::string>& all) {
   doc.set_root(root);
   doc.copy_settings_from(reader);
   doc.replace_color_table(reader.colors);
-  doc.view_rate = static_cast<int32_t>(rate);
+  doc.view_rate = rate;
   doc.guide = guides ? 1 : 0;
   doc.relayout_full(root);
 

@@ -69,9 +69,10 @@ bool import_as_document(std::string* qvf, const ConvertOptions& opts);
 // holds nothing but blanks.
 bool read_import_text(std::string* text, const char* format_name, const ConvertOptions& opts);
 
-// Error reports in the program's own forms, from the converters' collectors.
-void print_export_error();                 // "Error while Exporting!!\n%s from %s."
-void print_import_error(const char* what); // "Error while Importing %s!!\n%s from %s."
+// Error reports in the program's own forms, from the converters' collectors,
+// naming the input file where the window names the file or document.
+void print_export_error(const ConvertOptions& opts);                  // "Error while Exporting!!\n%s from %s."
+void print_import_error(const char* what, const ConvertOptions& opts);  // "Error while Importing %s!!\n%s from %s."
 void print_warnings();                     // "%s : %s" lines, when there are any
 
 }  // namespace qvtool

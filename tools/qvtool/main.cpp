@@ -1,6 +1,7 @@
 #include "qvtool.h"
 
 #include "platform/filenames.h"
+#include "platform/numfmt.h"
 #include "platform/processstate.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
@@ -96,6 +97,18 @@ bool binary_output_allowed(const char* command, const std::string& path, const s
   std::fprintf(stderr, "qvtool %s: %s is not written to a terminal: redirect standard output or name a file\n",
                command, what.c_str());
   return false;
+}
+
+int take_rate(const char* command, const std::vector<std::string>& args, size_t& i, int least, int most, int& rate) {
+  long long v = 0;
+  if (i + 1 >= args.size() || !qv::parse_int_strict(args[i + 1].c_str(), v) || v < least || v > most) {
+    std::fprintf(stderr, "qvtool %s: %s takes a whole per cent from %d to %d\n", command, args[i].c_str(), least,
+                 most);
+    return 2;
+  }
+  rate = static_cast<int>(v);
+  ++i;
+  return 0;
 }
 
 int take_path(const char* command, const std::string& word, std::string& in, std::string& out) {

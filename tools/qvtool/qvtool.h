@@ -92,6 +92,15 @@ int take_format_flag(const char* command, const Formats& formats, const std::vec
   return 0;
 }
 
+// The view rates (per cent) the commands that lay an equation out for the
+// screen take: render and font.
+constexpr int kMinViewRate = 10, kMaxViewRate = 3200;
+
+// Takes the value of the option args[i] ("--rate"; i moves past its
+// value) into `rate`: a whole per cent from `least` to `most`, the one
+// form every command takes. 0, or 2 after a message naming the range.
+int take_rate(const char* command, const std::vector<std::string>& args, size_t& i, int least, int most, int& rate);
+
 // Takes a word that is no option as IN, then as OUT. 0, or 2 after a
 // message for a third.
 int take_path(const char* command, const std::string& word, std::string& in, std::string& out);

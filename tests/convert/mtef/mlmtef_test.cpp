@@ -77,7 +77,9 @@ TEST(MtefRun, VersionDispatchAndRunFailures) {
     EXPECT_EQ(ok, c.code == kMlNoError) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetCode(), c.code) << c.name;
     EXPECT_EQ(CMlError::GetInstance()->GetWhere(), c.place) << c.name;
-    if (*c.message) EXPECT_EQ(CMlError::GetInstance()->GetMessage(), c.message) << c.name;
+    if (*c.message) {
+      EXPECT_EQ(CMlError::GetInstance()->GetMessage(), c.message) << c.name;
+    }
     if (!ok) {
       EXPECT_EQ(qvf, "") << c.name;
     }
@@ -231,8 +233,11 @@ TEST(MtefRecords, HostileNestingAndLengthsFailCleanly) {
     EXPECT_EQ(r.code, kMlIllegalMtef) << c.name;
     EXPECT_EQ(r.place, c.place) << c.name;
     const std::string message = c.message;
-    if (!message.empty() && message.back() == ' ') EXPECT_EQ(r.message.substr(0, message.size()), message) << c.name;
-    else if (!message.empty()) EXPECT_EQ(r.message, message) << c.name;
+    if (!message.empty() && message.back() == ' ') {
+      EXPECT_EQ(r.message.substr(0, message.size()), message) << c.name;
+    } else if (!message.empty()) {
+      EXPECT_EQ(r.message, message) << c.name;
+    }
   }
   // A matrix beyond the model's size names the most it holds and its own.
   EXPECT_EQ(read(std::rbegin(cases)->bytes).message,

@@ -194,6 +194,8 @@ TEST(MtefBytes, TextHeaders) {
     EXPECT_EQ(h.value62, c.value62) << c.line;
     EXPECT_EQ(h.value63, c.value63) << c.line;
     EXPECT_EQ(h.data, c.data) << c.line;
-    if (c.found) EXPECT_EQ(MtefTextValue(static_cast<unsigned char>(c.value63), h), 63) << c.line;
+    if (c.found) {
+      EXPECT_EQ(MtefTextValue(static_cast<unsigned char>(c.value63), h), 63) << c.line;
+    }
   }
 }

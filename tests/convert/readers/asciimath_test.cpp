@@ -258,7 +258,9 @@ TEST(AsciiMathReader, GroupIndexAgreesWithTheScan) {
         size_t scan_length = 0, index_length = 0;
         const size_t scan = AmScanGroup(text, from, bar, &scan_length);
         EXPECT_EQ(index.GroupEnd(from, bar, &index_length), scan) << text << " from " << from << " bar " << bar;
-        if (scan != std::string::npos) EXPECT_EQ(index_length, scan_length) << text << " from " << from;
+        if (scan != std::string::npos) {
+          EXPECT_EQ(index_length, scan_length) << text << " from " << from;
+        }
       }
     }
   }

@@ -394,7 +394,9 @@ TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
       ASSERT_EQ(r.failed, "") << c.content;
       EXPECT_NE(r.first.find(c.written), std::string::npos) << flavour << ": " << r.first;
       EXPECT_EQ(r.first.find("\\prime{"), std::string::npos) << r.first;
-      if (c.back == kSame) EXPECT_NE(r.content_back.find(c.content), std::string::npos) << r.first << "\n" << r.content_back;
+      if (c.back == kSame) {
+        EXPECT_NE(r.content_back.find(c.content), std::string::npos) << r.first << "\n" << r.content_back;
+      }
       if (c.back == kSameBesideGroups) EXPECT_EQ(WithoutBraces(r.second), WithoutBraces(r.first));
       else EXPECT_EQ(r.second, r.first);
     }
@@ -601,7 +603,9 @@ TEST(LatexRoundTrip, AScriptStaysOnAConstructWrittenWithoutItsSign) {
     const std::string script_on_b = "\\C(B)\\T(17)";
     EXPECT_EQ(qvf.find(script_on_b), std::string::npos) << "round " << round << ": " << latex;
     ASSERT_TRUE(ToLatex(qvf, &latex)) << qvf;
-    if (round > 1) EXPECT_NE(qvf.find("\\B{\\C(A)\\S(378)\\C(B)}\\T(17)"), std::string::npos) << qvf;
+    if (round > 1) {
+      EXPECT_NE(qvf.find("\\B{\\C(A)\\S(378)\\C(B)}\\T(17)"), std::string::npos) << qvf;
+    }
   }
 }
 

@@ -29,7 +29,9 @@ void Check(const TreeCase& c) {
   EXPECT_EQ(r.warnings, c.warnings) << c.mathml;
   EXPECT_EQ(r.error, c.error) << c.mathml;
   EXPECT_EQ(r.place, c.place) << c.mathml;
-  if (c.message) EXPECT_EQ(r.message, c.message) << c.mathml;
+  if (c.message) {
+    EXPECT_EQ(r.message, c.message) << c.mathml;
+  }
 }
 
 const TreeCase kPresentation[] = {

@@ -135,7 +135,9 @@ TEST(MlReadFrame, SettingsOfAReadEndingWithWhiteAreItsOwn) {
     ASSERT_TRUE(frame.Start("CMlTest::Read", 0, true));
     frame.Root()->AddChild(new CMlCharacter("x", false, 0));
     EXPECT_EQ(frame.AddWhite(), 128);
-    if (add_red) EXPECT_EQ(CurrentPreference->FindOrAddColor(0xFF0000, true, 0), 129);
+    if (add_red) {
+      EXPECT_EQ(CurrentPreference->FindOrAddColor(0xFF0000, true, 0), 129);
+    }
     std::string qvf;
     ASSERT_TRUE(frame.Output(&qvf, kMlIllegalLatex, "CMlTest::OutputQvf"));
     const size_t w = qvf.find(white);

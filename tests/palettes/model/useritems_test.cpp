@@ -212,7 +212,9 @@ TEST(UserItemListFile, FormatAndParse) {
     EXPECT_EQ(ParseUserItemList(c.text), c.want) << c.text;
     std::vector<PaletteItemRef> exact;
     EXPECT_EQ(IsWholeUserItemList(c.text, &exact), c.whole) << c.text;
-    if (c.whole) EXPECT_EQ(exact, c.want) << c.text;
+    if (c.whole) {
+      EXPECT_EQ(exact, c.want) << c.text;
+    }
     // What the program writes is never set aside.
     EXPECT_TRUE(IsWholeUserItemList(FormatUserItemList(c.want))) << c.text;
   }
