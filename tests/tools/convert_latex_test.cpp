@@ -30,7 +30,7 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   ASSERT_EQ(RunLatex("convert --from latex --segment 2 " + doc + " " + out), 0);
   EXPECT_NE(qvtest::read_all(out).find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvtest::read_all(out);
   ASSERT_EQ(RunLatex("convert --from latex --segment 3 " + doc + " " + out), 0);
-  EXPECT_NE(qvtest::read_all(out).find("\\u[,,,7,,,012,1,,](233)"), std::string::npos)
+  EXPECT_NE(qvtest::read_all(out).find("\\u[,,,7,,,,1,,](233)"), std::string::npos)
       << qvtest::read_all(out);  // text style
   // The document's text has its full settings; the converter's own text
   // stays available.
@@ -98,7 +98,7 @@ TEST(QvtoolConvertLatex, CharactersTheCodePageLacksReadAsTheirSymbolsOrThemselve
       {"f : X \xE2\x86\x92 Y", "\\C(f)\\C(:)\\C(X)" + s("\\rightarrow") + "\\C(Y)"},
       {"\xCE\xB1+\xCE\xB2", "\\S[,,,,,,,1,,](57)" + s("\\plus") + "\\S[,,,,,,,1,,](81)"},
       {"\xD0\xB6x", "\\u[,,,,,,,1,,](1078)\\C(x)"},
-      {"\\text{\xD0\xB6 \xE2\x89\xA4}", "\\u[,,,7,,,012,1,,](1078)\\C[,,,7,,,012,1,,]( )\\u[,,,7,,,012,1,,](8804)"},
+      {"\\text{\xD0\xB6 \xE2\x89\xA4}", "\\u[,,,7,,,,1,,](1078)\\C[,,,7,,,,1,,]( )\\u[,,,7,,,,1,,](8804)"},
       {"\\left\xE2\x9F\xA8x\\right\xE2\x9F\xA9", "\\T(0,3){\\B{\\C(x)}\\V[,,,,,,012,,,](9)\\V[,,,,,,012,,,](10)}"},
       {"$$a\xE2\x89\xA4" "b$$", "\\C(a)" + s("\\leq") + "\\C(b)"},
   };

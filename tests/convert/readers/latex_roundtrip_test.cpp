@@ -663,9 +663,9 @@ TEST(LatexRoundTrip, TextLettersAlignRowsAndScriptedBasesComeBack) {
     const char* written;
   } cases[] = {
       // A text face stays on a text letter: inside \mathit, \text is upright.
-      {"$\\textit{\\ae}$", 1, "\\u[,,,7,,,012,4,,](230)", "\\textit{\\ae}"},
+      {"$\\textit{\\ae}$", 1, "\\u[,,,7,,,,4,,](230)", "\\textit{\\ae}"},
       // LaTeX without packages sets the code page's letters with \mbox.
-      {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,012,1,,](230,248,223,233)",
+      {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,,1,,](230,248,223,233)",
        "\\mbox{\\ae}\\mbox{\\o}\\mbox{\\ss}\\mbox{\\'{e}}"},
       // An align row's leading "&" leaves its first column empty when
       // another row has content before its "&" (a is in the second column).
