@@ -18,6 +18,7 @@
 #include "convert/readers/latex/mllatex.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 
 namespace {
 
@@ -341,6 +342,16 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
         continue;
       }
     }
+    // A bar set as a binary operator ("\\mathbin{|}", as the writers spell
+    // the editor's typed bar) is that bar; any other "|" is TeX's ordinary
+    // one.
+    if (t.kind == kLatexMathClass && t.text == "\\mathbin" && i + 1 < n && tokens[i + 1].kind == kLatexGroup &&
+        !is_script(i + 2) && TrimmedPiece(tokens[i + 1].text) == "|") {
+      if (!CreateCharacter("|", work, parent)) return false;
+      ++i;
+      operator_flag = false;
+      continue;
+    }
     if (t.kind == kLatexSubscript || t.kind == kLatexSuperscript) {
       // A script without a base: the base is an empty group.
       const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
@@ -518,7 +529,11 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       return ReadArray(token, a, parent, level, single_line);
     case kLatexVerbatim: return ReadVerbatim(token, a, parent);
     case kLatexSymbol: return ReadSymbol(token, a, parent, level, next, consumed_next);
-    case kLatexCharacter: return ReadMathCharacters(token.text, a, parent);
+    case kLatexCharacter:
+      // "|" is an ordinary symbol in TeX, as "\\vert" is: absolute values
+      // and norms are spaced as their content, not as an operator's.
+      if (token.text.size() == 1 && token.text[0] == '|') return CreateSymbol(kSymVert, a, parent);
+      return ReadMathCharacters(token.text, a, parent);
     case kLatexMbox: return ReadMBox(token, a, parent);
     case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
     case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);

@@ -184,6 +184,12 @@ const TreeCase kTrees[] = {
     {"a \\bmod b", "Character \"a\"\nSpace 5\nCharacter \"mod\"\nSpace 5\nCharacter \"b\"\n", ""},
     {"\\pmod{n}", "Character \"(\"\nCharacter \"mod\"\nSpace 5\nCharacter \"n\"\nCharacter \")\"\n", ""},
     {"\\{", "Character \"{\"\n", ""},
+    // "|" is TeX's ordinary bar, as "\\vert" is; "\\mathbin{|}" is the
+    // editor's bar between operands, as the writers spell it.
+    {"|y|", "Symbol \\vert\nCharacter \"y\"\nSymbol \\vert\n", ""},
+    {"P(A|B)", "Character \"P\"\nCharacter \"(\"\nCharacter \"A\"\nSymbol \\vert\nCharacter \"B\"\nCharacter \")\"\n", ""},
+    {"f|_a", "Character \"f\"\nMultiScript pre=0 post=1 post0=16\n  Box\n    Symbol \\vert\n  Box\n    Character \"a\"\n  Box\n", ""},
+    {"a\\mathbin{|}b", "Character \"a\"\nCharacter \"|\"\nCharacter \"b\"\n", ""},
     // Boxes whose effect is dropped keep their content; rules and labels go.
     {"\\smash{x}", "Character \"x\"\n", "\\smash"},
     {"\\label{eq}x\\rule{0pt}{2ex}", "Character \"x\"\n", ""},
@@ -333,7 +339,7 @@ const TreeCase kStandardCommands[] = {
     // which the warning says.
     {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", "\\Big"},
     {"\\bigl( a \\Bigr]", "Character \"(\"\nCharacter \"a\"\nCharacter \"]\"\n", "\\bigl;\\Bigr"},
-    {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \"|\"\n"
+    {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\vert\n"
                                       "    Character \"b\"\n", "\\middle"},
     // Roots, words, spaces and content.
     {"\\root 3 \\of x", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
