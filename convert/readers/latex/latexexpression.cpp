@@ -447,7 +447,9 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       operator_flag = false;
       continue;
     }
-    LatexOperand next = t.kind == kLatexSymbol || t.kind == kLatexSideset ? operand_at(i + 1) : LatexOperand();
+    LatexOperand next = t.kind == kLatexSymbol || t.kind == kLatexSideset || t.kind == kLatexOverUnderSet
+                            ? operand_at(i + 1)
+                            : LatexOperand();
     int nudge = 0;
     const bool ok = ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
                                 next.count ? &next : nullptr, &consumed);
@@ -612,7 +614,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       if (token_count > 1) single_line = false;
       return ReadExpression(arg1, a, parent, level, false, single_line);
     case kLatexLongArrow: return ReadLongArrow(token, a, parent, level);
-    case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
+    case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level, next, consumed_next);
     case kLatexText: return ReadTextMode(token, a, parent);
     case kLatexOver: return ReadOver(token, a, parent, level);
     case kLatexBinom: return ReadBinom(token, a, parent, level);

@@ -175,6 +175,19 @@ const TreeCase kTrees[] = {
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=\\sum\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
     {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol \\longrightarrow\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // Around a large operator, "\\underset" and "\\overset" (the MediaWiki
+    // form, in either nesting) are its limits, and what follows is its
+    // operand. Without a lower limit the label stays over the sign.
+    {"\\underset{i=1}{\\overset{n}{\\sum}}{i^2}",
+     "Sum 39 symbol=\\sum\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
+     "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol \\equal\n"
+     "    Character \"1\"\n",
+     ""},
+    {"\\overset{n}{\\underset{k}{\\prod}} x",
+     "Sum 39 symbol=\\prod\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"k\"\n", ""},
+    {"\\underset{0}{\\int} f", "Integral 33 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n  Box\n    Character \"0\"\n", ""},
+    {"\\overset{n}{\\sum}", "Script 23\n  Box\n    Sum 35 symbol=\\sum\n      Box\n      Box\n      Box\n  Box\n  Box\n"
+     "    Character \"n\"\n", ""},
     // Symbols, function names, modulo.
     {"\\alpha", "Symbol \\alpha\n", ""},
     {"\\foo", "Character \"\\\\foo\"\n", "\\foo"},
