@@ -37,6 +37,7 @@ enum : int32_t {
   kSymSum = 450,
   kSymTimes = 464,
   kSymTriplePrime = 475,
+  kSymVert = 521,
   // The sized integral sign: the glyph of the document's integral style
   // and the four larger variants that follow it.
   kSymXint = 529,

@@ -269,6 +269,15 @@ int32_t left_char_class(const ceq* l) {
   }
 }
 
+// TeX sets an ordinary symbol right against an opening bracket. The gap
+// the table keeps between the two suits a letter that leans into the
+// bracket; an upright capital Greek letter does not lean, and its glyph
+// carries side room of its own, so with the gap "Ψ(r)" stood apart where
+// "P(r)" did not. A slanted one keeps the gap.
+bool upright_greek_capital(const pair_ctx& c, const ceq* l) {
+  return is_upper_greek_code(l->code) && !(c.doc->get_style_bits(l) & 2);
+}
+
 int32_t char_char(const pair_ctx& c) {
   ceq* l = c.l;
   ceq* r = c.r;
@@ -347,6 +356,7 @@ int32_t char_char(const pair_ctx& c) {
     k = c.kind_between(cl, cr, !rx, zl);
     finish_with_a = false;
   }
+  if (rl == kRoleSymbol && !lx && cr == kClassOpening && upright_greek_capital(c, l)) k = kSpaceNone;
   const int32_t g = c.g(k);
   const int32_t a = finish_with_a ? finish_a(c, g) : finish_b(c, g);
   return c.name_gap ? std::max(a, name_clearance(c, g)) : a;

@@ -6,8 +6,11 @@
 
 #include "app/textpaste.h"
 #include "convert/model/mlerror.h"
+#include "core/ceq.h"
+#include "core/styles.h"
 #include "document/doc.h"
 #include "editor/paste.h"
+#include "layout/elements.h"
 #include "platform/clipboard.h"
 #include "platform/impexp.h"
 #include "tests/mtef_text.h"
@@ -23,6 +26,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -373,6 +377,42 @@ TEST_F(TextPaste, LatexCharactersTheCodePageLacksKeepTheirMeaning) {
   EXPECT_NE(content.find("(1078)"), std::string::npos) << content;  // the Cyrillic letter, by its code point
   EXPECT_EQ(content.find("\\C(?)"), std::string::npos) << content;
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
+// LaTeX as people write it, pasted from another program, is set as TeX sets
+// it: text in a script at the size of the letter z beside it (it stood at
+// full size on the line), "|" as the ordinary bar "\\vert" (it was spaced as
+// an operator), an upright capital Greek letter against the parenthesis
+// after it (the layout's gap stood between them), and the MediaWiki form of
+// a sum's limits as the sum with its limits and operand (it was a script
+// over a sign with an empty slot).
+TEST_F(TextPaste, ScriptTextBarsCapitalsAndLimitsAreSetAsTeXSetsThem) {
+  CMyDocument* doc = paste_text_of("tex.tex", "x_{\\text{max}z}+|y|+\\Psi(r)+\\underset{i=1}{\\overset{n}{\\sum}}{i^2}");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T(39,0){\\B{\\C(i)\\T(17){\\B{\\C(2)}}}\\B{\\C(i)")) << content_of(doc);
+  const std::string content = content_of(doc);
+  const std::string bar = symbol_item("\\vert");
+  EXPECT_NE(content.find(bar + "\\C(y)" + bar), std::string::npos) << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+
+  CQuillvaneDoc* core = doc->core.get();
+  paint_pending();
+  const ceq *text = nullptr, *z = nullptr, *psi = nullptr;
+  std::function<void(const ceq*)> walk = [&](const ceq* n) {
+    for (; n; n = n->next) {
+      if (n->kind == kNodeChar && n->style == kStyleText && !text) text = n;
+      if (n->kind == kNodeChar && n->code == 'z') z = n;
+      if (n->kind == kNodeChar && n->id == kCharSymbol && n->code == qvtest::symbol_code("\\Psi")) psi = n;
+      walk(n->child);
+    }
+  };
+  walk(core->root);
+  ASSERT_TRUE(text && z && psi && psi->next) << content;
+  EXPECT_EQ(core->get_view_font_size(text), core->get_view_font_size(z));
+  // The parenthesis follows the letter's own advance, with no gap added.
+  ceq* letter = const_cast<ceq*>(psi);
+  EXPECT_EQ(celem_box::advance_to_next(core, letter),
+            psi->glyph->advance - psi->glyph->left_bearing + psi->next->glyph->left_bearing);
 }
 
 // Signs a user types without a backslash ("a≤b−c"), pasted: the text is not

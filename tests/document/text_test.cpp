@@ -605,6 +605,51 @@ TEST_F(TextFormats, OpenedLatexKeepsTheCharactersTheCodePageLacks) {
   EXPECT_EQ(qvf.find("\\C(?)"), std::string::npos) << qvf;
 }
 
+// Text in a script, a limit or a stack opened from a LaTeX file is set at
+// the size of the letter z beside it, as TeX's \text takes the size of
+// where it stands; it stood at full size on the line. A size stated around
+// the text stays its own.
+TEST_F(TextFormats, TextInAScriptTakesTheSizeOfTheLettersBesideIt) {
+  const char* const formulas[] = {
+      "x_{\\text{max}z}",
+      "a^{z\\text{th}}",
+      "\\sum_{\\text{all }z} a_i",
+      "\\[\\sum_{\\text{all }z} a_i\\]",
+      "\\lim_{z\\to\\infty,\\ \\text{n even}} s_n",
+      "T_{\\textbf{eff}z} = 5772\\,\\mathrm{K}",
+      "x_{\\mbox{max}z}",
+      "x^{y_{\\textit{in}z}}",
+      "\\underbrace{a+b}_{\\text{two}z}",
+      "\\frac{\\text{a}z}{2}",
+      "\\text{if }z",
+  };
+  const std::function<const ceq*(const ceq*, const std::function<bool(const ceq*)>&)> find =
+      [&find](const ceq* n, const std::function<bool(const ceq*)>& is) -> const ceq* {
+    for (; n; n = n->next) {
+      if (is(n)) return n;
+      if (const ceq* in = find(n->child, is)) return in;
+    }
+    return nullptr;
+  };
+  const auto text = [](const ceq* n) { return n->kind == kNodeChar && n->style == kStyleText; };
+  const auto z = [](const ceq* n) { return n->kind == kNodeChar && n->code == 'z'; };
+  const std::string path = file("script_text.tex");
+  for (const char* formula : formulas) {
+    write_all(path, formula);
+    auto d = reopen(path);
+    d->relayout_full(d->root);
+    const ceq *t = find(d->root, text), *letter = find(d->root, z);
+    ASSERT_TRUE(t && letter) << formula << "\n" << qvf_of(*d);
+    EXPECT_EQ(d->get_view_font_size(t), d->get_view_font_size(letter)) << formula;
+  }
+  write_all(path, "x_{{\\large\\text{max}}z}");
+  auto d = reopen(path);
+  d->relayout_full(d->root);
+  const ceq *t = find(d->root, text), *letter = find(d->root, z);
+  ASSERT_TRUE(t && letter) << qvf_of(*d);
+  EXPECT_GT(d->get_view_font_size(t), d->get_view_font_size(letter) * 1.5) << qvf_of(*d);
+}
+
 TEST_F(TextFormats, AnnotationsAreUsedInTheOptionsOrder) {
   // The own data says "q", the TeX annotation "t", the MathML "m".
   auto other = std::make_unique<CQuillvaneDoc>();

@@ -101,6 +101,18 @@ TEST_F(RowSpacing, PairAdvanceRules) {
        [] { return row({symbol(kSymMinus), plain('x')}, 1); }, 0, 14},
       {"minus symbol first in line, symbol: unary in a script too",
        [] { return row({symbol(kSymMinus), symbol(57)}, 1); }, 0, 16},
+      // TeX sets an ordinary symbol against an opening bracket. The table's
+      // gap there (gap[0][5] = 7) stays for a letter, which leans into the
+      // bracket, and for a slanted capital; an upright capital Greek letter
+      // (34 is Psi, 14 Gamma) stands at the natural advance.
+      {"letter before a parenthesis: gap[0][5]", [] { return row({plain('P'), plain('(')}); }, 0, 33},
+      {"upright capital Greek letter before a parenthesis: none", [] { return row({symbol(34), plain('(')}); }, 0, 28},
+      {"upright capital Greek letter before a bracket symbol: none",
+       [] { return row({symbol(14), symbol(kSymLparen)}); }, 0, 28},
+      {"slanted capital Greek letter before a letter: its natural advance",
+       [] { return row({styled(symbol(34), 2), plain('r')}); }, 0, 32},
+      {"slanted capital Greek letter before a parenthesis: and gap[0][5]",
+       [] { return row({styled(symbol(34), 2), plain('(')}); }, 0, 37},
       {"letter then a space of kind 0 loses a point", [] { return row({plain('a'), celem_space::create(0)}); }, 0, 20},
       {"last node: its pen advance when that is wider (parameter 123 = 1)", [] { return row({plain('a')}); }, 0, 26},
       {"last node with parameter 123 off: its box width", [] { return row({plain('a')}); }, 0, 24,

@@ -30,7 +30,7 @@ TEST(QvtoolConvertLatex, SegmentsHandOverAndChaining) {
   ASSERT_EQ(RunLatex("convert --from latex --segment 2 " + doc + " " + out), 0);
   EXPECT_NE(qvtest::read_all(out).find("\\C(x)\\T(17){\\B{\\C(2)}}"), std::string::npos) << qvtest::read_all(out);
   ASSERT_EQ(RunLatex("convert --from latex --segment 3 " + doc + " " + out), 0);
-  EXPECT_NE(qvtest::read_all(out).find("\\u[,,,7,,,012,1,,](233)"), std::string::npos)
+  EXPECT_NE(qvtest::read_all(out).find("\\u[,,,7,,,,1,,](233)"), std::string::npos)
       << qvtest::read_all(out);  // text style
   // The document's text has its full settings; the converter's own text
   // stays available.
@@ -108,7 +108,7 @@ TEST(QvtoolConvertLatex, CharactersTheCodePageLacksReadAsTheirSymbolsOrThemselve
       {"f : X \xE2\x86\x92 Y", "\\C(f)\\C(:)\\C(X)" + s("\\rightarrow") + "\\C(Y)"},
       {"\xCE\xB1+\xCE\xB2", "\\S[,,,,,,,1,,](57)" + s("\\plus") + "\\S[,,,,,,,1,,](81)"},
       {"\xD0\xB6x", "\\u[,,,,,,,1,,](1078)\\C(x)"},
-      {"\\text{\xD0\xB6 \xE2\x89\xA4}", "\\u[,,,7,,,012,1,,](1078)\\C[,,,7,,,012,1,,]( )\\u[,,,7,,,012,1,,](8804)"},
+      {"\\text{\xD0\xB6 \xE2\x89\xA4}", "\\u[,,,7,,,,1,,](1078)\\C[,,,7,,,,1,,]( )\\u[,,,7,,,,1,,](8804)"},
       {"\\left\xE2\x9F\xA8x\\right\xE2\x9F\xA9", "\\T(0,3){\\B{\\C(x)}\\V[,,,,,,012,,,](9)\\V[,,,,,,012,,,](10)}"},
       {"$$\\relax a\xE2\x89\xA4" "b$$", "\\C(a)" + s("\\leq") + "\\C(b)"},
   };
@@ -306,5 +306,67 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
     int status = 0;
     ConvertLatexFile(n.latex, "qvf", "", &said, &status);
     EXPECT_NE(said.find(n.said), std::string::npos) << n.latex << ": " << said;
+  }
+}
+
+// What people type reads as its TeX spelling on both of the tool's routes,
+// "convert" and "open" (which opens a file as the editor does): "|" as the
+// ordinary bar "\vert" (it was spaced as an operator), and "\underset" and
+// "\overset" around a large operator, the MediaWiki form of its limits, as
+// the operator with its limits and operand (it was a script template over a
+// sign with an empty slot). Text in a script takes the script's size, so
+// its MathML states none, where a stated size stays.
+TEST(QvtoolConvertLatex, BarsAndOperatorLimitsReadAsTheirTeXSpellingsOnEveryRoute) {
+  const struct {
+    const char* typed;
+    const char* spelled;
+  } kCases[] = {
+      {"|y|", "\\vert y\\vert"},
+      {"x^2 |y|", "x^2\\vert y\\vert"},
+      {"P(A|B)", "P(A\\vert B)"},
+      {"\\underset{i=1}{\\overset{n}{\\sum}}{i^2}", "\\sum\\limits_{i=1}^{n}{i^2}"},
+      {"\\overset{n}{\\underset{k}{\\prod}} a_k", "\\prod\\limits_{k}^{n} a_k"},
+      {"\\underset{0}{\\overset{1}{\\int}}{x}\\,dx", "\\int\\limits_0^1 x\\,dx"},
+  };
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_tex_spelling";
+  std::vector<std::string> commands;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    for (int form = 0; form < 2; ++form) {
+      const std::string name = "qvtool_tex_spelling_" + std::to_string(i) + "_" + std::to_string(form);
+      const std::string in = qvtest::WriteOut(name + ".tex", form ? kCases[i].spelled : kCases[i].typed);
+      commands.push_back("convert --from latex --to qvf " + in + " " + out + "_" + name + ".convert.qvf");
+      commands.push_back("open " + in + " " + out + "_" + name + ".open.qvf");
+    }
+  }
+  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "qvtool_tex_spelling");
+  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
+  auto content = [&](size_t i, int form, const char* route) {
+    const std::string name = "qvtool_tex_spelling_" + std::to_string(i) + "_" + std::to_string(form);
+    const std::string qvf = qvtest::read_all(out + "_" + name + "." + route + ".qvf");
+    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    for (const char* route : {"convert", "open"}) {
+      const std::string typed = content(i, 0, route);
+      EXPECT_FALSE(typed.empty()) << kCases[i].typed << " by " << route;
+      EXPECT_EQ(typed, content(i, 1, route)) << kCases[i].typed << " by " << route;
+    }
+  }
+
+  const struct {
+    const char* latex;
+    const char* text;  // the text's MathML
+  } kTexts[] = {
+      {"x_{\\text{max}}", "<mtext>max</mtext>"},
+      {"\\sum_{\\text{all } i} a_i", "<mtext>all</mtext>"},
+      {"T_{\\mbox{eff}}", "<mtext>eff</mtext>"},
+      {"a_{\\large\\text{b}}", "<mtext mathsize=\"14.0pt\">b</mtext>"},
+  };
+  for (const auto& c : kTexts) {
+    std::string said;
+    int status = 0;
+    const std::string mathml = ConvertLatexFile(c.latex, "mathml", "", &said, &status);
+    EXPECT_EQ(status, 0) << c.latex << ": " << said;
+    EXPECT_NE(mathml.find(c.text), std::string::npos) << c.latex << ": " << mathml;
   }
 }

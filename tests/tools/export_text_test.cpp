@@ -274,7 +274,7 @@ TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
       {"\\C(aulb)", nullptr, nullptr},
       {"\\C(anna)", nullptr, nullptr},
       // "o" alone is omicron: it stays the letter, upright.
-      {"\\C(boox)", "\\C(b)\\C[,,,,,,012,1,,](oo)\\C(x)", nullptr},
+      {"\\C(boox)", "\\C(b)\\C[,,,,,,,1,,](oo)\\C(x)", nullptr},
       // A tilde over a character was left out.
       {"\\A(2,4){\\C(x)}", nullptr, nullptr},
       // The wide hat and tilde were left out (the tilde without a warning):
@@ -293,8 +293,8 @@ TEST(QvtoolExportText, AsciiMathOpensBackWithItsContent) {
       {"\\T(49){\\B{\\T(49){\\B{\\C(ab)}\\A(2,12)}}\\A(2,12)}", nullptr, nullptr},
       // An upright capital alone between quotes spells the Greek capital of
       // its look: it came back as Alpha, Omicron.
-      {"\\C(x)\\C[,,,,,,012,1,,](A)\\C(y)", nullptr, nullptr},
-      {"\\C[,,,,,,012,1,,](O)", nullptr, nullptr},
+      {"\\C(x)\\C[,,,,,,,1,,](A)\\C(y)", nullptr, nullptr},
+      {"\\C[,,,,,,,1,,](O)", nullptr, nullptr},
       // A script on an empty base: first, inside a script's slot, after a
       // symbol; an integral sign without its integrand.
       {"\\T(17){\\B{\\C(2)}}\\C(x)", nullptr, nullptr},

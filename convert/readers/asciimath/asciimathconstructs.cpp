@@ -426,6 +426,10 @@ bool CMlAsciiMath::CreateSymbol(int symbol_id, const CMlAttribute& a, CMlTemplat
   auto* s = new CMlSymbol(symbol_id, 0);
   parent->AddChild(s);
   s->SetAttribute(a);
+  // AsciiMath states no sizes: the full size the styles carry is not a
+  // styled sign's own, which takes the size of where it stands (a
+  // script's).
+  if (a.explicit_) s->Attribute().size = -1;
   return true;
 }
 
@@ -501,5 +505,9 @@ CMlAttribute CMlAsciiMath::GetAttribute(const std::string& text, const CMlAttrib
   }
   if (family.size() != out.font_family.size()) out.font_family = family;
   out.explicit_ = !(out == frame_.Style(base) && out.nudge_x == 0 && out.nudge_y == 0);
+  // The style's full size is not the character's own: an upright name, a
+  // text or a styled letter takes the size of where it stands, as a
+  // variable does (in a script it stood at full size).
+  if (out.explicit_) out.size = -1;
   return out;
 }

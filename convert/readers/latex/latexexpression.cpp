@@ -18,6 +18,7 @@
 #include "convert/readers/latex/mllatex.h"
 #include "core/ceqinfo.h"
 #include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 
 namespace {
 
@@ -345,6 +346,16 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
         continue;
       }
     }
+    // A bar set as a binary operator ("\\mathbin{|}", as the writers spell
+    // the editor's typed bar) is that bar; any other "|" is TeX's ordinary
+    // one.
+    if (t.kind == kLatexMathClass && t.text == "\\mathbin" && i + 1 < n && tokens[i + 1].kind == kLatexGroup &&
+        !is_script(i + 2) && TrimmedPiece(tokens[i + 1].text) == "|") {
+      if (!CreateCharacter("|", work, parent)) return false;
+      ++i;
+      operator_flag = false;
+      continue;
+    }
     if (t.kind == kLatexSubscript || t.kind == kLatexSuperscript) {
       // A script without a base: the base is an empty group.
       const LatexToken* sub = t.kind == kLatexSubscript ? &t : nullptr;
@@ -440,7 +451,9 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       operator_flag = false;
       continue;
     }
-    LatexOperand next = t.kind == kLatexSymbol || t.kind == kLatexSideset ? operand_at(i + 1) : LatexOperand();
+    LatexOperand next = t.kind == kLatexSymbol || t.kind == kLatexSideset || t.kind == kLatexOverUnderSet
+                            ? operand_at(i + 1)
+                            : LatexOperand();
     int nudge = 0;
     const bool ok = ReadCommand(t, work, parent, level, single_line, operator_flag, static_cast<int>(n), &nudge,
                                 next.count ? &next : nullptr, &consumed);
@@ -522,7 +535,11 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       return ReadArray(token, a, parent, level, single_line);
     case kLatexVerbatim: return ReadVerbatim(token, a, parent);
     case kLatexSymbol: return ReadSymbol(token, a, parent, level, next, consumed_next);
-    case kLatexCharacter: return ReadMathCharacters(token.text, a, parent);
+    case kLatexCharacter:
+      // "|" is an ordinary symbol in TeX, as "\\vert" is: absolute values
+      // and norms are spaced as their content, not as an operator's.
+      if (token.text.size() == 1 && token.text[0] == '|') return CreateSymbol(kSymVert, a, parent);
+      return ReadMathCharacters(token.text, a, parent);
     case kLatexMbox: return ReadMBox(token, a, parent);
     case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
     case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);
@@ -601,7 +618,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       if (token_count > 1) single_line = false;
       return ReadExpression(arg1, a, parent, level, false, single_line);
     case kLatexLongArrow: return ReadLongArrow(token, a, parent, level);
-    case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level);
+    case kLatexOverUnderSet: return ReadUnderOverSet(token, a, parent, level, next, consumed_next);
     case kLatexText: return ReadTextMode(token, a, parent);
     case kLatexOver: return ReadOver(token, a, parent, level);
     case kLatexBinom: return ReadBinom(token, a, parent, level);

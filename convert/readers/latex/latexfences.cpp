@@ -282,7 +282,37 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
   return ReadSlot(label_without_script_size(std::string(top)), a, l->GetUpper(), level);
 }
 
-bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
+namespace {
+
+// A text that is one braced group and nothing else, as its content.
+std::string_view whole_group(std::string_view text) {
+  text = CMlLatex::TrimmedPiece(text);
+  if (text.size() >= 2 && text.front() == '{') {
+    size_t p = 0;
+    const std::string_view group = CMlLatex::BracketGroupPiece(2, text, p);
+    if (p == text.size()) return CMlLatex::TrimmedPiece(group);
+  }
+  return text;
+}
+
+// "\\overset{label}{base}" (or the word given) and nothing after it: its
+// label and its base.
+bool split_set(std::string_view text, std::string_view word, std::string_view* label, std::string_view* base) {
+  if (text.compare(0, word.size(), word) != 0 || text.size() <= word.size() ||
+      std::isalpha(static_cast<unsigned char>(text[word.size()])))
+    return false;
+  size_t p = word.size();
+  MlSkipBlanks(text, p);
+  if (p >= text.size() || text[p] != '{') return false;
+  *label = CMlLatex::BracketGroupPiece(2, text, p);
+  *base = whole_group(text.substr(p));
+  return true;
+}
+
+}  // namespace
+
+bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
+                                const LatexOperand* next, bool* consumed_next) {
   const LatexText& label = argument(token, 0);
   if (token.text == "\\overunderset") {
     // "\\overunderset{over}{under}{base}".
@@ -291,6 +321,39 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
     s->SetAttribute(a);
     return ReadSlot(argument(token, 2), a, s->GetBase(), level) && ReadSlot(argument(token, 1), a, s->GetLower(), level) &&
            ReadSlot(label, a, s->GetUpper(), level);
+  }
+  {
+    // Around a large operator the labels are its limits, over and under it
+    // as TeX sets them, and what follows is its operand ("\\underset{i=1}
+    // {\\overset{n}{\\sum}}{i^2}", the MediaWiki form of a sum). Without a
+    // lower limit the editor has no operator template: the label stays a
+    // script over the sign.
+    const bool over = token.text == "\\overset";
+    std::string_view below = over ? std::string_view() : std::string_view(label);
+    std::string_view above = over ? std::string_view(label) : std::string_view();
+    bool has_below = !over, has_above = over;
+    std::string_view op = whole_group(argument(token, 1));
+    std::string_view inner_label, inner_base;
+    if (split_set(op, over ? "\\underset" : "\\overset", &inner_label, &inner_base)) {
+      (over ? below : above) = inner_label;
+      (over ? has_below : has_above) = true;
+      op = inner_base;
+    }
+    if (has_below && op.size() > 1 && op[0] == '\\') {
+      const LatexOperatorOf of = FindOperator(std::string(op));
+      if (of.integral || of.big_operator) {
+        LatexToken base, sub, sup;
+        base.kind = kLatexGroup;
+        base.text = LatexText::Piece(op);
+        sub.kind = kLatexSubscript;
+        sub.text = "\\limits_";
+        sub.arguments.push_back(LatexText::Piece(below));
+        sup.kind = kLatexSuperscript;
+        sup.text = "\\limits^";
+        sup.arguments.push_back(LatexText::Piece(above));
+        return ReadScript(base, &sub, has_above ? &sup : nullptr, a, parent, level, false, next, consumed_next);
+      }
+    }
   }
   // (Pieces of the token's texts: a construct nested in the base is read at
   // every level.)

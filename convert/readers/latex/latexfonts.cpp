@@ -307,9 +307,15 @@ CMlAttribute CMlLatex::TextAttribute(const CMlAttribute& a, int style_bits) cons
   t.style_bits = style_bits;
   t.color = a.color;
   t.color_index = a.color_index;
-  if (a.size != -1) {
+  // The full size in force says nothing of its own: the text takes the
+  // size of the place it stands in, a script's or a limit's, as a letter
+  // does. Only a size stated around it ("{\\large \\text{a}}") is kept.
+  if (a.size > 0 && (a.size_stated || a.size != t.size || a.size_unit != t.size_unit)) {
     t.size = a.size;
     t.size_unit = a.size_unit;
+    t.size_stated = a.size_stated;
+  } else {
+    t.size = -1;
   }
   t.nudge_x = a.nudge_x;
   t.nudge_y = a.nudge_y;

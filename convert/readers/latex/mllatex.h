@@ -545,7 +545,11 @@ class CMlLatex {
   bool ReadUnderOver(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadLongArrow(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
   bool ReadStackrel(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
-  bool ReadUnderOverSet(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level);
+  // "\\underset" and "\\overset"; around a large operator ("\\underset{i=1}
+  // {\\overset{n}{\\sum}}", as the MediaWiki form writes limits) they are
+  // the operator's limits, and `next` is its operand.
+  bool ReadUnderOverSet(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,
+                        const LatexOperand* next, bool* consumed_next);
   // "\\sideset{pre}{post}" before an operator: the operator with the
   // scripts before and after it.
   bool ReadSideset(const LatexToken& token, const CMlAttribute& attribute, CMlTemplate* parent, int level,

@@ -269,20 +269,29 @@ TEST(AsciiMathReader, GroupIndexAgreesWithTheScan) {
 TEST(AsciiMathReader, StylesOfCharactersAndSymbols) {
   const TreeCase cases[] = {
       // Letters take the variable style, digits the number style; what
-      // equals its style is not explicit.
+      // equals its style is not explicit. A styled character takes the size
+      // of where it stands: it states none of its own.
       {"x1", "Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\nCharacter \"1\" {size=12pt bits=0 font=\"QVTimes\"}\n"},
-      {"sin x", "Character \"sin\" {explicit size=12pt bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
-      {"bb(AB)+c", "Character \"AB\" {explicit size=12pt bits=2 font=\"QVTimes\"}\nSymbol \\plus {size=12pt font=\"QVTimes\"}\n"
+      {"sin x", "Character \"sin\" {explicit bits=0 font=\"QVTimes\"}\nCharacter \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
+      {"bb(AB)+c", "Character \"AB\" {explicit bits=2 font=\"QVTimes\"}\nSymbol \\plus {size=12pt font=\"QVTimes\"}\n"
                    "Character \"c\" {size=12pt bits=4 font=\"QVTimes\"}\n"},
-      {"bbb(R)", "Character \"R\" {explicit size=12pt bits=0 font=\"QVTimes\" style=33}\n"},
+      {"bbb(R)", "Character \"R\" {explicit bits=0 font=\"QVTimes\" style=33}\n"},
       // "CC" is replaced by "bbbC": a font command.
-      {"CC", "Character \"C\" {explicit size=12pt bits=0 font=\"QVTimes\" style=33}\n"},
-      {"fr g", "Character \"g\" {explicit size=12pt bits=0 font=\"QVTimes\" style=35}\n"},
+      {"CC", "Character \"C\" {explicit bits=0 font=\"QVTimes\" style=33}\n"},
+      {"fr g", "Character \"g\" {explicit bits=0 font=\"QVTimes\" style=35}\n"},
       // Quoted text stands upright, also after a font command.
-      {"\"ab\"", "Character \"ab\" {explicit size=12pt bits=0 font=\"QVTimes\"}\n"},
-      {"bb\"ab\"", "Character \"ab\" {explicit size=12pt bits=2 font=\"QVTimes\"}\n"},
+      {"\"ab\"", "Character \"ab\" {explicit bits=0 font=\"QVTimes\"}\n"},
+      {"bb\"ab\"", "Character \"ab\" {explicit bits=2 font=\"QVTimes\"}\n"},
       // A symbol takes the attribute in force, which is never explicit.
       {"alpha", "Symbol \\alpha {size=12pt font=\"QVTimes\"}\n"},
+      // In a script, a name and a bold sign are set at the script's size.
+      {"x_max", "MultiScript pre=0 post=1 post0=16 {size=12pt font=\"QVTimes\"}\n  Box\n"
+                "    Character \"x\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n"
+                "    Character \"max\" {explicit bits=0 font=\"QVTimes\"}\n  Box\n"},
+      {"y^(bb(+\xE2\x89\xA4))", "MultiScript pre=0 post=1 post0=17 {size=12pt font=\"QVTimes\"}\n  Box\n"
+                                  "    Character \"y\" {size=12pt bits=4 font=\"QVTimes\"}\n  Box\n  Box\n"
+                                  "    Character \"+\" {explicit bits=2 font=\"QVTimes\"}\n"
+                                  "    Symbol \\leq {explicit bits=2 font=\"QVTimes\"}\n"},
   };
   for (const TreeCase& c : cases) {
     Options o;
@@ -792,7 +801,7 @@ TEST(AsciiMathReader, WhatIsTypedReachesTheDocumentAndComesBack) {
       {"\"sine of x\"", "](sine of x)}", " \"sine of x\" "},
       {"a\"   \"b", "\\C(   )", " a \"   \" b "},
       {"x !in y", "\\C(x)\\S(321)\\C(y)", " x !in y "},
-      {"\xE2\x84\x95 sube \xE2\x84\x9D", "\\C[,,,33,,,012,1,,](N)\\S(438)\\C[,,,33,,,012,1,,](R)", " bbbN sube bbbR "},
+      {"\xE2\x84\x95 sube \xE2\x84\x9D", "\\C[,,,33,,,,1,,](N)\\S(438)\\C[,,,33,,,,1,,](R)", " bbbN sube bbbR "},
       {"x\xE2\x88\xA3y", "\\C(x)\\S(289)\\C(y)", " x mid y "},
       {"x \xE2\x89\xA6\xCC\xB8 y", "\\C(x)\\S(316)\\C(y)", ""},
       {"a<\xCC\xB8" "b", "\\C(a)\\S(318)\\C(b)", ""},

@@ -351,6 +351,34 @@ TEST(LatexRoundTrip, ASurfaceOrVolumeIntegralWrittenWithKernsComesBack) {
   }
 }
 
+// A large operator with its limits under (and over) it comes back as the
+// same operator with its limits and operand in every flavour. The MediaWiki
+// form writes such limits as "\underset" and "\overset" around the sign,
+// which came back as a script template around a sign with an empty slot.
+TEST(LatexRoundTrip, ALargeOperatorWithLimitsComesBackInEveryFlavour) {
+  const char* const operators[] = {
+      "\\T(39,0){\\B{\\C(i)\\T(17){\\B{\\C(2)}}}\\B{\\C(i)\\S(187)\\C(1)}\\B{\\C(n)}\\L(450,1)}",  // sum
+      "\\T(38,0){\\B{\\C(i)}\\B{\\C(i)\\S(187)\\C(1)}\\L(450,1)}",  // sum, lower limit only
+      "\\T(39,0){\\B{\\C(a)\\T(16){\\B{\\C(k)}}}\\B{\\C(k)}\\B{\\C(m)}\\L(389,1)}",  // product
+      "\\T(39,0){\\B{\\C(A)}\\B{\\C(k)}\\B{\\C(m)}\\L(86,1)}",  // union
+      "\\T(34,0){\\B{\\C(x)}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}",  // integral
+      "\\T(33,0){\\B{\\C(f)}\\B{\\C(S)}\\I(0,1)}",  // integral, lower limit only
+  };
+  for (short flavour : {0, 1, 2}) {
+    CMlLatexExportOptions o;
+    o.flavour = flavour;
+    o.package_mask = flavour == 1 ? 0xFFF : 0;
+    const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
+                           FromLatex};
+    for (const char* content : operators) {
+      const RoundTrip r = RoundTripOf(latex, QvfOfContent(content));
+      ASSERT_EQ(r.failed, "") << content;
+      EXPECT_NE(r.content_back.find(content), std::string::npos) << flavour << ": " << r.first << "\n" << r.content_back;
+      EXPECT_EQ(r.second, r.first) << flavour;
+    }
+  }
+}
+
 TEST(LatexRoundTrip, SignsAndPrimesAreWrittenSoTeXSpacesThemAsTheEditorDoes) {
   // TeX sets anything in braces as an ordinary symbol: "{+}" and "{=}" get
   // no space around them. Operators and relations go bare or in the class
@@ -667,9 +695,9 @@ TEST(LatexRoundTrip, TextLettersAlignRowsAndScriptedBasesComeBack) {
     const char* written;
   } cases[] = {
       // A text face stays on a text letter: inside \mathit, \text is upright.
-      {"$\\textit{\\ae}$", 1, "\\u[,,,7,,,012,4,,](230)", "\\textit{\\ae}"},
+      {"$\\textit{\\ae}$", 1, "\\u[,,,7,,,,4,,](230)", "\\textit{\\ae}"},
       // LaTeX without packages sets the code page's letters with \mbox.
-      {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,012,1,,](230,248,223,233)",
+      {"$\\text{\\ae\\o\\ss\\'e}$", 0, "\\u[,,,7,,,,1,,](230,248,223,233)",
        "\\mbox{\\ae}\\mbox{\\o}\\mbox{\\ss}\\mbox{\\'{e}}"},
       // An align row's leading "&" leaves its first column empty when
       // another row has content before its "&" (a is in the second column),

@@ -175,6 +175,19 @@ const TreeCase kTrees[] = {
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=\\sum\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
     {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol \\longrightarrow\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // Around a large operator, "\\underset" and "\\overset" (the MediaWiki
+    // form, in either nesting) are its limits, and what follows is its
+    // operand. Without a lower limit the label stays over the sign.
+    {"\\underset{i=1}{\\overset{n}{\\sum}}{i^2}",
+     "Sum 39 symbol=\\sum\n  Box\n    MultiScript pre=0 post=1 post0=17\n      Box\n        Character \"i\"\n      Box\n"
+     "      Box\n        Character \"2\"\n  Box\n    Character \"n\"\n  Box\n    Character \"i\"\n    Symbol \\equal\n"
+     "    Character \"1\"\n",
+     ""},
+    {"\\overset{n}{\\underset{k}{\\prod}} x",
+     "Sum 39 symbol=\\prod\n  Box\n    Character \"x\"\n  Box\n    Character \"n\"\n  Box\n    Character \"k\"\n", ""},
+    {"\\underset{0}{\\int} f", "Integral 33 glyph=1 first=0 second=1\n  Box\n    Character \"f\"\n  Box\n  Box\n    Character \"0\"\n", ""},
+    {"\\overset{n}{\\sum}", "Script 23\n  Box\n    Sum 35 symbol=\\sum\n      Box\n      Box\n      Box\n  Box\n  Box\n"
+     "    Character \"n\"\n", ""},
     // Symbols, function names, modulo.
     {"\\alpha", "Symbol \\alpha\n", ""},
     {"\\foo", "Character \"\\\\foo\"\n", "\\foo"},
@@ -184,6 +197,12 @@ const TreeCase kTrees[] = {
     {"a \\bmod b", "Character \"a\"\nSpace 5\nCharacter \"mod\"\nSpace 5\nCharacter \"b\"\n", ""},
     {"\\pmod{n}", "Character \"(\"\nCharacter \"mod\"\nSpace 5\nCharacter \"n\"\nCharacter \")\"\n", ""},
     {"\\{", "Character \"{\"\n", ""},
+    // "|" is TeX's ordinary bar, as "\\vert" is; "\\mathbin{|}" is the
+    // editor's bar between operands, as the writers spell it.
+    {"|y|", "Symbol \\vert\nCharacter \"y\"\nSymbol \\vert\n", ""},
+    {"P(A|B)", "Character \"P\"\nCharacter \"(\"\nCharacter \"A\"\nSymbol \\vert\nCharacter \"B\"\nCharacter \")\"\n", ""},
+    {"f|_a", "Character \"f\"\nMultiScript pre=0 post=1 post0=16\n  Box\n    Symbol \\vert\n  Box\n    Character \"a\"\n  Box\n", ""},
+    {"a\\mathbin{|}b", "Character \"a\"\nCharacter \"|\"\nCharacter \"b\"\n", ""},
     // Boxes whose effect is dropped keep their content; rules and labels go.
     {"\\smash{x}", "Character \"x\"\n", "\\smash"},
     {"\\label{eq}x\\rule{0pt}{2ex}", "Character \"x\"\n", ""},
@@ -333,7 +352,7 @@ const TreeCase kStandardCommands[] = {
     // which the warning says.
     {"\\Big(a\\Big)", "Character \"(\"\nCharacter \"a\"\nCharacter \")\"\n", "\\Big"},
     {"\\bigl( a \\Bigr]", "Character \"(\"\nCharacter \"a\"\nCharacter \"]\"\n", "\\bigl;\\Bigr"},
-    {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Character \"|\"\n"
+    {"\\left( a \\middle| b \\right)", "Fence 0 open=3 close=4\n  Box\n    Character \"a\"\n    Symbol \\vert\n"
                                       "    Character \"b\"\n", "\\middle"},
     // Roots, words, spaces and content.
     {"\\root 3 \\of x", "Root 12\n  Box\n    Character \"x\"\n  Box\n    Character \"3\"\n", ""},
@@ -511,13 +530,13 @@ const AttributeCase kAttributes[] = {
     {"a\\color{red}b^2", 832, 0, "Character \"2\" {explicit color=FF0000", "", ""},
     // In a text too, to the end of the text's group (math in it included);
     // the blanks on either side of the switch make one.
-    {"\\text{\\color{red}ab}", 832, 0, "Character \"ab\" {explicit color=FF0000 cidx=128 size=12pt bits=0", "", ""},
-    {"\\text{a \\color{red} b}", 832, 0, "Character \"a \" {explicit size=12pt", "", ""},
+    {"\\text{\\color{red}ab}", 832, 0, "Character \"ab\" {explicit color=FF0000 cidx=128 bits=0", "", ""},
+    {"\\text{a \\color{red} b}", 832, 0, "Character \"a \" {explicit bits=0", "", ""},
     {"\\text{a \\color{red} b}", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
-    {"\\text{a{\\color{blue}b}c}", 832, 0, "Character \"c\" {explicit size=12pt", "", ""},
+    {"\\text{a{\\color{blue}b}c}", 832, 0, "Character \"c\" {explicit bits=0", "", ""},
     {"\\text{\\color{red}a $x$}", 832, 0, "Character \"x\" {explicit color=FF0000", "", ""},
     {"\\mbox{\\color[rgb]{0,0,1}ab}", 832, 0, "Character \"ab\" {explicit color=0000FF", "", ""},
-    {"\\text{\\color{pink}ab}", 832, 0, "Character \"ab\" {explicit size=12pt", "color=", "\\color{pink}"},
+    {"\\text{\\color{pink}ab}", 832, 0, "Character \"ab\" {explicit bits=0", "color=", "\\color{pink}"},
     {"\\textcolor{red}{a+b}+y", 832, 0, "Character \"b\" {explicit color=FF0000", "", ""},
     {"\\textcolor[rgb]{0,0,1}{a}+y", 832, 0, "Character \"y\" {font=\"QVTimes\"}", "\\\\", ""},
     // A name "\\definecolor" gives, in the document's preamble or the formula.
@@ -528,7 +547,7 @@ const AttributeCase kAttributes[] = {
     {"\\mathbb{R}", 371, 0, "Character \"R\" {font=\"QVTimes\"}", "style=", ""},
     {"\\mathbf{x}", 832, 0, "Character \"x\" {explicit bits=2 font=\"QVTimes\"}", "", ""},
     {"\\boldsymbol{x}", 832, 0, "Character \"x\" {explicit bits=6 font=\"QVTimes\"}", "", ""},
-    {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\text{\\textdegree}", 832, 0, "Unicode U+00B0 {explicit bits=0 font=\"Times New Roman\" style=7}", "", ""},
     // A size stated against another around it stays stated, also where it
     // is the style's own: a root's index at \\normalsize in a \\LARGE root.
     {"\\mbox{\\LARGE $\\sqrt[\\mbox{\\normalsize $3$}]{x}$}", 832, 0, "Character \"3\" {explicit size=12pt", "", ""},
@@ -536,13 +555,13 @@ const AttributeCase kAttributes[] = {
      "Character \"3\" {explicit size=12pt bits=2", "", ""},
     {"\\mbox{\\LARGE $a\\mbox{\\normalsize $+$}$}", 832, 0, "Symbol \\plus {explicit size=12pt", "", ""},
     // A text character keeps the colour and size around it.
-    {"{\\color{red}\\text{\\ae}}", 832, 0, "Unicode U+00E6 {explicit color=FF0000 cidx=128 size=12pt bits=0", "", ""},
+    {"{\\color{red}\\text{\\ae}}", 832, 0, "Unicode U+00E6 {explicit color=FF0000 cidx=128 bits=0", "", ""},
     {"\\mbox{\\LARGE $\\text{\\ae}$}", 832, 0, "Unicode U+00E6 {explicit size=20pt bits=0", "", ""},
     {"\\text{\\textdegree}", 371, 0, "Character \"\\\\textdegree\"", "Unicode", "\\textdegree"},
     // Text commands give the Text style, upright unless they say otherwise.
-    {"\\text{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
-    {"\\textbf{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=2 font=\"Times New Roman\" style=7}", "", ""},
-    {"\\textit{ab}", 832, 0, "Character \"ab\" {explicit size=12pt bits=4 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\text{ab}", 832, 0, "Character \"ab\" {explicit bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\textbf{ab}", 832, 0, "Character \"ab\" {explicit bits=2 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\textit{ab}", 832, 0, "Character \"ab\" {explicit bits=4 font=\"Times New Roman\" style=7}", "", ""},
     // A phantom's content keeps its own colour: nothing draws it.
     {"\\phantom{x}", 832, 0, "Phantom {explicit size=12pt bits=0 font=\"QVTimes\"}\n  Character \"x\" {font=\"QVTimes\"}", "color=", ""},
     {"\\displaystyle x", 832, 0, "size=14.4pt", "", ""},
@@ -552,7 +571,13 @@ const AttributeCase kAttributes[] = {
     {"$\\mbox{\\LARGE $a=b$}$", 832, 0, "Symbol \\equal {explicit size=20pt", "", ""},
     // A box of text is the Text style, upright, with its blank.
     {"\\mbox{line separation}", 832, 0,
-     "Character \"line separation\" {explicit size=12pt bits=0 font=\"Times New Roman\" style=7}", "", ""},
+     "Character \"line separation\" {explicit bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    // Text in a script or a limit takes the size of its place, as a letter
+    // there does (no size of its own); a size stated around it stays.
+    {"x_{\\text{max}}", 832, 0, "Character \"max\" {explicit bits=0 font=\"Times New Roman\" style=7}", "", ""},
+    {"\\sum_{\\mbox{all } i} a_i", 832, 0, "Character \"all \" {explicit bits=0 font=\"Times New Roman\" style=7}",
+     "", ""},
+    {"x_{\\large\\textbf{max}}", 832, 0, "Character \"max\" {explicit size=14pt bits=2", "", ""},
     // Before version 510 scripts stand beside a base that holds the sign.
     {"\\int_0^1 x", 509, 0, "Script 24", "Integral 32", ""},
     // The oriented contour integral came with version 372: before, its name
