@@ -27,6 +27,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -225,6 +226,8 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
   ceq* old = root;
   set_root(tree);
   delete_node_tree(old);
+  // A later tree may take the old one's place in memory: it is counted anew.
+  counted_root_ = nullptr;
   clear_selection();
   anchor_box = anchor_node = nullptr;
   caret_box = tree->kind == kNodeMultibox ? tree->child : tree;
@@ -246,6 +249,23 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
     throw;
   }
   ClearModified();
+}
+
+int64_t CQuillvaneDoc::ElementCount() {
+  if (root && root == counted_root_ && counted_unchanged_ && !IsModified()) return counted_elements_;
+  int64_t count = 0;
+  std::vector<const ceq*> below;
+  if (root) below.push_back(root);
+  while (!below.empty()) {
+    const ceq* n = below.back();
+    below.pop_back();
+    ++count;
+    for (const ceq* c = n->child; c; c = c->next) below.push_back(c);
+  }
+  counted_root_ = root;
+  counted_elements_ = count;
+  counted_unchanged_ = !IsModified();
+  return count;
 }
 
 int CQuillvaneDoc::LoadNativeFile(const std::string& path) {

@@ -105,27 +105,53 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
 }
 
 // A page whose formulas each open in a document of their own, with room for
-// fewer documents than it holds (the documents kept open at once lowered
-// here to two more than the one open): the first open, and the message
-// counts the others.
+// fewer documents than it holds: the documents kept open at once lowered
+// here to two more than the one open, or the elements they may hold to
+// what two formulas more make. The first open, and the message counts the
+// others and names the bound.
 TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) {
   ASSERT_NO_FATAL_FAILURE(start());
   ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
   v.MathMLImpAllMathtags = 1;
   qv::impexp_options().SetOptionValues(v);
   const size_t documents = theApp().doc_manager->AllDocuments().size();
-  theApp().max_documents = documents + 2;
   std::string page = "<html><body>";
-  for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi></math></p>";
+  for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi><mo>+</mo><mi>y</mi></math></p>";
   const std::string path = write("four.html", page + "</body></html>");
-  watch.messages.clear();
-  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 9));
-  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
-  drain_events();
-  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
-  EXPECT_EQ(watch.messages[0].text,
-            path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out");
-  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+  const int64_t held = theApp().ElementsOpen();
+  struct Case {
+    const char* bound;
+    std::function<void()> lower;
+    std::string why;
+  } cases[] = {
+      {"documents", [&] { theApp().max_documents = documents + 2; },
+       std::to_string(documents + 2) + " documents are open, as many as the program keeps open at once."},
+      // Each formula's document: its box and three characters.
+      {"elements", [&] { theApp().max_elements = held + 2 * 4 + 3; },
+       "The open documents hold " + std::to_string(held + 2 * 4) + " elements, and the program keeps at most " +
+           std::to_string(held + 2 * 4 + 3) +
+           " open at once, as many as this machine's memory holds (the setting \"MaxOpenElements\" sets another "
+           "number): the next formula would pass that."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    c.lower();
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(press_file_open(path, 9));
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+    EXPECT_EQ(watch.messages[0].text,
+              path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out\n" + c.why);
+    EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+    EXPECT_EQ(theApp().ElementsOpen(), held + 2 * 4);
+    // Closed again for the next bound.
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (d->core->path_name.rfind(dir(), 0) == 0) theApp().doc_manager->CloseDocument(d, true);
+    drain_events();
+    theApp().max_documents = kMaxOpenDocuments;
+    theApp().max_elements = 0;
+  }
 }
 
 // A speech text whose table goes on past its size, chosen in File Open: one

@@ -87,7 +87,7 @@ class MessagesOnScreen : public wxModalDialogHook {
   int Enter(wxDialog* d) override {
     auto* box = dynamic_cast<wxMessageDialog*>(d);
     if (!box) return wxID_NONE;
-    shown.push_back(box->GetMessage().utf8_string());
+    shown.push_back(message_text(box));
     waiting_since_ = std::chrono::steady_clock::now();
     // Runs inside the box's own loop.
     poll_.Start(20);
