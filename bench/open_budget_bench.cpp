@@ -7,7 +7,8 @@
 //
 //   held_per_element  what the open document keeps
 //   peak_per_element  the most the open held at once (the file's text, a
-//                     converter's model, the tree and its layout)
+//                     converter's model, the tree and its layout, and the
+//                     room the readers keep for the next read)
 //
 // and, for the machine's figures as the editor would take them, the budget
 // in elements (`budget`). The check the program makes before each open
@@ -120,6 +121,9 @@ void BM_OpenDocumentMemory(benchmark::State& state) {
   long long held = 0, peak = 0;
   int64_t counted = 0;
   for (auto _ : state) {
+    // The first open of the file in the process: its peak includes the
+    // room its readers keep for the next read (and, for the first file of
+    // a format, the reader's tables).
     auto d = std::make_unique<OpenDocument>();
     bool opened = false;
     peak = qvtest::PeakHeapBytes([&] { opened = d->open(path); });

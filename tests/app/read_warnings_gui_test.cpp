@@ -5,17 +5,20 @@
 // A clean file or text says nothing.
 #include "app_helpers.h"
 
+#include "app/frames.h"
 #include "app/textpaste.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -152,6 +155,60 @@ TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) 
     theApp().max_documents = kMaxOpenDocuments;
     theApp().max_elements = 0;
   }
+}
+
+// Files named together on the command line that each read with a warning,
+// and one that does not open: one message names the file that failed with
+// its reason and the first of the others with what their reading left out,
+// and counts the rest; every file that reads has its tab.
+TEST_F(ReadWarnings, FilesOpenedTogetherThatReadWithWarningsGiveOneMessage) {
+  std::vector<std::string> paths;
+  const std::string bad = write("bad.tex", "\\[\\frac{a}{");
+  paths.push_back(bad);
+  for (int i = 10; i < 28; ++i) paths.push_back(write("w" + std::to_string(i) + ".tex", "$\\foo{a}+b_{" + std::to_string(i) + "}$"));
+  ASSERT_TRUE(theApp().Start(paths));
+  ASSERT_TRUE(window_painted());
+  ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+  drain_events();
+  ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+  std::string expected = "This file could not be opened:\n\n" + bad +
+                         ": Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before "
+                         "the math ends from CMlLatex::FindMath.\n\nWhat the reading of these files left out:\n";
+  expected.replace(expected.find("!!\n"), 3, "!! ");
+  // A dozen names in all: the failed one and eleven of the others.
+  for (size_t i = 1; i <= 11; ++i) expected += "\n" + paths[i] + ": The Command was ignored : \\foo";
+  expected += "\n\nand 7 more.";
+  EXPECT_EQ(watch.messages[0].text, expected);
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), paths.size() - 1);
+}
+
+// File Open of a file that does not open: when its message comes, the
+// window is as it was (no tab for the file behind the message), and the
+// document made for it took no number from the new documents.
+TEST_F(ReadWarnings, AFileOpenThatFailsShowsNoTabAndTakesNoNumber) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
+  ASSERT_NE(tabs, nullptr);
+  const size_t pages = tabs->GetPageCount();
+  ASSERT_EQ(active_doc()->core->doc_title, "Equation-1");
+  std::vector<size_t> pages_at_message;
+  watch.on_message = [&] { pages_at_message.push_back(tabs->GetPageCount()); };
+  const std::string cut = write("cut.qvf", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)");
+  for (int i = 0; i < 2; ++i) {
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(press_file_open(cut, 1));
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u);
+  }
+  EXPECT_EQ(pages_at_message, std::vector<size_t>(2, pages));
+  EXPECT_EQ(tabs->GetPageCount(), pages);
+  watch.on_message = nullptr;
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tabs->GetPageCount() == pages + 1; }));
+  EXPECT_EQ(active_doc()->core->doc_title, "Equation-2");
 }
 
 // A speech text whose table goes on past its size, chosen in File Open: one
