@@ -2,13 +2,15 @@
 
 #include "platform/processstate.h"
 #include "platform/qvflimits.h"
+#include "platform/safefile.h"
 
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace qv {
 
@@ -19,13 +21,11 @@ int64_t g_from_memory = 0;
 
 // The process's mapped size in bytes (the first field of statm, in pages).
 int64_t mapped_bytes() {
-  std::FILE* f = std::fopen("/proc/self/statm", "r");
-  if (!f) return 0;
-  long long pages = 0;
-  const bool read = std::fscanf(f, "%lld", &pages) == 1;
-  std::fclose(f);
+  std::string text;
+  if (read_regular_file("/proc/self/statm", text, 4096) != FileRead::Ok) return 0;
+  const long long pages = std::strtoll(text.c_str(), nullptr, 10);
   const long page = sysconf(_SC_PAGESIZE);
-  return read && page > 0 ? static_cast<int64_t>(pages) * page : 0;
+  return pages > 0 && page > 0 ? static_cast<int64_t>(pages) * page : 0;
 }
 
 // A limit of the process in bytes, or -1 for none.
