@@ -911,12 +911,15 @@ void CQuillvaneApp::AddRecentFile(const std::string& path) {
 
 void CQuillvaneApp::BeginDocumentBatch() {
   if (batches_++ > 0) return;
+  // Nothing edits the documents open while others open with them.
+  CQuillvaneDoc::HoldElementCounts(true);
   batch_frame_ = main_frame;
   if (batch_frame_) batch_frame_->HoldDocumentTabs();
 }
 
 void CQuillvaneApp::EndDocumentBatch() {
   if (batches_ == 0 || --batches_ > 0) return;
+  CQuillvaneDoc::HoldElementCounts(false);
   // A main window closed meanwhile took its tabs with it.
   if (batch_frame_ && batch_frame_ == main_frame) batch_frame_->ReleaseDocumentTabs();
   batch_frame_ = nullptr;

@@ -276,6 +276,10 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // tree is walked again only once it may have changed (it was replaced,
   // or the document was changed since the last count).
   int64_t ElementCount();
+  // While documents open together nothing edits the others: a count taken
+  // since the hold began stands for a changed document too, so that each
+  // open of the batch does not walk the changed ones again. Holds nest.
+  static void HoldElementCounts(bool hold);
 
   // The frame refresh: the main window's displays show the selection.
   void UpdateFrameBars();
@@ -340,6 +344,8 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   const ceq* counted_root_ = nullptr;
   int64_t counted_elements_ = 0;
   bool counted_unchanged_ = false;
+  // The hold (HoldElementCounts) the last count was taken in; 0: none.
+  uint64_t counted_in_hold_ = 0;
 
   // Whether Save may write over what stands at `path` now: true when
   // nothing is there or it is the file as this document last read or

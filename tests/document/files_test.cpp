@@ -5,6 +5,7 @@
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "platform/workmeter.h"
 #include "tests/as_user.h"
 #include "tests/qvf_text.h"
 #include "tests/read_all.h"
@@ -86,7 +87,8 @@ TEST_F(Files, SaveWritesTheDocumentAndOpenReadsItBack) {
 // nothing but sound items keeps every value it names.
 // What a document costs, counted as the budget of the documents kept open
 // counts it: every node of its tree, and again after each change to it
-// (typed, undone, saved) or a new tree read in its place.
+// (typed, undone, saved) or a new tree read in its place; a changed one is
+// walked once while documents open together, at each ask otherwise.
 TEST_F(Files, TheElementCountFollowsEveryChangeOfTheEquation) {
   const std::function<int64_t(const ceq*)> nodes = [&](const ceq* n) {
     int64_t c = 0;
@@ -114,6 +116,20 @@ TEST_F(Files, TheElementCountFollowsEveryChangeOfTheEquation) {
   ASSERT_TRUE(doc->OnOpenDocument(row));
   EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
   EXPECT_GE(doc->ElementCount(), 501);
+  // Counted once while documents open together, changed or not; counted
+  // again at each ask once they have.
+  press("y");
+  const auto walked = [&] {
+    const uint64_t before = qv::WorkSteps();
+    doc->ElementCount();
+    return qv::WorkSteps() - before;
+  };
+  CQuillvaneDoc::HoldElementCounts(true);
+  EXPECT_GT(walked(), 500u);
+  EXPECT_EQ(walked(), 0u);
+  CQuillvaneDoc::HoldElementCounts(false);
+  EXPECT_GT(walked(), 500u);
+  EXPECT_GT(walked(), 500u);
 }
 
 TEST_F(Files, SettingsItemsCutShortOpenAsTheirMissingFieldsWrittenAsZero) {
