@@ -375,11 +375,20 @@ bool CQuillvaneApp::OnExceptionInMainLoop() {
     if (code != kQvErrAlloc) throw;
   }
   if (std::exchange(telling_out_of_memory_, true)) return true;
-  qv::host().message_box(std::string("Memory ran out while the window did its work: ") + qv::out_of_memory_text() +
-                             ". The documents are as they were before it; close some of them to make room.",
+  qv::host().message_box(std::string("Memory ran out while the window was at work (") + qv::out_of_memory_text() +
+                             "): what it was doing stopped there, and the editor goes on. Close some documents to "
+                             "make room.",
                          "", qv::MB_OK | qv::MB_ICONWARNING);
   telling_out_of_memory_ = false;
   return true;
+}
+
+void CQuillvaneApp::ProcessPendingEvents() {
+  try {
+    wxApp::ProcessPendingEvents();
+  } catch (...) {
+    if (!OnExceptionInMainLoop()) throw;
+  }
 }
 
 bool CQuillvaneApp::OnInit() {

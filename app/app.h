@@ -69,9 +69,12 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // in another program's window (CMainFrame::ProgramSuspended).
   int FilterEvent(wxEvent& event) override;
   // Memory that runs out in the work of an event (a layout, a picture
-  // drawn) ends that work, not the program: the user is told, and every
-  // document stays as it is. Other failures go on as the toolkit's.
+  // drawn) ends that work, not the program: the user is told, and the
+  // documents stay open. Other failures go on as the toolkit's.
   bool OnExceptionInMainLoop() override;
+  // The same for work queued for later (CallAfter: the files later starts
+  // hand over open there), which the toolkit runs outside any event.
+  void ProcessPendingEvents() override;
   // The program chooses no language of the toolkit's, so the toolkit's
   // answer is always left to right, whatever the environment says; it
   // finds that out by building its table of every language when the first

@@ -757,7 +757,7 @@ class HandedUnderALimit : public HandedPaths {
 // Large documents handed over under an address-space limit: the program
 // starts under the limit and takes from it what its documents may hold
 // together. Sixty files of 100,000 elements would take more than the limit
-// leaves (each some 27 MB of it); the first few open, the documents within
+// leaves (each some 38 MB of it); the first few open, the documents within
 // what the start took, the rest are named in one message and left as they
 // are, and the program goes on with room to spare: what it maps stays below
 // the limit by more than it needs besides its documents, and each element
@@ -765,17 +765,18 @@ class HandedUnderALimit : public HandedPaths {
 // closed, a file left out opens.
 class LargeFilesUnderALimit : public HandedUnderALimit {
  protected:
-  void before_start() override { limit_address_space(int64_t{1100} << 20); }
+  void before_start() override { limit_address_space(int64_t{1400} << 20); }
 };
 
 TEST_F(LargeFilesUnderALimit, PastWhatTheDocumentsMayHoldTheFilesAreNamedAndTheProgramGoesOn) {
   constexpr int kElements = 100000;
-  if (qv::machine_memory_room().physical / 2 < (int64_t{1100} << 20))
+  if (qv::machine_memory_room().physical / 2 < (int64_t{1400} << 20))
     GTEST_SKIP() << "the machine's memory, not the limit, sets what the documents may hold";
   const int64_t budget = theApp().max_elements;
   // What the limit leaves: a few of these documents, not the sixty.
-  ASSERT_GT(budget, 2 * kElements);
-  ASSERT_LT(budget, 20 * kElements);
+  const qv::MemoryRoom start = qv::machine_memory_room();
+  ASSERT_GT(budget, 2 * kElements) << (start.address_space_left >> 20) << " MiB left below the limit";
+  ASSERT_LT(budget, 20 * kElements) << (start.address_space_left >> 20) << " MiB left below the limit";
   const std::vector<std::string> paths = large_files(60, kElements);
   const int64_t before = mapped(), held_before = theApp().ElementsOpen();
   ASSERT_NO_FATAL_FAILURE(hand_over_from_a_later_start(paths));
