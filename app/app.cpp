@@ -749,14 +749,32 @@ CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
 }
 
 CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
-  CMyDocument* doc = OpenDocumentFile(path);
-  if (!doc || !doc->core->path_name.empty()) return doc;
-  // The open handler keeps a file it could not read as an untitled empty
-  // document (it has said why): here, as after File Open, the window stays
-  // as it was.
-  doc->core->ClearModified();
-  doc_manager->CloseDocument(doc, true);
-  return nullptr;
+  // What the open says comes once a file that did not open has left no
+  // document, as after File Open: no tab behind its message. A question
+  // still comes at once.
+  qv::Host& user = qv::host();
+  GatheringHost gathering(user);
+  qv::set_host(&gathering);
+  struct GiveBack {
+    qv::Host& host;
+    ~GiveBack() { qv::set_host(&host); }
+  } give_back{user};
+  std::optional<DocumentBatch> batch(std::in_place, *this);
+  NoRoom no_room;
+  CMyDocument* doc = OpenFile(path, &no_room);
+  if (doc && doc->core->path_name.empty()) {
+    // The open handler keeps a file it could not read as an untitled empty
+    // document (it has said why): here, as after File Open, the window
+    // stays as it was.
+    doc->core->ClearModified();
+    doc_manager->CloseDocument(doc, true);
+    doc = nullptr;
+  }
+  batch.reset();
+  qv::set_host(&user);
+  if (no_room.left) TellNoRoomFor(path, no_room.held);
+  for (const qv::RecordingHost::Message& m : gathering.said) user.message_box(m.text, m.caption, m.style);
+  return doc;
 }
 
 namespace {
@@ -1145,22 +1163,16 @@ bool CQuillvaneApp::run(int id) {
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
       // No room for it: its entry stays.
-      NoRoom no_room;
-      CMyDocument* doc = OpenFile(path, &no_room);
-      if (no_room.left) {
-        TellNoRoomFor(path, no_room.held);
+      if (!RoomForFile()) {
+        TellNoRoomFor(path);
         return true;
       }
+      // A file that is there keeps its entry, whether it opens or not (the
+      // open says why not: it does not read, it would take the documents
+      // past what they may hold, memory ran out).
       struct stat st {};
-      if (!doc && stat(path.c_str(), &st) == 0) {
-        // There, but memory ran out while it was read (the open has said
-        // so): its entry stays.
-      } else if (doc && doc->core->path_name.empty()) {
-        // A file that is there but does not read (the open has said why)
-        // keeps its entry and leaves no empty document.
-        doc->core->ClearModified();
-        doc_manager->CloseDocument(doc, true);
-      } else if (!doc) {
+      const bool there = stat(path.c_str(), &st) == 0;
+      if (!OpenDocumentFileOrNone(path) && !there) {
         // The file is gone (the open has said so): its entry goes too.
         for (size_t k = 0; k < recent_files.files().size(); ++k)
           if (recent_files.files()[k] == path) {

@@ -6,7 +6,9 @@
 #include "app_helpers.h"
 
 #include "app/frames.h"
+#include "app/ids.h"
 #include "app/textpaste.h"
+#include "document/commands.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
 
@@ -182,10 +184,11 @@ TEST_F(ReadWarnings, FilesOpenedTogetherThatReadWithWarningsGiveOneMessage) {
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), paths.size() - 1);
 }
 
-// File Open of a file that does not open: when its message comes, the
-// window is as it was (no tab for the file behind the message), and the
-// document made for it took no number from the new documents.
-TEST_F(ReadWarnings, AFileOpenThatFailsShowsNoTabAndTakesNoNumber) {
+// A file that does not open, by File Open (twice) and from the recent-file
+// list: when its message comes, the window is as it was (no tab for the file
+// behind the message), and the documents made for it took no number from
+// the new documents.
+TEST_F(ReadWarnings, AFileThatDoesNotOpenShowsNoTabBehindItsMessageAndTakesNoNumber) {
   ASSERT_NO_FATAL_FAILURE(start());
   auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
   ASSERT_NE(tabs, nullptr);
@@ -194,14 +197,21 @@ TEST_F(ReadWarnings, AFileOpenThatFailsShowsNoTabAndTakesNoNumber) {
   std::vector<size_t> pages_at_message;
   watch.on_message = [&] { pages_at_message.push_back(tabs->GetPageCount()); };
   const std::string cut = write("cut.qvf", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)");
-  for (int i = 0; i < 2; ++i) {
-    watch.messages.clear();
-    ASSERT_NO_FATAL_FAILURE(press_file_open(cut, 1));
+  const auto said_once = [&] {
     ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
     drain_events();
     ASSERT_EQ(watch.messages.size(), 1u);
+    watch.messages.clear();
+  };
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NO_FATAL_FAILURE(press_file_open(cut, 1));
+    ASSERT_NO_FATAL_FAILURE(said_once());
   }
-  EXPECT_EQ(pages_at_message, std::vector<size_t>(2, pages));
+  theApp().AddRecentFile(cut);
+  wxCommandEvent recent(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(recent);
+  ASSERT_NO_FATAL_FAILURE(said_once());
+  EXPECT_EQ(pages_at_message, std::vector<size_t>(3, pages));
   EXPECT_EQ(tabs->GetPageCount(), pages);
   watch.on_message = nullptr;
   wxUIActionSimulator sim;
