@@ -23,11 +23,13 @@
 #include "dialogs/tipsdlg.h"
 #include "dialogs/wx/wxkit.h"
 #include "core/hooks.h"
+#include "core/myvm.h"
 #include "document/autosave.h"
 #include "document/barlayout.h"
 #include "document/commands.h"
 #include "document/updatecheck.h"
 #include "document/filetypes.h"
+#include "document/memory_guard.h"
 #include "platform/browser.h"
 #include "platform/codepage.h"
 #include "platform/filenames.h"
@@ -35,6 +37,7 @@
 #include "platform/host.h"
 #include "platform/instancelink.h"
 #include "platform/numfmt.h"
+#include "platform/openbudget.h"
 #include "platform/processstate.h"
 #include "platform/profile.h"
 #include "platform/resourcedir.h"
@@ -65,6 +68,7 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -365,6 +369,30 @@ int CQuillvaneApp::FilterEvent(wxEvent& event) {
   return Event_Skip;
 }
 
+bool CQuillvaneApp::OnExceptionInMainLoop() {
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+  } catch (unsigned code) {
+    if (code != kQvErrAlloc) throw;
+  }
+  if (std::exchange(telling_out_of_memory_, true)) return true;
+  qv::host().message_box(std::string("Memory ran out while the window was at work (") + qv::out_of_memory_text() +
+                             "): what it was doing stopped there, and the editor goes on. Close some documents to "
+                             "make room.",
+                         "", qv::MB_OK | qv::MB_ICONWARNING);
+  telling_out_of_memory_ = false;
+  return true;
+}
+
+void CQuillvaneApp::ProcessPendingEvents() {
+  try {
+    wxApp::ProcessPendingEvents();
+  } catch (...) {
+    if (!OnExceptionInMainLoop()) throw;
+  }
+}
+
 bool CQuillvaneApp::OnInit() {
   // The system's font configuration is read beside the rest of the start,
   // from here on and not while the toolkit sets itself up: the toolkit
@@ -463,6 +491,10 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
                     CLASSINFO(CMyDocument), CLASSINFO(CMyView));
   if (!qv::program_fonts()) qv::install_program_fonts(qv::FontSources::BundledAndSystem);
   qv::load_startup_settings();
+  // What the documents may hold together: the setting's, or what the
+  // machine's memory leaves room for now, before any document.
+  qv::take_element_budget_from_memory();
+  max_elements = qv::open_element_budget();
   // The voice is made when something is first spoken.
   qv::set_voice_factory(qv::CreateSystemVoice);
   qv::LoadBarState();
@@ -494,8 +526,10 @@ bool CQuillvaneApp::Start(const std::vector<std::string>& args) {
   if (GetAutoRecoverSetting()) {
     // Up to a hundred documents: their tabs laid out once.
     DocumentBatch batch(*this);
+    // Past what the documents may hold, the rest wait in the folder for
+    // the next start, and are named.
     RecoverAutosaved([this]() -> CQuillvaneDoc* {
-      CMyDocument* d = NewDocument();
+      CMyDocument* d = RoomForFile() ? NewDocument() : nullptr;
       return d ? d->core.get() : nullptr;
     });
   }
@@ -581,13 +615,50 @@ std::string no_room_reason(size_t most, bool several) {
 
 }  // namespace
 
-void CQuillvaneApp::TellNoRoomFor(const std::string& path) {
-  qv::host().message_box(
-      qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + no_room_reason(max_documents, false), "",
-      qv::MB_OK | qv::MB_ICONWARNING);
+int64_t CQuillvaneApp::ElementsOpen() const {
+  int64_t total = 0;
+  if (doc_manager)
+    for (CMyDocument* d : doc_manager->AllDocuments()) total += d->core->ElementCount();
+  return total;
 }
 
-CMyDocument* CQuillvaneApp::NewDocument() {
+bool CQuillvaneApp::RoomForFile() const {
+  return RoomForDocuments() > 0 && (max_elements <= 0 || ElementsOpen() < max_elements);
+}
+
+bool CQuillvaneApp::KeepWithinBudget(CMyDocument* doc, int64_t* held) {
+  if (!doc || max_elements <= 0) return true;
+  const int64_t all = ElementsOpen();
+  if (all <= max_elements) return true;
+  if (held) *held = all - doc->core->ElementCount();
+  doc->core->ClearModified();
+  doc_manager->CloseDocument(doc, true);
+  return false;
+}
+
+std::string CQuillvaneApp::NoRoomReason(bool several, int64_t held) const {
+  if (RoomForDocuments() == 0) return no_room_reason(max_documents, several);
+  return qv::format("the open documents hold %lld elements, and %s: %s would pass that. Close some of them, then "
+                    "open %s again.",
+                    static_cast<long long>(held >= 0 ? held : ElementsOpen()), ElementBound().c_str(),
+                    several ? "the first of these files" : "this file", several ? "these files" : "the file");
+}
+
+std::string CQuillvaneApp::ElementBound() const {
+  if (qv::max_open_elements_setting() > 0)
+    return qv::format("the program keeps at most %lld open at once (setting \"MaxOpenElements\")",
+                      static_cast<long long>(max_elements));
+  return qv::format("the program keeps at most %lld open at once, as many as this machine's memory holds (the "
+                    "setting \"MaxOpenElements\" sets another number)",
+                    static_cast<long long>(max_elements));
+}
+
+void CQuillvaneApp::TellNoRoomFor(const std::string& path, int64_t held) {
+  qv::host().message_box(qvapp::PathForMessage(path) + "\n\nThis file was not opened: " + NoRoomReason(false, held),
+                         "", qv::MB_OK | qv::MB_ICONWARNING);
+}
+
+CMyDocument* CQuillvaneApp::NewDocument(bool numbered) {
   if (!doc_manager || RoomForDocuments() == 0) return nullptr;
   auto* doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(wxString(), wxDOC_NEW));
   if (!doc) {
@@ -596,15 +667,17 @@ CMyDocument* CQuillvaneApp::NewDocument() {
   }
   // Every new document of the run gets the next number, never one used
   // before in the run.
-  doc->core->SetTitle(doc->core->doc_title + "-" + std::to_string(++g_new_documents));
+  if (numbered) doc->core->SetTitle(doc->core->doc_title + "-" + std::to_string(++g_new_documents));
   return doc;
 }
 
 namespace {
 
 // The files a message about several that could not be opened names; the
-// others are counted.
+// others are counted. Where it has several lists (files that failed, files
+// left, files read in part), they share these, each naming a few at least.
 constexpr size_t kFailuresListed = 12;
+constexpr size_t kFewListed = 3;
 
 // Keeps back the messages of the opens of several files, so that they make
 // one message at the end; a question still goes to the user at once.
@@ -628,36 +701,13 @@ class GatheringHost : public qv::Host {
   qv::Host& user_;
 };
 
-// Why an open failed, on one line: its messages without the file's name
-// they begin with.
-std::string failure_reason(const std::string& path, const std::vector<qv::RecordingHost::Message>& said) {
-  std::string reason;
-  for (const qv::RecordingHost::Message& m : said) {
-    std::string text = m.text;
-    for (const std::string& name : {path, qvapp::PathForMessage(path)})
-      if (!name.empty() && text.rfind(name, 0) == 0) text.erase(0, name.size());
-    // Its lines, and the blank lines between them, as one line.
-    std::string joined;
-    for (char c : text) {
-      const bool end = c == '\n' || c == '\r';
-      if (!end) joined += c;
-      else if (!joined.empty() && joined.back() != ' ') joined += ' ';
-    }
-    text = std::move(joined);
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos) continue;
-    const size_t last = text.find_last_not_of(' ');
-    reason += (reason.empty() ? "" : " ") + text.substr(first, last - first + 1);
-  }
-  return reason.empty() ? std::string("It could not be opened.") : reason;
-}
-
 }  // namespace
 
-CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
+CMyDocument* CQuillvaneApp::OpenFile(const std::string& path, NoRoom* no_room) {
+  *no_room = NoRoom{};
   if (!doc_manager) return nullptr;
-  if (RoomForDocuments() == 0) {
-    TellNoRoomFor(path);
+  if (!RoomForFile()) {
+    no_room->left = true;
     return nullptr;
   }
   const wxString name = qvapp::PathToWx(path);
@@ -666,19 +716,110 @@ CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
     qv::host().message_box(named + qvapp::kUnreadableFileName, "", qv::MB_OK | qv::MB_ICONWARNING);
     return nullptr;
   }
-  return dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(name, wxDOC_SILENT));
+  const size_t before = doc_manager->GetDocuments().GetCount();
+  CMyDocument* doc = nullptr;
+  bool out_of_memory = false;
+  // Memory that runs out while the file is read, laid out or drawn refuses
+  // the file: the document made for it has gone with its views, and every
+  // other document is as it was.
+  qv::run_while_memory_lasts(
+      [&] {
+        doc = dynamic_cast<CMyDocument*>(doc_manager->CreateDocument(name, wxDOC_SILENT));
+        return true;
+      },
+      &out_of_memory);
+  if (out_of_memory) {
+    qv::host().message_box(qvapp::PathForMessage(path) + "\n\n" + qv::out_of_memory_text(), "",
+                           qv::MB_OK | qv::MB_ICONWARNING);
+    return nullptr;
+  }
+  // A document made for the file (not one of it open already) that takes
+  // the documents past the elements they may hold goes again.
+  if (doc && doc_manager->GetDocuments().GetCount() > before && !doc->core->path_name.empty() &&
+      !KeepWithinBudget(doc, &no_room->held)) {
+    no_room->left = true;
+    return nullptr;
+  }
+  return doc;
+}
+
+CMyDocument* CQuillvaneApp::OpenDocumentFile(const std::string& path) {
+  NoRoom no_room;
+  CMyDocument* doc = OpenFile(path, &no_room);
+  if (no_room.left) TellNoRoomFor(path, no_room.held);
+  return doc;
 }
 
 CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
-  CMyDocument* doc = OpenDocumentFile(path);
-  if (!doc || !doc->core->path_name.empty()) return doc;
-  // The open handler keeps a file it could not read as an untitled empty
-  // document (it has said why): here, as after File Open, the window stays
-  // as it was.
-  doc->core->ClearModified();
-  doc_manager->CloseDocument(doc, true);
-  return nullptr;
+  // What the open says comes once a file that did not open has left no
+  // document, as after File Open: no tab behind its message. A question
+  // still comes at once.
+  qv::Host& user = qv::host();
+  GatheringHost gathering(user);
+  qv::set_host(&gathering);
+  struct GiveBack {
+    qv::Host& host;
+    ~GiveBack() { qv::set_host(&host); }
+  } give_back{user};
+  std::optional<DocumentBatch> batch(std::in_place, *this);
+  NoRoom no_room;
+  CMyDocument* doc = OpenFile(path, &no_room);
+  if (doc && doc->core->path_name.empty()) {
+    // The open handler keeps a file it could not read as an untitled empty
+    // document (it has said why): here, as after File Open, the window
+    // stays as it was.
+    doc->core->ClearModified();
+    doc_manager->CloseDocument(doc, true);
+    doc = nullptr;
+  }
+  batch.reset();
+  qv::set_host(&user);
+  if (no_room.left) TellNoRoomFor(path, no_room.held);
+  for (const qv::RecordingHost::Message& m : gathering.said) user.message_box(m.text, m.caption, m.style);
+  return doc;
 }
+
+namespace {
+
+// A message's lines, and the blank lines between them, as one line, without
+// the blanks around it.
+std::string one_line(const std::string& text) {
+  std::string joined;
+  for (char c : text) {
+    const bool end = c == '\n' || c == '\r';
+    if (!end) joined += c;
+    else if (!joined.empty() && joined.back() != ' ') joined += ' ';
+  }
+  const size_t first = joined.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  const size_t last = joined.find_last_not_of(' ');
+  return joined.substr(first, last - first + 1);
+}
+
+// A message without the file's name it begins with; `named` tells whether it
+// began with it.
+std::string without_name(const std::string& path, const std::string& text, bool* named = nullptr) {
+  if (named) *named = false;
+  for (const std::string& name : {path, qvapp::PathForMessage(path)})
+    if (!name.empty() && text.rfind(name, 0) == 0) {
+      if (named) *named = true;
+      return text.substr(name.size());
+    }
+  return text;
+}
+
+// Why an open failed, on one line: its messages without the file's name
+// they begin with.
+std::string failure_reason(const std::string& path, const std::vector<qv::RecordingHost::Message>& said) {
+  std::string reason;
+  for (const qv::RecordingHost::Message& m : said) {
+    const std::string text = one_line(without_name(path, m.text));
+    if (!text.empty()) reason += (reason.empty() ? "" : " ") + text;
+  }
+  return reason.empty() ? std::string("It could not be opened.") : reason;
+}
+
+}  // namespace
 
 void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
                                       const std::function<std::vector<std::string>()>& more) {
@@ -697,8 +838,10 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
     return;
   }
   // Each file that does not open is named in one message at the end, and
-  // leaves no document behind; what the opened ones have to say comes after
-  // it, each different message once.
+  // leaves no document behind; so is each file past what the program keeps
+  // open, and what the reading of the opened ones left out, file by file.
+  // What they say besides (not of one file) comes in the same message, each
+  // different text once.
   qv::Host& user = qv::host();
   GatheringHost gathering(user);
   qv::set_host(&gathering);
@@ -706,16 +849,17 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
     qv::Host& host;
     ~GiveBack() { qv::set_host(&host); }
   } give_back{user};
-  std::vector<std::string> failed, left;
-  std::vector<qv::RecordingHost::Message> notes;
+  std::vector<std::string> failed, left, noted;
+  int64_t left_held = -1;
+  std::vector<std::string> notes;
   // The tabs are laid out once, when the last of them has come (and before
   // the message).
   std::optional<DocumentBatch> batch(std::in_place, *this);
   for (size_t i = 0; i < paths.size() || (i == paths.size() && take_more()); ++i) {
     const std::string path = paths[i];
-    // Past the documents the program keeps open at once, the files are
-    // named and left as they are.
-    if (!left.empty() || RoomForDocuments() == 0) {
+    // Past the documents the program keeps open at once, or the elements
+    // they may hold, the files are named and left as they are.
+    if (!left.empty() || !RoomForFile()) {
       left.push_back(qvapp::PathForMessage(path));
       continue;
     }
@@ -727,11 +871,24 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
       failed.push_back(qvapp::PathForMessage(path) + ": " + std::strerror(errno));
       continue;
     }
-    CMyDocument* doc = OpenDocumentFile(path);
+    NoRoom no_room;
+    CMyDocument* doc = OpenFile(path, &no_room);
+    if (no_room.left) {
+      // The file took the documents past the elements they may hold: it is
+      // left as the files after it are, and what its read said goes with it.
+      left_held = no_room.held;
+      left.push_back(qvapp::PathForMessage(path));
+      continue;
+    }
     if (doc && !doc->core->path_name.empty()) {
-      for (const qv::RecordingHost::Message& note : gathering.said)
-        if (std::none_of(notes.begin(), notes.end(), [&](const auto& n) { return n.text == note.text; }))
-          notes.push_back(note);
+      std::string of_file;
+      for (const qv::RecordingHost::Message& note : gathering.said) {
+        bool named = false;
+        const std::string text = one_line(without_name(path, note.text, &named));
+        if (named && !text.empty()) of_file += (of_file.empty() ? "" : " ") + text;
+        else if (!named && std::find(notes.begin(), notes.end(), note.text) == notes.end()) notes.push_back(note.text);
+      }
+      if (!of_file.empty()) noted.push_back(qvapp::PathForMessage(path) + ": " + of_file);
       continue;
     }
     if (doc) {
@@ -742,24 +899,32 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
   }
   batch.reset();
   qv::set_host(&user);
-  // The first few names of a list and how many more it holds, so that the
-  // message fits on the screen.
-  const auto listed = [](const std::vector<std::string>& names) {
+  // The first few names of each list and how many more it holds, so that
+  // the message fits on the screen: a dozen in all, and at least a few of
+  // each list.
+  size_t named = 0;
+  const auto listed = [&named](const std::vector<std::string>& names) {
+    const size_t most = std::max(kFewListed, kFailuresListed > named ? kFailuresListed - named : 0);
     std::string text;
-    for (size_t i = 0; i < names.size() && i < kFailuresListed; ++i) text += "\n" + names[i];
-    if (names.size() > kFailuresListed) text += "\n\nand " + std::to_string(names.size() - kFailuresListed) + " more.";
+    for (size_t i = 0; i < names.size() && i < most; ++i) text += "\n" + names[i];
+    if (names.size() > most) text += "\n\nand " + std::to_string(names.size() - most) + " more.";
+    named += std::min(names.size(), most);
     return text;
   };
   std::string text;
+  const auto paragraph = [&text](const std::string& more) { text += (text.empty() ? "" : "\n\n") + more; };
   if (!failed.empty())
-    text = std::string(failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") +
-           listed(failed);
+    paragraph(std::string(failed.size() == 1 ? "This file could not be opened:\n" : "These files could not be opened:\n") +
+              listed(failed));
   if (!left.empty())
-    text += (text.empty() ? "" : "\n\n") +
-            std::string(left.size() == 1 ? "This file was not opened: " : "These files were not opened: ") +
-            no_room_reason(max_documents, left.size() > 1) + "\n" + listed(left);
+    paragraph(std::string(left.size() == 1 ? "This file was not opened: " : "These files were not opened: ") +
+              NoRoomReason(left.size() > 1, left_held) + "\n" + listed(left));
+  if (!noted.empty())
+    paragraph(std::string(noted.size() == 1 ? "What the reading of this file left out:\n"
+                                            : "What the reading of these files left out:\n") +
+              listed(noted));
+  for (const std::string& note : notes) paragraph(note);
   if (!text.empty()) user.message_box(text, "", qv::MB_OK | qv::MB_ICONWARNING);
-  for (const qv::RecordingHost::Message& note : notes) user.message_box(note.text, note.caption, note.style);
 }
 
 void CQuillvaneApp::AddRecentFile(const std::string& path) {
@@ -775,12 +940,15 @@ void CQuillvaneApp::AddRecentFile(const std::string& path) {
 
 void CQuillvaneApp::BeginDocumentBatch() {
   if (batches_++ > 0) return;
+  // Nothing edits the documents open while others open with them.
+  CQuillvaneDoc::HoldElementCounts(true);
   batch_frame_ = main_frame;
   if (batch_frame_) batch_frame_->HoldDocumentTabs();
 }
 
 void CQuillvaneApp::EndDocumentBatch() {
   if (batches_ == 0 || --batches_ > 0) return;
+  CQuillvaneDoc::HoldElementCounts(false);
   // A main window closed meanwhile took its tabs with it.
   if (batch_frame_ && batch_frame_ == main_frame) batch_frame_->ReleaseDocumentTabs();
   batch_frame_ = nullptr;
@@ -814,39 +982,76 @@ void CQuillvaneApp::OnFileOpen() {
       return;
     }
   }
-  if (RoomForDocuments() == 0) {
+  if (!RoomForFile()) {
     TellNoRoomFor(path);
     return;
   }
   const int format = qv::open_format(filter, path);
-  CMyDocument* doc = NewDocument();
+  // The document the file is read into shows no tab until the file has
+  // opened, and what the open says comes once a file that did not open has
+  // left no document: a refused file leaves the window as it was, without a
+  // tab that comes and goes behind the message. A question still comes at
+  // once.
+  qv::Host& user = qv::host();
+  GatheringHost gathering(user);
+  qv::set_host(&gathering);
+  struct GiveBack {
+    qv::Host& host;
+    ~GiveBack() { qv::set_host(&host); }
+  } give_back{user};
+  std::optional<DocumentBatch> batch(std::in_place, *this);
+  // Taken from the run's numbers only when it stays an empty document; one
+  // that opens is named after its file.
+  CMyDocument* doc = NewDocument(false);
   if (!doc) return;
   std::vector<std::string> read_as;
   if (const std::string named = qv::format_description(format); !named.empty()) read_as.push_back(named);
-  bool opened = doc->core->OpenWithFormat(path, format);
-  // A file that is not of the type the dialog showed (a PDF under the first
-  // type, which it shows by default) is read as its name's ending says, as
-  // a file named on the command line is.
-  const qv::FileFormat* own = qv::format_by_ending(path, qv::kByOpenHandler);
-  if (!opened && !CQuillvaneDoc::LastOpenReported() && own && own->format != format &&
-      qv::can_open_format(own->format)) {
-    read_as.push_back(qv::format_description(own->format));
-    opened = doc->core->OpenWithFormat(path, own->format);
-  }
-  if (!opened) {
-    // A file too large, or no regular file, was reported by the open itself.
-    // Otherwise the message names the file, what a reader found wrong (a
-    // picture's damaged block), and the types it was read as.
-    if (!CQuillvaneDoc::LastOpenReported())
-      qv::host().message_box(CQuillvaneDoc::UnsupportedFileText(path, read_as), "", qv::MB_OK | qv::MB_ICONWARNING);
+  bool opened = false, out_of_memory = false, reported = false;
+  qv::run_while_memory_lasts(
+      [&] {
+        opened = doc->core->OpenWithFormat(path, format);
+        // A file that is not of the type the dialog showed (a PDF under the
+        // first type, which it shows by default) is read as its name's
+        // ending says, as a file named on the command line is.
+        const qv::FileFormat* own = qv::format_by_ending(path, qv::kByOpenHandler);
+        if (!opened && !CQuillvaneDoc::LastOpenReported() && own && own->format != format &&
+            qv::can_open_format(own->format)) {
+          read_as.push_back(qv::format_description(own->format));
+          opened = doc->core->OpenWithFormat(path, own->format);
+        }
+        reported = CQuillvaneDoc::LastOpenReported();
+        if (opened) {
+          doc->SyncNames();
+          if (doc->core->view) doc->core->view->RefreshEquation();
+        }
+        return true;
+      },
+      &out_of_memory);
+  int64_t held = -1;
+  const bool past_budget = opened && !out_of_memory && !KeepWithinBudget(doc, &held);
+  if (!opened || out_of_memory) {
     // A refused file leaves the window as it was: the empty document made
     // for it goes again.
     doc->core->ClearModified();
     doc_manager->CloseDocument(doc, true);
+  }
+  batch.reset();
+  qv::set_host(&user);
+  if (past_budget) {
+    TellNoRoomFor(path, held);
     return;
   }
-  doc->SyncNames();
-  if (doc->core->view) doc->core->view->RefreshEquation();
+  if (out_of_memory) {
+    user.message_box(qvapp::PathForMessage(path) + "\n\n" + qv::out_of_memory_text(), "",
+                     qv::MB_OK | qv::MB_ICONWARNING);
+    return;
+  }
+  for (const qv::RecordingHost::Message& m : gathering.said) user.message_box(m.text, m.caption, m.style);
+  // A file too large, or no regular file, was reported by the open itself.
+  // Otherwise the message names the file, what a reader found wrong (a
+  // picture's damaged block), and the types it was read as.
+  if (!opened && !reported)
+    user.message_box(CQuillvaneDoc::UnsupportedFileText(path, read_as), "", qv::MB_OK | qv::MB_ICONWARNING);
 }
 
 void CQuillvaneApp::OpenProgramPage(const std::string& path) {
@@ -985,17 +1190,16 @@ bool CQuillvaneApp::run(int id) {
     if (i < recent_files.files().size()) {
       const std::string path = recent_files.files()[i];
       // No room for it: its entry stays.
-      if (RoomForDocuments() == 0) {
+      if (!RoomForFile()) {
         TellNoRoomFor(path);
         return true;
       }
-      CMyDocument* doc = OpenDocumentFile(path);
-      if (doc && doc->core->path_name.empty()) {
-        // A file that is there but does not read (the open has said why)
-        // keeps its entry and leaves no empty document.
-        doc->core->ClearModified();
-        doc_manager->CloseDocument(doc, true);
-      } else if (!doc) {
+      // A file that is there keeps its entry, whether it opens or not (the
+      // open says why not: it does not read, it would take the documents
+      // past what they may hold, memory ran out).
+      struct stat st {};
+      const bool there = stat(path.c_str(), &st) == 0;
+      if (!OpenDocumentFileOrNone(path) && !there) {
         // The file is gone (the open has said so): its entry goes too.
         for (size_t k = 0; k < recent_files.files().size(); ++k)
           if (recent_files.files()[k] == path) {

@@ -11,6 +11,7 @@
 #include <wx/docview.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -67,6 +68,13 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   // they came with are over, the program is suspended when the keyboard is
   // in another program's window (CMainFrame::ProgramSuspended).
   int FilterEvent(wxEvent& event) override;
+  // Memory that runs out in the work of an event (a layout, a picture
+  // drawn) ends that work, not the program: the user is told, and the
+  // documents stay open. Other failures go on as the toolkit's.
+  bool OnExceptionInMainLoop() override;
+  // The same for work queued for later (CallAfter: the files later starts
+  // hand over open there), which the toolkit runs outside any event.
+  void ProcessPendingEvents() override;
   // The program chooses no language of the toolkit's, so the toolkit's
   // answer is always left to right, whatever the environment says; it
   // finds that out by building its table of every language when the first
@@ -97,12 +105,34 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
                          const std::function<std::vector<std::string>()>& more = {});
   // A new empty document; null when as many documents as the program keeps
   // open at once are open (the caller tells why, File New says so).
-  CMyDocument* NewDocument();
+  // `numbered` gives it the next "Equation-N" title of the run; a document
+  // made to read a file into takes the file's name instead.
+  CMyDocument* NewDocument(bool numbered = true);
   // How many more documents may open now.
   size_t RoomForDocuments() const;
-  // Tells that a file was not opened because as many documents as the
-  // program keeps open at once are open.
-  void TellNoRoomFor(const std::string& path);
+  // The elements the open documents hold together (each one's
+  // CQuillvaneDoc::ElementCount).
+  int64_t ElementsOpen() const;
+  // Whether a file may open now: there is room for one more document and
+  // the documents open hold fewer elements than the program keeps open at
+  // once.
+  bool RoomForFile() const;
+  // Whether `doc`, just opened from a file, keeps the open documents within
+  // the elements they may hold. When not, it is closed (nothing of it was
+  // changed yet) and `held` receives the elements the others hold.
+  bool KeepWithinBudget(CMyDocument* doc, int64_t* held = nullptr);
+  // Why a file was not opened for want of room, as the end of a sentence
+  // that begins "This file was not opened: " (or "These files were not
+  // opened: ", for `several`): the documents open are as many as the
+  // program keeps open at once, or hold as many elements (`held` of them,
+  // those held now when -1).
+  std::string NoRoomReason(bool several, int64_t held = -1) const;
+  // "the program keeps at most N open at once" and where N comes from: the
+  // end of a sentence that tells why files were left.
+  std::string ElementBound() const;
+  // Tells that a file was not opened for want of room (NoRoomReason with
+  // `held`).
+  void TellNoRoomFor(const std::string& path, int64_t held = -1);
   // Puts a file first in the recent-file list, writes the list and
   // rebuilds the File menu's entries; within a batch of documents, the
   // list is written and the entries made once, at the batch's end.
@@ -142,9 +172,22 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // The most documents open at once (tests lower it).
   size_t max_documents = kMaxOpenDocuments;
+  // The most elements the open documents hold together: the setting
+  // "MaxOpenElements", or what the machine's memory leaves room for
+  // (platform/openbudget.h), taken at each start (tests lower it then).
+  int64_t max_elements = 0;
 
  private:
   void StopListening();
+  // A file left unopened for want of room: whether, and the elements the
+  // open documents held when it was left (-1: as many as they hold now).
+  struct NoRoom {
+    bool left = false;
+    int64_t held = -1;
+  };
+  // OpenDocumentFile without the message of a file left for want of room,
+  // which `no_room` tells instead.
+  CMyDocument* OpenFile(const std::string& path, NoRoom* no_room);
   // The paths later starts handed over that wait for the window (the link's
   // thread adds them), taken all at once.
   std::vector<std::string> TakeHandedFiles();
@@ -157,6 +200,10 @@ class CQuillvaneApp : public wxApp, public qv::CommandTarget {
   std::vector<std::string> handed_;
   bool handed_due_ = false;
   bool started_ok_ = false;
+  // Set while the user is told of memory that ran out in an event: a
+  // failure meanwhile (the window drawn again under the message) is the
+  // same one.
+  bool telling_out_of_memory_ = false;
   bool suspend_check_due_ = false;
   std::unique_ptr<qv::InstanceLinkServer> link_;
 };

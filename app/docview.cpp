@@ -253,11 +253,33 @@ void CMyDocument::SyncNames() {
 void CMyDocument::document_renamed() { SyncNames(); }
 
 CQuillvaneDoc* CMyDocument::open_further_document() {
+  // Past the documents or the elements the program keeps open at once, the
+  // page's other formulas are left (and counted).
+  further_held_ = -1;
+  if (!theApp().RoomForFile()) return nullptr;
   // The formulas of a page, a document each: their tabs are laid out once,
   // after the open.
   if (CMainFrame* main = GetMainFrame()) main->HoldDocumentTabsForNow();
   CMyDocument* d = theApp().NewDocument();
   return d ? d->core.get() : nullptr;
+}
+
+bool CMyDocument::keep_read_block(CQuillvaneDoc* doc, bool further) {
+  CQuillvaneApp& app = theApp();
+  if (app.max_elements <= 0 || app.ElementsOpen() <= app.max_elements) return true;
+  if (!further) return false;
+  for (CMyDocument* d : app.doc_manager->AllDocuments())
+    if (d->core.get() == doc) app.KeepWithinBudget(d, &further_held_);
+  return false;
+}
+
+std::string CMyDocument::no_further_document_reason() {
+  CQuillvaneApp& app = theApp();
+  if (app.RoomForDocuments() == 0)
+    return qv::format("%zu documents are open, as many as the program keeps open at once.", app.max_documents);
+  return qv::format("The open documents hold %lld elements, and %s: the next formula would pass that.",
+                    static_cast<long long>(further_held_ >= 0 ? further_held_ : app.ElementsOpen()),
+                    app.ElementBound().c_str());
 }
 
 void CMyDocument::add_recent_file(const std::string& path) { theApp().AddRecentFile(path); }

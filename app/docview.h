@@ -7,7 +7,9 @@
 
 #include <wx/docview.h>
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 namespace qvapp {
 class ViewWindow;
@@ -34,6 +36,8 @@ class CMyDocument : public wxDocument, public qv::DocumentFrame {
   void add_recent_file(const std::string& path) override;
   void wait_cursor(bool on) override;
   CQuillvaneDoc* open_further_document() override;
+  bool keep_read_block(CQuillvaneDoc* doc, bool further) override;
+  std::string no_further_document_reason() override;
   void update_frame_bars() override;
   void show_zoom(int percent) override;
 
@@ -41,6 +45,11 @@ class CMyDocument : public wxDocument, public qv::DocumentFrame {
   void SyncNames();
 
   std::unique_ptr<CQuillvaneDoc> core;
+
+ private:
+  // The elements the other documents held when keep_read_block closed a
+  // further document (-1: none was).
+  int64_t further_held_ = -1;
 
   wxDECLARE_DYNAMIC_CLASS(CMyDocument);
 };

@@ -7,6 +7,7 @@
 #include <wx/thread.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,47 @@ void WxHost::beep() {
 std::time_t WxHost::now() { return std::time(nullptr); }
 
 namespace {
+
+// A message's text as the box shows it. The box wraps its lines at spaces
+// only, so that a word longer than a line (a long file name) made it as
+// wide as the word, past the screen's edge: such a word may break after
+// each of its slashes, and where a part of it between two is itself longer
+// than a line, after every line's worth of characters. The marks are
+// zero-width spaces, which show nothing.
+std::string breakable_words(const std::string& utf8) {
+  constexpr size_t kLineChars = 40;
+  constexpr const char* kMark = "\xE2\x80\x8B";
+  std::string out;
+  out.reserve(utf8.size());
+  size_t at = 0;
+  while (at < utf8.size()) {
+    // A word: up to the next blank.
+    const size_t end = std::min(utf8.find_first_of(" \t\r\n", at), utf8.size());
+    size_t chars = 0;
+    for (size_t i = at; i < end; ++i) chars += (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+    if (chars <= kLineChars) {
+      out.append(utf8, at, end - at);
+    } else {
+      size_t run = 0;
+      for (size_t i = at; i < end; ++i) {
+        const bool starts_character = (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80;
+        if (starts_character && run == kLineChars) {
+          out += kMark;
+          run = 0;
+        }
+        out += utf8[i];
+        run += starts_character;
+        if (utf8[i] == '/' && i + 1 < end) {
+          out += kMark;
+          run = 0;
+        }
+      }
+    }
+    if (end < utf8.size()) out += utf8[end];
+    at = end + 1;
+  }
+  return out;
+}
 
 int show_box(const std::string& text, const std::string& caption, unsigned style,
              const std::vector<std::string>& labels) {
@@ -46,7 +88,7 @@ int show_box(const std::string& text, const std::string& caption, unsigned style
   else if (style & qv::MB_DEFBUTTON2) flags |= wxNO_DEFAULT;
   const std::string title = caption.empty() ? std::string(qv::kProductTitle) : caption;
   wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-  wxMessageDialog dlg(parent, wxString::FromUTF8(qv::narrow_to_utf8(text)),
+  wxMessageDialog dlg(parent, wxString::FromUTF8(breakable_words(qv::narrow_to_utf8(text))),
                       wxString::FromUTF8(qv::narrow_to_utf8(title)), flags);
   const auto label = [&labels](size_t i) { return wxString::FromUTF8(qv::narrow_to_utf8(labels[i])); };
   if (labels.size() >= 3 && (style & 0xF) == qv::MB_YESNOCANCEL)

@@ -20,6 +20,7 @@
 #include "platform/qvflimits.h"
 #include "platform/runmode.h"
 #include "platform/safefile.h"
+#include "platform/workmeter.h"
 
 #include <cctype>
 #include <cerrno>
@@ -27,6 +28,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 using namespace qv;
 
@@ -225,6 +227,8 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
   ceq* old = root;
   set_root(tree);
   delete_node_tree(old);
+  // A later tree may take the old one's place in memory: it is counted anew.
+  counted_root_ = nullptr;
   clear_selection();
   anchor_box = anchor_node = nullptr;
   caret_box = tree->kind == kNodeMultibox ? tree->child : tree;
@@ -246,6 +250,42 @@ void CQuillvaneDoc::InstallReadTree(ceq* tree, ceqn_import_mgr& reader) {
     throw;
   }
   ClearModified();
+}
+
+namespace {
+// HoldElementCounts: how deep the holds are, and which hold is under way
+// (each hold has a number of its own; 0 is none).
+int g_count_holds = 0;
+uint64_t g_count_hold = 0, g_last_count_hold = 0;
+}  // namespace
+
+void CQuillvaneDoc::HoldElementCounts(bool hold) {
+  if (hold) {
+    if (g_count_holds++ == 0) g_count_hold = ++g_last_count_hold;
+  } else if (g_count_holds > 0 && --g_count_holds == 0) {
+    g_count_hold = 0;
+  }
+}
+
+int64_t CQuillvaneDoc::ElementCount() {
+  const bool unchanged = counted_unchanged_ && !IsModified();
+  if (root && root == counted_root_ && (unchanged || (g_count_hold != 0 && counted_in_hold_ == g_count_hold)))
+    return counted_elements_;
+  int64_t count = 0;
+  std::vector<const ceq*> below;
+  if (root) below.push_back(root);
+  while (!below.empty()) {
+    const ceq* n = below.back();
+    below.pop_back();
+    ++count;
+    for (const ceq* c = n->child; c; c = c->next) below.push_back(c);
+  }
+  qv::CountWork(static_cast<size_t>(count));
+  counted_root_ = root;
+  counted_elements_ = count;
+  counted_unchanged_ = !IsModified();
+  counted_in_hold_ = g_count_hold;
+  return count;
 }
 
 int CQuillvaneDoc::LoadNativeFile(const std::string& path) {

@@ -12,6 +12,7 @@
 #include "platform/safefile.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,14 @@ class DocumentFrame {
   // blocks of a MathML or LaTeX file; null when none can be made (the open
   // then keeps the documents it filled).
   virtual CQuillvaneDoc* open_further_document() { return nullptr; }
+  // Whether a document that a block was just read into may stay: false when
+  // the open documents now hold more than the program keeps open at once.
+  // A further document is then closed (and gone); the document the open
+  // began with is left to the open's caller. The open reads no more blocks.
+  virtual bool keep_read_block(CQuillvaneDoc* /*doc*/, bool /*further*/) { return true; }
+  // Why open_further_document made no document, or keep_read_block kept
+  // none, as a sentence; empty when there is none to give.
+  virtual std::string no_further_document_reason() { return std::string(); }
   // The main window's style, size, font, zoom and colour displays follow
   // the document's selection (the frame refresh).
   virtual void update_frame_bars() {}
@@ -262,6 +271,16 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
     autosave_pending = 0;
   }
 
+  // The elements the equation holds (every node of its tree: a character,
+  // a box, a template, each of its parts): what the document costs. The
+  // tree is walked again only once it may have changed (it was replaced,
+  // or the document was changed since the last count).
+  int64_t ElementCount();
+  // While documents open together nothing edits the others: a count taken
+  // since the hold began stands for a changed document too, so that each
+  // open of the batch does not walk the changed ones again. Holds nest.
+  static void HoldElementCounts(bool hold);
+
   // The frame refresh: the main window's displays show the selection.
   void UpdateFrameBars();
 
@@ -318,6 +337,14 @@ class CQuillvaneDoc : public ceqn_editor, public qv::CommandTarget {
   // Whether MissingGlyphsNotice has told of the characters the equation
   // holds now.
   bool glyphs_told_ = false;
+  // ElementCount's last count, of which tree, and whether the document
+  // was unchanged then (a count of a changed one holds only until the
+  // next).
+  const ceq* counted_root_ = nullptr;
+  int64_t counted_elements_ = 0;
+  bool counted_unchanged_ = false;
+  // The hold (HoldElementCounts) the last count was taken in; 0: none.
+  uint64_t counted_in_hold_ = 0;
 
   // Whether Save may write over what stands at `path` now: true when
   // nothing is there or it is the file as this document last read or

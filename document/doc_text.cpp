@@ -534,22 +534,31 @@ BlocksResult read_blocks(CQuillvaneDoc& doc, const std::string& path, const std:
   } tell{told};
   // A document that cannot be made, or a later block that does not read
   // (its reader has said why), ends the open with the documents already
-  // filled, and says how many blocks were left.
-  auto left_from = [&](int n) {
+  // filled, and says how many blocks were left, and why when the program
+  // keeps no more open.
+  auto left_from = [&](int n, const std::string& why = std::string()) {
     if (!told.empty()) told += '\n';
     told += n == 2 ? format("The text holds %d formulas; only the first was read.", count)
                    : format("The text holds %d formulas; only the first %d were read.", count, n - 1);
     told += count - n + 1 == 1 ? " : 1 formula left out" : format(" : %d formulas left out", count - n + 1);
+    if (!why.empty()) told += "\n" + why;
     return BlocksResult::kDone;
   };
   for (int n = 1; n <= count; ++n) {
     // A text of more formulas than that opens its first ones and says so.
-    if (n > kMaxTextDocuments) return left_from(n);
+    if (n > kMaxTextDocuments)
+      return left_from(n, format("A text opens in at most %d documents.", kMaxTextDocuments));
     CQuillvaneDoc* target = n == 1 ? &doc : doc.frame ? doc.frame->open_further_document() : nullptr;
-    if (!target) return left_from(n);
+    if (!target) return left_from(n, doc.frame ? doc.frame->no_further_document_reason() : std::string());
     const bool read = import(*target, path, text, n);
     const std::string notes = CQuillvaneDoc::TakeReadWarnings();
     if (!read) return n == 1 ? BlocksResult::kFailed : left_from(n);
+    if (doc.frame && !doc.frame->keep_read_block(target, n > 1)) {
+      // The first formula alone is more than the documents may hold: the
+      // caller refuses the file, and nothing is said of the others.
+      if (n == 1) return BlocksResult::kDone;
+      return left_from(n, doc.frame->no_further_document_reason());
+    }
     if (notes.empty()) continue;
     if (!told.empty()) told += '\n';
     if (count > 1) told += FileNameForMessage(file_name_of(TextBlockName(path, n))) + ":\n";

@@ -1,4 +1,5 @@
 #include "platform/appsettings.h"
+#include "platform/openbudget.h"
 #include "platform/qvflimits.h"
 
 #include "platform/profile.h"
@@ -56,6 +57,8 @@ void LoadAppSettings() {
   s.caret_blink = 1;
   app_settings() = s;
   set_max_qvf_megabytes(rd("MaxQvfFileMB", kDefaultMaxQvfMegabytes));
+  // 0 (or none): from the machine's memory.
+  set_max_open_elements(rd("MaxOpenElements", 0));
 }
 
 }  // namespace qv

@@ -18,6 +18,7 @@
 #include <wx/evtloop.h>
 #include <wx/dialog.h>
 #include <wx/image.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -400,6 +401,13 @@ bool told_in_full_or_counted(const std::string& said, const std::string& path, c
   for (size_t at = said.find(folder); at != std::string::npos; at = said.find(folder, at + 1))
     if (std::regex_search(said.substr(at + folder.size(), 80), counted)) return true;
   return false;
+}
+
+std::string message_text(wxMessageDialog* box) {
+  std::string text = box->GetMessage().utf8_string();
+  const std::string mark = "\xE2\x80\x8B";
+  for (size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at)) text.erase(at, mark.size());
+  return text;
 }
 
 void write_new_equation(const std::string& path) {

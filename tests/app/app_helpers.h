@@ -22,6 +22,7 @@
 #include <vector>
 
 class wxDialog;
+class wxMessageDialog;
 
 namespace at {
 
@@ -77,6 +78,9 @@ std::string content_of(CMyDocument* d);
 // the others of its folder (those it tells by their number, when not all
 // fit on the screen).
 bool told_in_full_or_counted(const std::string& said, const std::string& path, const std::string& why);
+// The text of a message box as the user reads it: without the marks (zero-
+// width spaces) that let a long word, a file's name, break between lines.
+std::string message_text(wxMessageDialog* box);
 // Writes the file of an empty equation, as a new document saves it: the
 // file a start names to type into and save (an empty file holds no
 // equation and is refused).

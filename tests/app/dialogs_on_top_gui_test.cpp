@@ -147,7 +147,7 @@ TEST_F(DialogsOnTop, AMessageFromAWorkThreadIsShownByTheWindowsThread) {
   struct Answer : wxModalDialogHook {
     int Enter(wxDialog* d) override {
       auto* box = dynamic_cast<wxMessageDialog*>(d);
-      shown.push_back(box ? box->GetMessage().utf8_string() : "?");
+      shown.push_back(box ? message_text(box) : "?");
       on_window_thread = on_window_thread && wxIsMainThread();
       return wxID_OK;
     }

@@ -13,7 +13,9 @@
 #include "app/ids.h"
 #include "document/commands.h"
 #include "document/doc.h"
+#include "document/memory_guard.h"
 #include "platform/instancelink.h"
+#include "platform/openbudget.h"
 #include "platform/profile.h"
 #include "platform/safefile.h"
 #include "tests/scaling.h"
@@ -26,6 +28,8 @@
 #include <wx/menu.h>
 
 #include <stdlib.h>
+#include <malloc.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -35,6 +39,8 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -303,6 +309,7 @@ class HandedPaths : public Skeleton {
     runtime_ = name;
     if (const char* old = std::getenv("XDG_RUNTIME_DIR")) old_runtime_ = old;
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+    before_start();
     ASSERT_TRUE(theApp().Start({}));
     ASSERT_TRUE(window_painted());
     theApp().ListenForLaterStarts();
@@ -333,6 +340,9 @@ class HandedPaths : public Skeleton {
   static void write_equation(const std::string& path) {
     std::ofstream(path, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
   }
+
+  // What a test sets up before the program starts.
+  virtual void before_start() {}
 
   std::string runtime_;
   std::optional<std::string> old_runtime_;
@@ -684,6 +694,190 @@ TEST_F(HandedPaths, FilesHandedOverTogetherCostInProportionToTheirNumber) {
   qvtest::ReportCosts("files handed over together", few, many);
   qvtest::ExpectCounted("files handed over together", few);
   EXPECT_LT(qvtest::CostRatio(many, few), qvtest::kLinearGrowthBound);
+}
+
+// The program under an address-space limit, as `prlimit --as` starts it:
+// the limit is this process's own for the test's length.
+class HandedUnderALimit : public HandedPaths {
+ protected:
+  void TearDown() override {
+    if (limited_) setrlimit(RLIMIT_AS, &old_limit_);
+    HandedPaths::TearDown();
+  }
+  // Lets the process map `more` bytes beyond what it maps now.
+  void limit_address_space(int64_t more) {
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &old_limit_), 0);
+    rlimit limit = old_limit_;
+    limit.rlim_cur = static_cast<rlim_t>(mapped() + more);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
+    limited_ = true;
+  }
+  static int64_t mapped() { return qv::machine_memory_room().address_space_used; }
+  // `count` copies of an equation file of a row of `elements` elements
+  // (x+x+...), each a file of its own: the same file under other names
+  // would be the one document.
+  std::vector<std::string> large_files(size_t count, int elements) {
+    const std::string first = dir() + "/large-100.qvf";
+    {
+      std::ofstream out(first, std::ios::binary);
+      out << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{";
+      for (int i = 0; i < elements / 2; ++i) out << "\\C(x)\\C(+)";
+      out << "\\C(x)}}";
+    }
+    std::vector<std::string> paths{first};
+    while (paths.size() < count) {
+      paths.push_back(dir() + "/large-" + std::to_string(100 + paths.size()) + ".qvf");
+      fs::copy_file(first, paths.back());
+    }
+    return paths;
+  }
+  // Hands the paths over from a later start (a second process of the
+  // program) and waits for the message the window gives at the end.
+  void hand_over_from_a_later_start(const std::vector<std::string>& paths) {
+    host.messages.clear();
+    ProgramProcess later(dir() + "/later-home", paths, {"XDG_RUNTIME_DIR=" + runtime_});
+    int status = -1;
+    ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
+    ASSERT_TRUE(pump_until([&] { return active_window() && active_window()->picture(); }));
+    drain_events();
+  }
+  std::vector<CMyDocument*> documents_of(const std::vector<std::string>& paths) {
+    std::vector<CMyDocument*> out;
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (std::find(paths.begin(), paths.end(), d->core->path_name) != paths.end()) out.push_back(d);
+    return out;
+  }
+
+  rlimit old_limit_{};
+  bool limited_ = false;
+};
+
+// Large documents handed over under an address-space limit: the program
+// starts under the limit and takes from it what its documents may hold
+// together. Sixty files of 100,000 elements would take more than the limit
+// leaves (each some 38 MB of it); the first few open, the documents within
+// what the start took, the rest are named in one message and left as they
+// are, and the program goes on with room to spare: what it maps stays below
+// the limit by more than it needs besides its documents, and each element
+// opened took less than the budget counts for it. Once documents are
+// closed, a file left out opens.
+class LargeFilesUnderALimit : public HandedUnderALimit {
+ protected:
+  void before_start() override { limit_address_space(int64_t{1400} << 20); }
+};
+
+TEST_F(LargeFilesUnderALimit, PastWhatTheDocumentsMayHoldTheFilesAreNamedAndTheProgramGoesOn) {
+  constexpr int kElements = 100000;
+  if (qv::machine_memory_room().physical / 2 < (int64_t{1400} << 20))
+    GTEST_SKIP() << "the machine's memory, not the limit, sets what the documents may hold";
+  const int64_t budget = theApp().max_elements;
+  // What the limit leaves: a few of these documents, not the sixty.
+  const qv::MemoryRoom start = qv::machine_memory_room();
+  ASSERT_GT(budget, 2 * kElements) << (start.address_space_left >> 20) << " MiB left below the limit";
+  ASSERT_LT(budget, 20 * kElements) << (start.address_space_left >> 20) << " MiB left below the limit";
+  const std::vector<std::string> paths = large_files(60, kElements);
+  const int64_t before = mapped(), held_before = theApp().ElementsOpen();
+  ASSERT_NO_FATAL_FAILURE(hand_over_from_a_later_start(paths));
+  const std::vector<CMyDocument*> opened = documents_of(paths);
+  ASSERT_GE(opened.size(), 2u);
+  const int64_t each = opened.front()->core->ElementCount();
+  EXPECT_GE(each, kElements);
+  // As many as the budget holds, the next one past it.
+  EXPECT_LE(theApp().ElementsOpen(), budget);
+  EXPECT_GT(theApp().ElementsOpen() + each, budget);
+  for (size_t i = 0; i < opened.size(); ++i) EXPECT_EQ(opened[i]->core->path_name, paths[i]);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& said = host.messages[0].text;
+  const std::string expected = "These files were not opened: the open documents hold " +
+                               std::to_string(held_before + static_cast<int64_t>(opened.size()) * each) +
+                               " elements, and the program keeps at most " + std::to_string(budget) +
+                               " open at once, as many as this machine's memory holds";
+  EXPECT_EQ(said.rfind(expected, 0), 0u) << said;
+  EXPECT_NE(said.find("\n" + paths[opened.size()] + "\n"), std::string::npos) << said;
+  EXPECT_NE(said.find("\n\nand " + std::to_string(paths.size() - opened.size() - 12) + " more."), std::string::npos)
+      << said;
+  // The memory the documents took, counted.
+  const qv::MemoryRoom room = qv::machine_memory_room();
+  const double per_element = double(room.address_space_used - before) / double(theApp().ElementsOpen() - held_before);
+  std::printf("[  memory  ] %zu documents of %lld elements opened under the limit: %.0f bytes mapped an element, "
+              "%lld MiB left below the limit\n",
+              opened.size(), static_cast<long long>(each), per_element,
+              static_cast<long long>(room.address_space_left >> 20));
+  RecordProperty("mapped_bytes_per_element", static_cast<int>(per_element));
+  EXPECT_LT(per_element, double(qv::kOpenElementBytes));
+  EXPECT_GT(room.address_space_left, qv::kProgramReserveBytes);
+  // The program goes on: with two documents closed, a file left out opens.
+  host.messages.clear();
+  theApp().doc_manager->CloseDocument(opened[0], true);
+  theApp().doc_manager->CloseDocument(opened[1], true);
+  drain_events();
+  ASSERT_TRUE(hand_over({paths[opened.size()]}));
+  EXPECT_TRUE(pump_until([&] { return is_open(paths[opened.size()]); }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
+}
+
+// Memory that runs out while a file is read: here the setting lets the
+// documents hold more than the limit leaves, which is set a few megabytes
+// above what the program maps, so that a file of 290,000
+// elements (some 100 MB to read) cannot open and files of 10,000 elements
+// (3 MB) can. The allocator may still hand out what it keeps in reserve
+// below the limit for the threads' own heaps (up to 64 MB a heap), so four
+// large files are handed over, between two small ones: each large file that
+// does not open is named with the reason (memory ran out while it was read)
+// in one message, and at least one does not; the small ones open, the
+// document open before is as it was, the program goes on, and once the
+// limit is lifted a refused file opens.
+class MemoryRunningOutUnderALimit : public HandedUnderALimit {
+ protected:
+  void before_start() override { qv::profile().write_int(qv::kAppSection, "MaxOpenElements", 1000000000); }
+};
+
+TEST_F(MemoryRunningOutUnderALimit, AFileReadWhenMemoryRunsOutIsRefusedAndTheOthersStay) {
+  ASSERT_EQ(theApp().max_elements, 1000000000);
+  const std::vector<std::string> small = large_files(3, 10000);
+  std::vector<std::string> big;
+  for (int i = 1; i <= 4; ++i) {
+    big.push_back(dir() + "/big-" + std::to_string(i) + ".qvf");
+    std::ofstream out(big.back(), std::ios::binary);
+    out << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{";
+    for (int k = 0; k < 145000; ++k) out << "\\C(x)\\C(+)";
+    out << "\\C(x)}}";
+  }
+  ASSERT_TRUE(hand_over({small[0]}));
+  ASSERT_TRUE(pump_until([&] { return is_open(small[0]) && active_window() && active_window()->picture(); }));
+  drain_events();
+  CMyDocument* before = documents_of(small).front();
+  const std::string first = content_of(before);
+  // The heap hands out what it holds free before it takes more below the
+  // limit: what earlier tests in the process let go would make room (CTest
+  // runs each GUI test in a process of its own).
+  if (mallinfo2().fordblks > (size_t{16} << 20)) GTEST_SKIP() << "the heap holds what earlier tests let go";
+  ASSERT_NO_FATAL_FAILURE(limit_address_space(int64_t{8} << 20));
+  std::vector<std::string> handed{small[1]};
+  handed.insert(handed.end(), big.begin(), big.end());
+  handed.push_back(small[2]);
+  ASSERT_NO_FATAL_FAILURE(hand_over_from_a_later_start(handed));
+  EXPECT_EQ(documents_of(small).size(), 3u);
+  ASSERT_EQ(host.messages.size(), 1u);
+  const std::string& said = host.messages[0].text;
+  std::string refused;
+  for (const std::string& path : big) {
+    const bool named = said.find("\n" + path + ": " + qv::out_of_memory_text()) != std::string::npos;
+    EXPECT_NE(named, is_open(path)) << path << "\n" << said;
+    if (named) refused = path;
+  }
+  ASSERT_FALSE(refused.empty()) << said;
+  for (CMyDocument* d : documents_of(small)) EXPECT_FALSE(d->core->IsModified()) << d->core->path_name;
+  EXPECT_EQ(content_of(before), first);
+  // Room again: a refused file opens.
+  setrlimit(RLIMIT_AS, &old_limit_);
+  limited_ = false;
+  host.messages.clear();
+  ASSERT_TRUE(hand_over({refused}));
+  EXPECT_TRUE(pump_until([&] { return is_open(refused); }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages[0].text;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <cstdint>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -103,6 +104,40 @@ TEST_F(OpenMessages, FileOpenAndTheRecentFilesGiveTheReasonAndLeaveNoTab) {
     ASSERT_FALSE(theApp().recent_files.files().empty());
     EXPECT_EQ(theApp().recent_files.files()[0], path);
   }
+}
+
+// Past the elements the documents may hold (lowered here to what they hold
+// and 50 more), File Open and the recent-file list leave a file of 101 as it
+// is: the message says why, no tab stays, and the recent file's entry
+// stays. With room for it, it opens.
+TEST_F(OpenMessages, PastTheElementsKeptOpenAFileIsLeftAsItIs) {
+  ASSERT_TRUE(theApp().Start({}));
+  ASSERT_TRUE(window_painted());
+  const size_t before = documents();
+  const std::string path = dir() + "/row.qvf";
+  std::string row;
+  for (int i = 0; i < 100; ++i) row += "\\C(x)";
+  std::ofstream(path, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{" << row << "}}";
+  const int64_t held = theApp().ElementsOpen();
+  theApp().max_elements = held + 50;
+  const std::string why = path + "\n\nThis file was not opened: the open documents hold " + std::to_string(held) +
+                          " elements, and the program keeps at most " + std::to_string(held + 50) +
+                          " open at once, as many as this machine's memory holds (the setting \"MaxOpenElements\" "
+                          "sets another number): this file would pass that. Close some of them, then open the file "
+                          "again.";
+  file_open(path, 1);
+  EXPECT_EQ(said(), why);
+  EXPECT_EQ(documents(), before);
+  theApp().AddRecentFile(path);
+  ASSERT_TRUE(click_first_recent_file());
+  EXPECT_EQ(said(), why);
+  EXPECT_EQ(documents(), before);
+  ASSERT_FALSE(theApp().recent_files.files().empty());
+  EXPECT_EQ(theApp().recent_files.files()[0], path);
+  theApp().max_elements = held + 200;
+  ASSERT_TRUE(click_first_recent_file());
+  EXPECT_TRUE(pump_until([&] { return is_open(path); }));
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
 TEST_F(OpenMessages, TheCommandLineGivesTheReasonAndAnEmptyUntitledDocument) {

@@ -5,18 +5,23 @@
 // A clean file or text says nothing.
 #include "app_helpers.h"
 
+#include "app/frames.h"
+#include "app/ids.h"
 #include "app/textpaste.h"
+#include "document/commands.h"
 #include "platform/host.h"
 #include "platform/impexp.h"
 #include "tests/mtef_text.h"
 
 #include <gtest/gtest.h>
+#include <wx/aui/tabmdi.h>
 #include <wx/uiaction.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,27 +114,115 @@ TEST_F(ReadWarnings, FileOpenOfTextSaysWhatItsReaderLeftOut) {
 }
 
 // A page whose formulas each open in a document of their own, with room for
-// fewer documents than it holds (the documents kept open at once lowered
-// here to two more than the one open): the first open, and the message
-// counts the others.
+// fewer documents than it holds: the documents kept open at once lowered
+// here to two more than the one open, or the elements they may hold to
+// what two formulas more make. The first open, and the message counts the
+// others and names the bound.
 TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) {
   ASSERT_NO_FATAL_FAILURE(start());
   ImpExpOptionValues v = qv::impexp_options().GetOptionValues();
   v.MathMLImpAllMathtags = 1;
   qv::impexp_options().SetOptionValues(v);
   const size_t documents = theApp().doc_manager->AllDocuments().size();
-  theApp().max_documents = documents + 2;
   std::string page = "<html><body>";
-  for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi></math></p>";
+  for (int i = 0; i < 4; ++i) page += "<p><math><mi>x</mi><mo>+</mo><mi>y</mi></math></p>";
   const std::string path = write("four.html", page + "</body></html>");
-  watch.messages.clear();
-  ASSERT_NO_FATAL_FAILURE(press_file_open(path, 9));
+  const int64_t held = theApp().ElementsOpen();
+  struct Case {
+    const char* bound;
+    std::function<void()> lower;
+    std::string why;
+  } cases[] = {
+      {"documents", [&] { theApp().max_documents = documents + 2; },
+       std::to_string(documents + 2) + " documents are open, as many as the program keeps open at once."},
+      // Each formula's document: its box and three characters.
+      {"elements", [&] { theApp().max_elements = held + 2 * 4 + 3; },
+       "The open documents hold " + std::to_string(held + 2 * 4) + " elements, and the program keeps at most " +
+           std::to_string(held + 2 * 4 + 3) +
+           " open at once, as many as this machine's memory holds (the setting \"MaxOpenElements\" sets another "
+           "number): the next formula would pass that."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bound);
+    c.lower();
+    watch.messages.clear();
+    ASSERT_NO_FATAL_FAILURE(press_file_open(path, 9));
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
+    EXPECT_EQ(watch.messages[0].text,
+              path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out\n" + c.why);
+    EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+    EXPECT_EQ(theApp().ElementsOpen(), held + 2 * 4);
+    // Closed again for the next bound.
+    for (CMyDocument* d : theApp().doc_manager->AllDocuments())
+      if (d->core->path_name.rfind(dir(), 0) == 0) theApp().doc_manager->CloseDocument(d, true);
+    drain_events();
+    theApp().max_documents = kMaxOpenDocuments;
+    theApp().max_elements = 0;
+  }
+}
+
+// Files named together on the command line that each read with a warning,
+// and one that does not open: one message names the file that failed with
+// its reason and the first of the others with what their reading left out,
+// and counts the rest; every file that reads has its tab.
+TEST_F(ReadWarnings, FilesOpenedTogetherThatReadWithWarningsGiveOneMessage) {
+  std::vector<std::string> paths;
+  const std::string bad = write("bad.tex", "\\[\\frac{a}{");
+  paths.push_back(bad);
+  for (int i = 10; i < 28; ++i) paths.push_back(write("w" + std::to_string(i) + ".tex", "$\\foo{a}+b_{" + std::to_string(i) + "}$"));
+  ASSERT_TRUE(theApp().Start(paths));
+  ASSERT_TRUE(window_painted());
   ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
   drain_events();
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
-  EXPECT_EQ(watch.messages[0].text,
-            path + "\n\nThe text holds 4 formulas; only the first 2 were read. : 2 formulas left out");
-  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), documents + 2);
+  std::string expected = "This file could not be opened:\n\n" + bad +
+                         ": Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before "
+                         "the math ends from CMlLatex::FindMath.\n\nWhat the reading of these files left out:\n";
+  expected.replace(expected.find("!!\n"), 3, "!! ");
+  // A dozen names in all: the failed one and eleven of the others.
+  for (size_t i = 1; i <= 11; ++i) expected += "\n" + paths[i] + ": The Command was ignored : \\foo";
+  expected += "\n\nand 7 more.";
+  EXPECT_EQ(watch.messages[0].text, expected);
+  EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), paths.size() - 1);
+}
+
+// A file that does not open, by File Open (twice) and from the recent-file
+// list: when its message comes, the window is as it was (no tab for the file
+// behind the message), and the documents made for it took no number from
+// the new documents.
+TEST_F(ReadWarnings, AFileThatDoesNotOpenShowsNoTabBehindItsMessageAndTakesNoNumber) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  auto* tabs = dynamic_cast<wxAuiMDIClientWindow*>(GetMainFrame()->GetClientWindow());
+  ASSERT_NE(tabs, nullptr);
+  const size_t pages = tabs->GetPageCount();
+  ASSERT_EQ(active_doc()->core->doc_title, "Equation-1");
+  std::vector<size_t> pages_at_message;
+  watch.on_message = [&] { pages_at_message.push_back(tabs->GetPageCount()); };
+  const std::string cut = write("cut.qvf", "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(a)");
+  const auto said_once = [&] {
+    ASSERT_TRUE(pump_until([&] { return !watch.messages.empty(); }));
+    drain_events();
+    ASSERT_EQ(watch.messages.size(), 1u);
+    watch.messages.clear();
+  };
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_NO_FATAL_FAILURE(press_file_open(cut, 1));
+    ASSERT_NO_FATAL_FAILURE(said_once());
+  }
+  theApp().AddRecentFile(cut);
+  wxCommandEvent recent(wxEVT_MENU, qvapp::wx_id_of(qv::ID_FILE_MRU_FILE1));
+  theApp().main_frame->GetEventHandler()->ProcessEvent(recent);
+  ASSERT_NO_FATAL_FAILURE(said_once());
+  EXPECT_EQ(pages_at_message, std::vector<size_t>(3, pages));
+  EXPECT_EQ(tabs->GetPageCount(), pages);
+  watch.on_message = nullptr;
+  wxUIActionSimulator sim;
+  aim_at_view(sim);
+  sim.Char('n', wxMOD_CONTROL);
+  ASSERT_TRUE(pump_until([&] { return tabs->GetPageCount() == pages + 1; }));
+  EXPECT_EQ(active_doc()->core->doc_title, "Equation-2");
 }
 
 // A speech text whose table goes on past its size, chosen in File Open: one

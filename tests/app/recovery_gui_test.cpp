@@ -90,7 +90,7 @@ class MessagesOnScreen : public wxModalDialogHook {
   int Enter(wxDialog* d) override {
     auto* box = dynamic_cast<wxMessageDialog*>(d);
     if (!box) return wxID_NONE;
-    shown.push_back(box->GetMessage().utf8_string());
+    shown.push_back(message_text(box));
     waiting_since_ = std::chrono::steady_clock::now();
     // Runs inside the box's own loop.
     poll_.Start(20);
@@ -323,6 +323,33 @@ TEST_F(StartAndAutosave, ALinkInTheFolderIsNeverWrittenThroughAndTheMessageStays
   EXPECT_EQ(read_all(mine), equation("\\C(mine)"));
   EXPECT_TRUE(fs::is_symlink(aside));
   EXPECT_FALSE(fs::exists(fs::symlink_status(link)));
+}
+
+// The start's message of files with long names (the user-data folder in a
+// home whose name is 176 letters, which the box's lines do not break
+// between): each name breaks between lines where it must, so that the box
+// stays on the screen, as wide as its lines, as it stays as high as the
+// files past the first few would make it.
+TEST_F(StartAndAutosave, TheStartsMessageOfLongNamesStaysOnTheScreen) {
+  std::string deep = dir() + "/";
+  for (int i = 0; i < 16; ++i) deep += "AFolderName";
+  fs::create_directories(deep);
+  setenv("HOME", deep.c_str(), 1);
+  qv::reset_userdata_state();
+  ASSERT_TRUE(GetAutoRecoveryFolder(folder_));
+  for (int i = 0; i < 3; ++i) qvtest::write_all(folder_ + "17999999" + std::to_string(70 + i) + "-1.qvf", "damaged");
+  MessagesOnScreen messages("long-names");
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(pump_until([&] { return !messages.shown.empty() && messages.answered(); }));
+  ASSERT_EQ(messages.shown.size(), 1u) << messages.shown.back();
+  EXPECT_NE(messages.shown[0].find(folder_ + "1799999970-1.qvf\nIt holds no equation"), std::string::npos)
+      << messages.shown[0];
+  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+  ASSERT_EQ(messages.places.size(), 1u);
+  EXPECT_TRUE(screen.Contains(messages.places[0]))
+      << "the message stands at " << messages.places[0].x << "," << messages.places[0].y << " and is "
+      << messages.places[0].width << "x" << messages.places[0].height << " on a screen of " << screen.width << "x"
+      << screen.height;
 }
 
 // Autosave into a folder the user may not write: typing and the timer's

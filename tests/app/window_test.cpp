@@ -1499,7 +1499,7 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
   struct Answer : wxModalDialogHook {
     int Enter(wxDialog* d) override {
       auto* box = dynamic_cast<wxMessageDialog*>(d);
-      shown.push_back(box ? box->GetMessage().utf8_string() : "?");
+      shown.push_back(box ? message_text(box) : "?");
       wxTheApp->CallAfter([this, d] {
         // The toolkit's own box: up once the window manager gave it the
         // keyboard. A busy manager can leave it behind the other editor's

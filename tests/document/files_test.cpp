@@ -5,12 +5,14 @@
 #include "document/filetypes.h"
 #include "platform/qvflimits.h"
 #include "platform/safefile.h"
+#include "platform/workmeter.h"
 #include "tests/as_user.h"
 #include "tests/qvf_text.h"
 #include "tests/read_all.h"
 #include "tests/watched_fifos.h"
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -83,6 +85,53 @@ TEST_F(Files, SaveWritesTheDocumentAndOpenReadsItBack) {
 // A style, size, font or colour item cut short opens as the item written out
 // with its missing fields as 0 and its missing name empty; a file that has
 // nothing but sound items keeps every value it names.
+// What a document costs, counted as the budget of the documents kept open
+// counts it: every node of its tree, and again after each change to it
+// (typed, undone, saved) or a new tree read in its place; a changed one is
+// walked once while documents open together, at each ask otherwise.
+TEST_F(Files, TheElementCountFollowsEveryChangeOfTheEquation) {
+  const std::function<int64_t(const ceq*)> nodes = [&](const ceq* n) {
+    int64_t c = 0;
+    for (; n; n = n->next) c += 1 + nodes(n->child);
+    return c;
+  };
+  const std::string path = typed_file("eq.qvf", "x+1");
+  const int64_t saved = doc->ElementCount();
+  EXPECT_EQ(saved, nodes(doc->root));
+  press("<C-f>");  // a fraction: the template, its two boxes and its bar
+  EXPECT_TRUE(doc->IsModified());
+  EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
+  EXPECT_GT(doc->ElementCount(), saved);
+  press("ab");
+  EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
+  ASSERT_TRUE(doc->DoSave(path, true));
+  EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
+  press("<C-z><C-z>");
+  EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
+  // A longer equation read in its place.
+  const std::string row = tmp + "/row.qvf";
+  std::string content;
+  for (int i = 0; i < 500; ++i) content += "\\C(x)";
+  write_all(row, "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{" + content + "}}");
+  ASSERT_TRUE(doc->OnOpenDocument(row));
+  EXPECT_EQ(doc->ElementCount(), nodes(doc->root));
+  EXPECT_GE(doc->ElementCount(), 501);
+  // Counted once while documents open together, changed or not; counted
+  // again at each ask once they have.
+  press("y");
+  const auto walked = [&] {
+    const uint64_t before = qv::WorkSteps();
+    doc->ElementCount();
+    return qv::WorkSteps() - before;
+  };
+  CQuillvaneDoc::HoldElementCounts(true);
+  EXPECT_GT(walked(), 500u);
+  EXPECT_EQ(walked(), 0u);
+  CQuillvaneDoc::HoldElementCounts(false);
+  EXPECT_GT(walked(), 500u);
+  EXPECT_GT(walked(), 500u);
+}
+
 TEST_F(Files, SettingsItemsCutShortOpenAsTheirMissingFieldsWrittenAsZero) {
   const std::string head = "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{\\STYLE(11,Courier New, 2)";
   const std::string tail = "}\\CONTENT{\\B{\\C(x)}}";
