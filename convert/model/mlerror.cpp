@@ -30,10 +30,15 @@ const char* const kMessages[] = {
     "Nothing of the equation could be written in this format",
 };
 
-void copy_cut(char (&dst)[256], const std::string& src) {
-  size_t n = src.size() < 255 ? src.size() : 255;
-  std::memcpy(dst, src.data(), n);
-  dst[n] = '\0';
+// What an entry keeps of a text: at most 255 bytes, up to a NUL.
+std::string_view kept_part(std::string_view src) {
+  src = src.substr(0, 255);
+  return src.substr(0, src.find('\0'));
+}
+
+void copy_kept(char (&dst)[256], std::string_view src) {
+  std::memcpy(dst, src.data(), src.size());
+  dst[src.size()] = '\0';
 }
 }  // namespace
 
@@ -71,15 +76,12 @@ void CMlWarning::Clear() {
   dropped_ = 0;
 }
 
-void CMlWarning::Add(const std::string& message, const std::string& detail) {
-  Entry e;
-  copy_cut(e.message, message);
-  copy_cut(e.detail, detail);
-  e.count = 1;
-  std::string key = e.message;
-  key += '\0';
-  key += e.detail;
-  auto it = index_.find(key);
+void CMlWarning::Add(std::string_view message, std::string_view detail) {
+  const std::string_view m = kept_part(message), d = kept_part(detail);
+  key_.assign(m);
+  key_ += '\0';
+  key_.append(d);
+  auto it = index_.find(key_);
   if (it != index_.end()) {
     if (it->second->count != UINT32_MAX) ++it->second->count;
     return;
@@ -88,11 +90,14 @@ void CMlWarning::Add(const std::string& message, const std::string& detail) {
     ++dropped_;
     return;
   }
-  entries_.push_back(e);
-  index_.emplace(std::move(key), &entries_.back());
+  Entry& e = entries_.emplace_back();
+  copy_kept(e.message, m);
+  copy_kept(e.detail, d);
+  e.count = 1;
+  index_.emplace(key_, &e);
 }
 
-void CMlWarning::AddNumber(const std::string& message, int number) { Add(message, qv::format("%d", number)); }
+void CMlWarning::AddNumber(std::string_view message, int number) { Add(message, qv::format("%d", number)); }
 
 std::string CMlWarning::GetText() const {
   std::string out;
@@ -123,8 +128,8 @@ std::string MlSentence(std::string phrase) {
   if (!phrase.empty() && phrase[0] >= 'a' && phrase[0] <= 'z') phrase[0] = static_cast<char>(phrase[0] - 'a' + 'A');
   return phrase;
 }
-void AddWarning(const std::string& message, const std::string& detail) { CMlWarning::GetInstance()->Add(message, detail); }
-void AddWarningNumber(const std::string& message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
+void AddWarning(std::string_view message, std::string_view detail) { CMlWarning::GetInstance()->Add(message, detail); }
+void AddWarningNumber(std::string_view message, int number) { CMlWarning::GetInstance()->AddNumber(message, number); }
 
 namespace {
 std::recursive_mutex& conversion_mutex() {

@@ -10,6 +10,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 // One instance a thread: a paste reads its text on a thread of its own
@@ -91,8 +92,8 @@ class CMlWarning : public CMlSingleton<CMlWarning> {
   };
   virtual ~CMlWarning() = default;
   void Clear();
-  void Add(const std::string& message, const std::string& detail);
-  void AddNumber(const std::string& message, int number);
+  void Add(std::string_view message, std::string_view detail);
+  void AddNumber(std::string_view message, int number);
   // Every entry as "message : detail\n", in the order of first adding; an
   // entry added more than once ends in " (N times)", and a last line tells
   // how many warnings of further kinds were not kept.
@@ -104,6 +105,9 @@ class CMlWarning : public CMlSingleton<CMlWarning> {
  private:
   std::list<Entry> entries_;
   std::unordered_map<std::string, Entry*> index_;  // message + NUL + detail -> entry
+  // The key of the warning being added, kept so that a warning repeated a
+  // million times costs no allocation after its first.
+  std::string key_;
   uint64_t dropped_ = 0;
 };
 
@@ -119,8 +123,8 @@ void SetRefusalWithReason(int code, const std::string& place, const std::string&
 // A reason's phrase made a sentence's start ("the data ends ..." becomes
 // "The data ends ..."): a reason is what the message says first.
 std::string MlSentence(std::string phrase);
-void AddWarning(const std::string& message, const std::string& detail);
-void AddWarningNumber(const std::string& message, int number);
+void AddWarning(std::string_view message, std::string_view detail);
+void AddWarningNumber(std::string_view message, int number);
 
 // Clears both collectors (what every entry point does first).
 void ClearMlCollectors();

@@ -169,7 +169,7 @@ TEST_F(ReadWarnings, APageOfMoreFormulasThanDocumentsMayOpenCountsThoseLeftOut) 
 // and counts the rest; every file that reads has its tab.
 TEST_F(ReadWarnings, FilesOpenedTogetherThatReadWithWarningsGiveOneMessage) {
   std::vector<std::string> paths;
-  const std::string bad = write("bad.tex", "\\[\\frac{a}{");
+  const std::string bad = write("bad.tex", "\\[\\frac{a}{\\]");
   paths.push_back(bad);
   for (int i = 10; i < 28; ++i) paths.push_back(write("w" + std::to_string(i) + ".tex", "$\\foo{a}+b_{" + std::to_string(i) + "}$"));
   ASSERT_TRUE(theApp().Start(paths));
@@ -179,10 +179,10 @@ TEST_F(ReadWarnings, FilesOpenedTogetherThatReadWithWarningsGiveOneMessage) {
   ASSERT_EQ(watch.messages.size(), 1u) << watch.messages.back().text;
   std::string expected = "This file could not be opened:\n\n" + bad +
                          ": Error while Importing LaTeX!!\nThe group opened by \"{\" at byte 10 is not closed before "
-                         "the math ends from CMlLatex::FindMath.\n\nWhat the reading of these files left out:\n";
+                         "the math ends from " + bad + ".\n\nWhat the reading of these files left out:\n";
   expected.replace(expected.find("!!\n"), 3, "!! ");
   // A dozen names in all: the failed one and eleven of the others.
-  for (size_t i = 1; i <= 11; ++i) expected += "\n" + paths[i] + ": The Command was ignored : \\foo";
+  for (size_t i = 1; i <= 11; ++i) expected += "\n" + paths[i] + ": The Command was kept as its letters : \\foo";
   expected += "\n\nand 7 more.";
   EXPECT_EQ(watch.messages[0].text, expected);
   EXPECT_EQ(theApp().doc_manager->AllDocuments().size(), paths.size() - 1);
