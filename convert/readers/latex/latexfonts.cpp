@@ -370,7 +370,11 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         i = i + 1;
         continue;
       }
-      if (!ReadExpression(body.substr(i + 1, q - i - 1), around, parent, level, false, false)) return false;
+      {
+        // A formula inside text is in text style.
+        const PartStyleScope in_style(*this, PartStyle::kSmaller);
+        if (!ReadExpression(body.substr(i + 1, q - i - 1), around, parent, level, false, false)) return false;
+      }
       i = q + 1;
     } else if (c == '{') {
       size_t q = i;

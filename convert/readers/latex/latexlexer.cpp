@@ -512,6 +512,10 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{equation}", "\\end{equation}", kLatexEquation},
     {"\\begin{equation*}", "\\end{equation*}", kLatexEquation},
     {"\\begin{smallmatrix}", "\\end{smallmatrix}", kLatexMatrix},
+    // mathtools' cases in display style and with the brace on the right.
+    {"\\begin{dcases}", "\\end{dcases}", kLatexMatrix},
+    {"\\begin{rcases}", "\\end{rcases}", kLatexMatrix},
+    {"\\begin{drcases}", "\\end{drcases}", kLatexMatrix},
     {"\\begin{alignedat}", "\\end{alignedat}", kLatexAligned},
     {"\\begin{subarray}", "\\end{subarray}", kLatexSubstack},
     {"\\begin{CD}", "\\end{CD}", kLatexCommutativeDiagram},
