@@ -242,8 +242,23 @@ bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMl
               : name == "\\xlongleftrightarrow" || name == "\\xleftrightarrow" ? kArrowBoth
                                                                                  : -1;
   if (arrow < 0) {
-    SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
-    return false;
+    // An arrow of another shape ("\\xRightarrow", "\\xhookleftarrow") is its
+    // sign with the labels over and under it, as "\\overset" stacks them:
+    // the equation's long arrows have only the three shapes.
+    if (name.size() < 3 || name[1] != 'x') {
+      SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
+      return false;
+    }
+    const std::string sign = "\\" + std::string(name.substr(2));
+    const bool over = TrimmedPiece(above) != "{}" && !TrimmedPiece(above).empty();
+    const bool under = !TrimmedPiece(below).empty();
+    if (!over && !under) return ReadExpression(sign, a, parent, level, false, false);
+    auto* s = new CMlScript(over && under ? kTemplateUnderOverScript : over ? kScriptUpper : kScriptLower);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadSlot(sign, a, s->GetBase(), level) &&
+           (!over || ReadSlotIn(PartStyle::kSmaller, above, a, s->GetUpper(), level)) &&
+           (!under || ReadSlotIn(PartStyle::kSmaller, below, a, s->GetLower(), level));
   }
   int type = below.empty() ? kLongArrowAbove : (above == "{}" ? kLongArrowBelow : kLongArrowBoth);
   auto* l = new CMlLongArrow(type, arrow);

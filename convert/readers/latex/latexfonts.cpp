@@ -168,7 +168,8 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
     copy.explicit_ = true;
   } else if (c == "\\mathbb" || c == "\\Bbb") {
     alphabet(kDoubleStruck);
-  } else if (c == "\\mathcal") {
+  } else if (c == "\\mathcal" || c == "\\mathscr") {
+    // The script capitals of mathrsfs are the equation's one script alphabet.
     alphabet(kScript);
   } else if (c == "\\mathfrak" || c == "\\frak") {
     alphabet(kFraktur);

@@ -79,6 +79,8 @@ const TreeCase kTrees[] = {
     {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},
     // An equation left empty is an empty box, which the model reads.
     {"\\thinspace", "Space 9\n", ""},
+    // mathrsfs's script capitals are the script alphabet, as "\\mathcal" is.
+    {"\\mathscr{F}", "Character \"F\"\n", ""},
     {"\\hspace{0.2em}", "Space 8\n", ""},
     {"\\hspace{2em}", "Box\n", "\\hspace"},
     // The widths the writer gives the point and millimetre spaces come back
@@ -175,6 +177,10 @@ const TreeCase kTrees[] = {
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=\\sum\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
     {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol \\longrightarrow\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // An extensible arrow of a shape the long arrows lack: its sign with the
+    // labels stacked (it was letters, and the label under it text).
+    {"\\xRightarrow[n]{f}", "Script 21\n  Box\n    Symbol \\Rightarrow\n  Box\n    Character \"n\"\n  Box\n    Character \"f\"\n", ""},
+    {"\\xhookleftarrow{f}", "Script 23\n  Box\n    Symbol \\hookleftarrow\n  Box\n  Box\n    Character \"f\"\n", ""},
     // Around a large operator, "\\underset" and "\\overset" (the MediaWiki
     // form, in either nesting) are its limits, and what follows is its
     // operand. Without a lower limit the label stays over the sign.
@@ -417,6 +423,8 @@ TEST(LatexReader, StandardCommandsReadAsWhatTheyName) {
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
     EXPECT_EQ(r.warnings, c.warnings) << c.latex;
   }
+  EXPECT_EQ(ReadLatex("\\mathscr{F}", 832, 0, 1, kMlDumpAttributes).tree,
+            ReadLatex("\\mathcal{F}", 832, 0, 1, kMlDumpAttributes).tree);
 }
 
 TEST(LatexReader, ConstructsGiveTheirTrees) {
@@ -463,6 +471,9 @@ TEST(LatexReader, LengthsReadInEveryTeXUnit) {
       // A math unit is an eighteenth of an em (220 nudges).
       {"\\mspace{ 9 mu }x", "dx=", 110 / 50.0, ""},
       {"\\mkern18mu x", "dx=", 220 / 50.0, ""},
+      // amsmath's negative spaces of four and five math units.
+      {"\\negmedspace x", "dx=", -4 * 220 / 18 / 50.0, ""},
+      {"\\negthickspace x", "dx=", -5 * 220 / 18 / 50.0, ""},
       // No unit, or what is no unit: nothing moves, and the warning says so.
       {"\\kern3 x", "dx=", 0, "\\kern3"},
       {"\\hspace{0.5\\textwidth}x", "dx=", 0, "\\hspace{0.5\\textwidth}"},
