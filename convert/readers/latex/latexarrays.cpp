@@ -318,6 +318,10 @@ std::string_view without_hline(std::string_view row) {
   return starts_with(t, "\\hline") ? t.substr(6) : t;
 }
 
+// The characters of a column specification read at most, its repeats
+// included.
+constexpr size_t kColumnSpecificationSteps = 1 << 16;
+
 // One column of an array's column specification: how its cells stand, and
 // whether a rule follows it.
 struct ArrayColumn {
@@ -331,8 +335,9 @@ struct ArrayColumn {
 // before it; what "@{..}" and "!{..}" put between columns and what ">{..}"
 // and "<{..}" put around a cell's content are no columns; "*{n}{spec}"
 // repeats its specification n times. A column letter of another package
-// is a centred column.
-void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, int depth) {
+// is a centred column. Columns past the most a matrix holds are not added,
+// and the whole is read within `steps` characters, repeats included.
+void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, size_t* steps) {
   auto group = [&](size_t& i) {
     // The braced argument at i (blanks before it skipped), or the one character there.
     while (i < spec.size() && std::isspace(static_cast<unsigned char>(spec[i]))) ++i;
@@ -352,6 +357,8 @@ void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, int d
     return inside;
   };
   for (size_t i = 0; i < spec.size();) {
+    if (*steps == 0 || columns->size() > static_cast<size_t>(kMlMaxMatrixColumns)) return;
+    --*steps;
     const char c = spec[i++];
     if (std::isspace(static_cast<unsigned char>(c))) continue;
     if (c == '|') {
@@ -366,8 +373,12 @@ void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, int d
       const std::string count(CMlLatex::TrimmedPiece(group(i)));
       const std::string_view repeated = group(i);
       const long n = std::strtol(count.c_str(), nullptr, 10);
-      // (A count beyond the matrix's bound only repeats columns no row fills.)
-      for (long k = 0; k < std::min(n, 64L) && depth < 8; ++k) add_columns(repeated, columns, depth + 1);
+      // A repeat that adds no column adds none the next time either.
+      for (long k = 0; k < n && *steps > 0; ++k) {
+        const size_t before = columns->size();
+        add_columns(repeated, columns, steps);
+        if (columns->size() == before) break;
+      }
       continue;
     }
     ArrayColumn column;
@@ -424,7 +435,8 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
   }
   int vpos = position == "t" ? kPositionTop : (position == "b" ? kPositionBottom : kPositionCentre);
   std::vector<ArrayColumn> columns;
-  add_columns(spec, &columns, 0);
+  size_t steps = kColumnSpecificationSteps;
+  add_columns(spec, &columns, &steps);
   const int align = columns.empty() ? kAlignCentre : columns[0].align;
   return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray", true}, a, parent, level, single_line);
 }
@@ -453,7 +465,8 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const Ar
     return false;
   CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, layout.vpos, layout.align, layout.cell_align);
   std::vector<ArrayColumn> stated;
-  if (layout.spec) add_columns(*layout.spec, &stated, 0);
+  size_t steps = kColumnSpecificationSteps;
+  if (layout.spec) add_columns(*layout.spec, &stated, &steps);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimmedPiece(rows[r + 1]), "\\hline");
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);

@@ -1028,6 +1028,8 @@ TEST(LatexReader, CasesAndArrayColumnsAreSetAsTeXSetsThem) {
       {R"(\begin{array}{*{3}{c}|l}a & b & c & d\end{array})", R"(\begin{array}{ccc|l}a & b & c & d\end{array})"},
       {R"(\begin{array}{p{2cm}>{\bf}c<{.}!{:}r}a & b & c\end{array})", R"(\begin{array}{lcr}a & b & c\end{array})"},
       {R"(\begin{array}{w{r}{1cm} l}a & b\end{array})", R"(\begin{array}{rl}a & b\end{array})"},
+      // Repeats of nothing, nested deep, are read once.
+      {R"(\begin{array}{l*{99999}{*{99999}{*{99999}{@{}}}}r}a & b\end{array})", R"(\begin{array}{lr}a & b\end{array})"},
   };
   for (const auto& c : kColumns) {
     Read got = ReadLatex(c.latex), want = ReadLatex(c.same);
