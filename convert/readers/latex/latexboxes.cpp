@@ -162,6 +162,9 @@ bool CMlLatex::ReadFBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
   auto* b = new CMlTempBox(0);
   parent->AddChild(b);
   b->SetAttribute(a);
+  // amsmath sets a box's formula in display style; "\\fbox" holds text,
+  // whose formulas are in text style.
+  if (token.text == "\\boxed") return ReadSlotIn(PartStyle::kDisplay, argument(token, 0), a, b->GetBody(), level);
   return ReadSlot(argument(token, 0), a, b->GetBody(), level);
 }
 

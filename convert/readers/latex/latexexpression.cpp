@@ -617,7 +617,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexTag: return ReadTag(token, a, parent, level);
     case kLatexMathChoice: {
       // The choice for the style in force: display, or text.
-      const size_t choice = math_kind_ == kLatexDisplayMath ? 0 : 1;
+      const size_t choice = math_kind_ != kLatexInlineMathKind ? 0 : 1;
       return choice < token.arguments.size() ? ReadExpression(token.arguments[choice], a, parent, level, false, false)
                                               : true;
     }

@@ -958,6 +958,9 @@ TEST(LatexReader, OperatorsTakeLimitsInDisplayStyleAsTeXSetsThem) {
       {R"(\[\text{for $\sum_{i=1}^n x_i$}\])", "Sum 37"},
       {R"($\begin{aligned}\sum_{i=1}^n x_i &= 1\end{aligned}$)", "Sum 39"},
       {R"($\begin{gathered}\sum_{i=1}^n x_i \\ y\end{gathered}$)", "Sum 39"},
+      {R"($\boxed{\sum_{i=1}^n x_i}$)", "Sum 39"},
+      {R"(\[\fbox{$\sum_{i=1}^n x_i$}\])", "Sum 37"},
+      {R"(<math>\mathchoice{\sum_{i=1}^n x_i}{}{}{}</math>)", "Sum 39"},
   };
   for (const auto& c : kCases) {
     Read r = ReadLatex(c.latex);
