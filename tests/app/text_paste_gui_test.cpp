@@ -415,6 +415,20 @@ TEST_F(TextPaste, ScriptTextBarsCapitalsAndLimitsAreSetAsTeXSetsThem) {
             psi->glyph->advance - psi->glyph->left_bearing + psi->next->glyph->left_bearing);
 }
 
+// A display formula pasted from another program sets an operator's scripts
+// under and over it, as TeX does (they stood beside it), and cases sets its
+// columns flush left (they were centred).
+TEST_F(TextPaste, DisplayLimitsAndCasesColumnsAreSetAsTeXSetsThem) {
+  CMyDocument* doc = paste_text_of(
+      "display.tex", "\\[\\lim_{n\\to\\infty}\\sum_{k=1}^{n} a_k = \\begin{cases}1 & x>0\\\\0 & x\\le 0\\end{cases}\\]");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "\\T(22")) << content_of(doc);
+  const std::string content = content_of(doc);
+  EXPECT_NE(content.find("\\T(39,"), std::string::npos) << content;
+  EXPECT_NE(content.find("{\\R(0,0){"), std::string::npos) << content;  // the cells flush left
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // Signs a user types without a backslash ("a≤b−c"), pasted: the text is not
 // LaTeX, and the AsciiMath reader is given it as it came, in UTF-8, not as
 // the code page's "a?b?c".

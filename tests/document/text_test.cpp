@@ -513,6 +513,32 @@ TEST_F(TextFormats, DisplayFormulasBetweenDoubleDollarsOpenAsLatexDoes) {
   EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
 }
 
+// A LaTeX file's display formula opens with an operator's scripts under and
+// over it, as TeX sets them, and its inline formula with them beside it;
+// cases opens with both columns flush left. Each opens as the formula
+// written with the words that say so.
+TEST_F(TextFormats, OpenedDisplayFormulasSetLimitsAndCasesColumnsAsTeXDoes) {
+  const struct {
+    const char* file;
+    const char* same;
+    const char* construct;  // a piece of the QVF content that shows it
+  } kFiles[] = {
+      {"Since\n\\[\\sum_{i=1}^n x_i = 1\\]\nholds.\n", "$\\sum\\limits_{i=1}^n x_i = 1$", "\\T(39"},
+      {"Since $\\sum_{i=1}^n x_i = 1$ holds.\n", "$\\sum\\nolimits_{i=1}^n x_i = 1$", "\\T(37"},
+      {"\\begin{equation}\\lim_{n\\to\\infty} a_n\\end{equation}", "$\\lim\\limits_{n\\to\\infty} a_n$", "\\T(22"},
+      {"\\[f(x)=\\begin{cases}1 & x>0\\\\0 & x\\le 0\\end{cases}\\]",
+       "$f(x)=\\left\\{\\begin{array}{ll}1 & x>0\\\\0 & x\\le 0\\end{array}\\right.$", "{\\R(0,0){"},
+  };
+  const std::string path = file("display.tex"), same = file("same.tex");
+  for (const auto& f : kFiles) {
+    write_all(path, f.file);
+    write_all(same, f.same);
+    const std::string opened = read_part(*reopen(path));
+    EXPECT_EQ(opened, read_part(*reopen(same))) << f.file;
+    EXPECT_NE(opened.find(f.construct), std::string::npos) << f.file << "\n" << opened;
+  }
+}
+
 TEST_F(TextFormats, BlockNamesGoBeforeTheExtension) {
   EXPECT_EQ(TextBlockName("/eq/set.html", 1), "/eq/set.html");
   EXPECT_EQ(TextBlockName("/eq/set.html", 2), "/eq/set-2.html");

@@ -213,7 +213,15 @@ const NotCarried kNotCarried[] = {
 // entry is still needed is seen from what then fails.
 std::string g_no_excuse;
 
-bool carried(const std::string& format, const std::string& qvf, std::string* why) {
+// The format whose excuses a format takes: LaTeX between "\\[" "\\]" those of
+// its flavour.
+std::string excused_as(const std::string& format) {
+  const size_t display = format.find("-display");
+  return display == std::string::npos ? format : format.substr(0, display);
+}
+
+bool carried(const std::string& name, const std::string& qvf, std::string* why) {
+  const std::string format = excused_as(name);
   const size_t at = qvf.find("\\CONTENT");
   std::string content;
   // Without its line ends (the writer breaks the lines after the keyword
@@ -329,7 +337,7 @@ bool applies(const char* formats, const std::string& format) {
   std::istringstream in(formats);
   std::string f;
   while (in >> f)
-    if (f == format) return true;
+    if (f == excused_as(format)) return true;
   return false;
 }
 
@@ -519,7 +527,7 @@ const KnownDifference* known_difference(const std::string& format, const std::st
       const std::string joined = with_runs_joined(expected);
       // The joined token keeps the lines of the first one's: blanks aside
       // (and in LaTeX the braces, which group nothing TeX sets otherwise).
-      const char* drop = format == "latex" || format == "amslatex" ? " \r\n\t{}" : " \r\n\t";
+      const char* drop = excused_as(format) == "latex" || excused_as(format) == "amslatex" ? " \r\n\t{}" : " \r\n\t";
       // (Italic letters are a token each: what the second text holds of
       // them is joined alike.)
       if (joined != expected && without(joined, drop) == without(with_runs_joined(got), drop)) return &k;
@@ -631,6 +639,10 @@ struct TextFormat {
   // text may name the same equation otherwise; the second must be a fixed
   // point.
   bool settles;
+  // LaTeX written between "\\[" "\\]", where TeX sets an operator's scripts
+  // under and over it unless told otherwise; its excuses are those of the
+  // format the name gives before "-display".
+  bool display = false;
 };
 
 const TextFormat kTexts[] = {
@@ -639,13 +651,21 @@ const TextFormat kTexts[] = {
     {"mathml", "mml", -1, qv::kFormatMathml, false},
     {"asciimath", "amath", -1, qv::kFormatAsciimath, true},
     {"speech", "mathtxt", -1, qv::kFormatSpeech, true},
+    {"amslatex-display", "tex", 1, qv::kFormatLatex, false, true},
 };
 
 bool export_text(CQuillvaneDoc& doc, const TextFormat& f, const std::string& path, std::string* text,
                  std::string* warnings) {
   g_host.messages.clear();
   bool ok;
-  if (f.flavour >= 0) ok = doc.ExportLatex(path, f.flavour);
+  if (f.flavour >= 0) {
+    const ImpExpOptionValues kept = qv::impexp_options().GetOptionValues();
+    ImpExpOptionValues v = kept;
+    v.LaTeXExpMathStyle = f.display ? 1 : 0;
+    qv::impexp_options().SetOptionValues(v);
+    ok = doc.ExportLatex(path, f.flavour);
+    qv::impexp_options().SetOptionValues(kept);
+  }
   else if (f.open_format == qv::kFormatMathml) ok = doc.ExportMathML(path);
   else if (f.open_format == qv::kFormatAsciimath) ok = doc.ExportAsciiMath(path);
   else ok = doc.ExportSpeechText(path);

@@ -370,3 +370,68 @@ TEST(QvtoolConvertLatex, BarsAndOperatorLimitsReadAsTheirTeXSpellingsOnEveryRout
     EXPECT_NE(mathml.find(c.text), std::string::npos) << c.latex << ": " << mathml;
   }
 }
+
+// A display formula sets an operator's scripts under and over it, as TeX
+// does, on both of the tool's routes, "convert" and "open": between "\[" "\]"
+// the sum and lim read as written with "\limits" (they stood beside it), in
+// a fraction's part as written inline; cases sets both columns flush left
+// and rcases has its brace on the right, as the arrays of those columns.
+TEST(QvtoolConvertLatex, DisplayLimitsAndCasesColumnsReadAsTeXSetsThemOnEveryRoute) {
+  const struct {
+    const char* typed;
+    const char* spelled;
+  } kCases[] = {
+      {"\\[\\sum_{i=1}^n x_i\\]", "\\sum\\limits_{i=1}^n x_i"},
+      {"$$\\prod_{k} a_k$$", "\\prod\\limits_{k} a_k"},
+      {"\\[\\lim_{x\\to 0} f(x)\\]", "\\lim\\limits_{x\\to 0} f(x)"},
+      {"\\[\\frac{1}{n}\\sum_{i} x_i\\]", "\\frac{1}{n}\\sum\\limits_{i} x_i"},
+      {"\\[\\frac{\\sum_{i} a_i}{n}\\]", "\\frac{\\sum\\nolimits_{i} a_i}{n}"},
+      {"\\[\\int_0^1 f\\]", "\\int\\nolimits_0^1 f"},
+      {"\\begin{cases}1 & x>0\\\\0 & x\\le 0\\end{cases}",
+       "\\left\\{\\begin{array}{ll}1 & x>0\\\\0 & x\\le 0\\end{array}\\right."},
+      {"\\[\\begin{rcases}a & b\\\\c & d\\end{rcases}\\]", "\\left.\\begin{array}{ll}a & b\\\\c & d\\end{array}\\right\\}"},
+  };
+  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_display_limits";
+  std::vector<std::string> commands;
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    for (int form = 0; form < 2; ++form) {
+      const std::string name = "qvtool_display_limits_" + std::to_string(i) + "_" + std::to_string(form);
+      const std::string in = qvtest::WriteOut(name + ".tex", form ? kCases[i].spelled : kCases[i].typed);
+      commands.push_back("convert --from latex --to qvf " + in + " " + out + "_" + name + ".convert.qvf");
+      commands.push_back("open " + in + " " + out + "_" + name + ".open.qvf");
+    }
+  }
+  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "qvtool_display_limits");
+  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
+  auto content = [&](size_t i, int form, const char* route) {
+    const std::string name = "qvtool_display_limits_" + std::to_string(i) + "_" + std::to_string(form);
+    const std::string qvf = qvtest::read_all(out + "_" + name + "." + route + ".qvf");
+    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
+  };
+  for (size_t i = 0; i < std::size(kCases); ++i) {
+    for (const char* route : {"convert", "open"}) {
+      const std::string typed = content(i, 0, route);
+      EXPECT_FALSE(typed.empty()) << kCases[i].typed << " by " << route;
+      EXPECT_EQ(typed, content(i, 1, route)) << kCases[i].typed << " by " << route;
+    }
+  }
+
+  // What a user sees of it in MathML: the limits under and over the sign
+  // in display, beside it inline.
+  const struct {
+    const char* latex;
+    const char* mathml;
+  } kMathml[] = {
+      {"\\[\\sum_{i=1}^n x_i\\]", "<munderover><mo>&#x2211;</mo>"},
+      {"$\\sum_{i=1}^n x_i$", "<msubsup><mo>&#x2211;</mo>"},
+      {"\\[\\lim_{n\\to\\infty} a_n\\]", "<munder><mi>lim</mi>"},
+      {"\\(\\lim_{n\\to\\infty} a_n\\)", "<msub><mi>lim</mi>"},
+  };
+  for (const auto& c : kMathml) {
+    std::string said;
+    int status = 0;
+    const std::string mathml = ConvertLatexFile(c.latex, "mathml", "", &said, &status);
+    EXPECT_EQ(status, 0) << c.latex << ": " << said;
+    EXPECT_NE(mathml.find(c.mathml), std::string::npos) << c.latex << ": " << mathml;
+  }
+}

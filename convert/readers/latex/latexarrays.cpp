@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "convert/model/mlmultiline.h"
 #include "convert/model/mlroot.h"
 #include "convert/readers/latex/mllatex.h"
+#include "core/kind_ids.h"
 
 namespace {
 
@@ -55,6 +58,8 @@ const Environment kNestedEnvironments[] = {
     {"\\begin{CD}", "\\end{CD}"},           {"\\begin{xalignat}", "\\end{xalignat}"},
     {"\\begin{xalignat*}", "\\end{xalignat*}"}, {"\\begin{xxalignat}", "\\end{xxalignat}"},
     {"\\begin{subequations}", "\\end{subequations}"},
+    {"\\begin{dcases}", "\\end{dcases}"},         {"\\begin{rcases}", "\\end{rcases}"},
+    {"\\begin{drcases}", "\\end{drcases}"},
 };
 constexpr size_t kEnvironments = std::size(kNestedEnvironments);
 
@@ -313,22 +318,80 @@ std::string_view without_hline(std::string_view row) {
   return starts_with(t, "\\hline") ? t.substr(6) : t;
 }
 
-// The column alignment and the rule after column j of a column
-// specification such as "l|cr"; columns the specification lacks are centred.
-void column_format(const std::string& spec, int j, int* align, bool* rule_after) {
-  *align = kAlignCentre;
-  *rule_after = false;
-  int counted = -1;
-  for (char c : spec) {
+// The characters of a column specification read at most, its repeats
+// included.
+constexpr size_t kColumnSpecificationSteps = 1 << 16;
+
+// One column of an array's column specification: how its cells stand, and
+// whether a rule follows it.
+struct ArrayColumn {
+  int align = kAlignCentre;
+  bool rule_after = false;
+};
+
+// The columns of a column specification such as "l|cr" or "@{}l@{\quad}r@{}",
+// as TeX's array reads it: "l", "c", "r" and the paragraph columns "p{..}",
+// "m{..}" and "b{..}" (flush left) are columns, "|" a rule after the column
+// before it; what "@{..}" and "!{..}" put between columns and what ">{..}"
+// and "<{..}" put around a cell's content are no columns; "*{n}{spec}"
+// repeats its specification n times. A column letter of another package
+// is a centred column. Columns past the most a matrix holds are not added,
+// and the whole is read within `steps` characters, repeats included.
+void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, size_t* steps) {
+  auto group = [&](size_t& i) {
+    // The braced argument at i (blanks before it skipped), or the one character there.
+    while (i < spec.size() && std::isspace(static_cast<unsigned char>(spec[i]))) ++i;
+    if (i >= spec.size()) return std::string_view();
+    if (spec[i] != '{') return spec.substr(i++, 1);
+    size_t q = i + 1;
+    for (int level = 1; q < spec.size(); ++q) {
+      if (spec[q] == '\\') {
+        ++q;
+        continue;
+      }
+      if (spec[q] == '{') ++level;
+      else if (spec[q] == '}' && --level == 0) break;
+    }
+    const std::string_view inside = spec.substr(i + 1, std::min(q, spec.size()) - i - 1);
+    i = std::min(q + 1, spec.size());
+    return inside;
+  };
+  for (size_t i = 0; i < spec.size();) {
+    if (*steps == 0 || columns->size() > static_cast<size_t>(kMlMaxMatrixColumns)) return;
+    --*steps;
+    const char c = spec[i++];
+    if (std::isspace(static_cast<unsigned char>(c))) continue;
     if (c == '|') {
-      if (counted == j) *rule_after = true;
+      if (!columns->empty()) columns->back().rule_after = true;
       continue;
     }
-    if (++counted == j) {
-      *align = c == 'l' ? kAlignLeft : (c == 'r' ? kAlignRight : kAlignCentre);
-    } else if (counted > j) {
-      break;
+    if (c == '@' || c == '!' || c == '>' || c == '<') {
+      group(i);
+      continue;
     }
+    if (c == '*') {
+      const std::string count(CMlLatex::TrimmedPiece(group(i)));
+      const std::string_view repeated = group(i);
+      const long n = std::strtol(count.c_str(), nullptr, 10);
+      // A repeat that adds no column adds none the next time either.
+      for (long k = 0; k < n && *steps > 0; ++k) {
+        const size_t before = columns->size();
+        add_columns(repeated, columns, steps);
+        if (columns->size() == before) break;
+      }
+      continue;
+    }
+    ArrayColumn column;
+    if (c == 'l' || c == 'p' || c == 'm' || c == 'b') column.align = kAlignLeft;
+    else if (c == 'r') column.align = kAlignRight;
+    if (c == 'p' || c == 'm' || c == 'b') group(i);  // the width
+    if (c == 'w' || c == 'W') {
+      // array's fixed-width columns state their alignment first.
+      const std::string_view side = CMlLatex::TrimmedPiece(group(i));
+      column.align = side == "l" ? kAlignLeft : side == "r" ? kAlignRight : kAlignCentre;
+      group(i);
+    }
+    columns->push_back(column);
   }
 }
 
@@ -371,17 +434,18 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
     return false;
   }
   int vpos = position == "t" ? kPositionTop : (position == "b" ? kPositionBottom : kPositionCentre);
-  int align = kAlignCentre;
-  for (char c : spec)
-    if (c != '|') {
-      align = c == 'l' ? kAlignLeft : (c == 'r' ? kAlignRight : kAlignCentre);
-      break;
-    }
-  return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray"}, a, parent, level, single_line);
+  std::vector<ArrayColumn> columns;
+  size_t steps = kColumnSpecificationSteps;
+  add_columns(spec, &columns, &steps);
+  const int align = columns.empty() ? kAlignCentre : columns[0].align;
+  return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray", true}, a, parent, level, single_line);
 }
 
 bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const ArrayLayout& layout,
                              const CMlAttribute& a, CMlTemplate* parent, int level, bool single_line) {
+  // An array's cells are in text style; the lines of an equation keep its style.
+  std::optional<PartStyleScope> in_style;
+  if (layout.cells_smaller) in_style.emplace(*this, PartStyle::kSmaller);
   bool rule_seen = false;
   std::vector<std::string_view> texts;
   for (std::string_view r : rows) {
@@ -400,15 +464,17 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const Ar
   if (!MlCheckMatrixSize(static_cast<long>(rows.size()), static_cast<long>(columns), kMlIllegalLatex, layout.place))
     return false;
   CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, layout.vpos, layout.align, layout.cell_align);
+  std::vector<ArrayColumn> stated;
+  size_t steps = kColumnSpecificationSteps;
+  if (layout.spec) add_columns(*layout.spec, &stated, &steps);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimmedPiece(rows[r + 1]), "\\hline");
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      int column_align = kAlignCentre;
-      bool after = false;
-      if (layout.spec) column_format(*layout.spec, static_cast<int>(j), &column_align, &after);
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), layout.vpos, column_align, below, after);
+      // Columns the specification lacks are centred.
+      const ArrayColumn column = j < stated.size() ? stated[j] : ArrayColumn();
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), layout.vpos, column.align, below, column.rule_after);
     }
   }
   return true;
@@ -416,6 +482,9 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const Ar
 
 bool CMlLatex::ReadAligned(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool single_line, bool alone_in_slot) {
+  // The rows of the aligned and gathered forms are in display style
+  // wherever they stand.
+  const PartStyleScope in_style(*this, PartStyle::kDisplay);
   std::vector<std::string_view> rows;
   std::string_view body = argument(token, 0);
   // alignat states its number of column pairs first: the cells tell it.
@@ -523,12 +592,24 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
     int type;  // -1: no fence
     const char* left;
     const char* right;
+    int align;  // of every column
+    PartStyle cells;
   };
+  // The matrices centre their columns; cases and its kin set both flush
+  // left (the values, and the conditions after them), the "d" forms in
+  // display style.
   static const MatrixFence kMatrices[] = {
-      {"\\begin{matrix}", -1, "", ""},          {"\\begin{cases}", 1, "\\{", "."},
-      {"\\begin{pmatrix}", 0, "(", ")"},        {"\\begin{bmatrix}", 0, "[", "]"},
-      {"\\begin{Bmatrix}", 0, "\\{", "\\}"},    {"\\begin{vmatrix}", 0, "|", "|"},
-      {"\\begin{Vmatrix}", 0, "\\|", "\\|"},        {"\\begin{smallmatrix}", -1, "", ""},
+      {"\\begin{matrix}", -1, "", "", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{cases}", kTemplateLeft, "\\{", ".", kAlignLeft, PartStyle::kSmaller},
+      {"\\begin{dcases}", kTemplateLeft, "\\{", ".", kAlignLeft, PartStyle::kDisplay},
+      {"\\begin{rcases}", kTemplateRight, ".", "\\}", kAlignLeft, PartStyle::kSmaller},
+      {"\\begin{drcases}", kTemplateRight, ".", "\\}", kAlignLeft, PartStyle::kDisplay},
+      {"\\begin{pmatrix}", kTemplateLeftRight, "(", ")", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{bmatrix}", kTemplateLeftRight, "[", "]", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{Bmatrix}", kTemplateLeftRight, "\\{", "\\}", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{vmatrix}", kTemplateLeftRight, "|", "|", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{Vmatrix}", kTemplateLeftRight, "\\|", "\\|", kAlignCentre, PartStyle::kSmaller},
+      {"\\begin{smallmatrix}", -1, "", "", kAlignCentre, PartStyle::kSmaller},
   };
   const MatrixFence* kind = nullptr;
   for (const MatrixFence& m : kMatrices)
@@ -555,12 +636,13 @@ bool CMlLatex::ReadMatrix(const LatexToken& token, const CMlAttribute& a, CMlTem
     f->SetAttribute(a);
     into = f->GetBody();
   }
-  CMlMatrix* m = add_matrix(into, a, rows.size(), columns, kPositionCentre, kAlignCentre, kAlignCentre);
+  const PartStyleScope in_style(*this, kind->cells);
+  CMlMatrix* m = add_matrix(into, a, rows.size(), columns, kPositionCentre, kind->align, kind->align);
   for (size_t r = 0; r < rows.size(); ++r) {
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kAlignCentre, false, false);
+      m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), kPositionCentre, kind->align, false, false);
     }
   }
   return true;

@@ -61,8 +61,10 @@ bool CMlLatex::ReadFraction(const LatexToken& token, const CMlAttribute& a, CMlT
   auto* f = new CMlFraction(token.text == "\\tfrac" ? kTemplateScriptVerticalFraction : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
-  return ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
-         ReadSlot(argument(token, 1), a, f->GetDenominator(), level);
+  // A fraction's parts are set smaller than the fraction, "\\dfrac"'s too:
+  // never in display style.
+  return ReadSlotIn(PartStyle::kSmaller, argument(token, 0), a, f->GetNumerator(), level) &&
+         ReadSlotIn(PartStyle::kSmaller, argument(token, 1), a, f->GetDenominator(), level);
 }
 
 bool CMlLatex::ReadStacked(std::string_view top, std::string_view bottom, bool bar, int left_id, int right_id,
@@ -80,7 +82,8 @@ bool CMlLatex::ReadStacked(std::string_view top, std::string_view bottom, bool b
   auto* f = new CMlFraction(bar ? kTemplateVerticalFraction : kTemplateBuildrel, -1);
   into->AddChild(f);
   f->SetAttribute(a);
-  return ReadSlot(top, a, f->GetNumerator(), level) && ReadSlot(bottom, a, f->GetDenominator(), level);
+  return ReadSlotIn(PartStyle::kSmaller, top, a, f->GetNumerator(), level) &&
+         ReadSlotIn(PartStyle::kSmaller, bottom, a, f->GetDenominator(), level);
 }
 
 bool CMlLatex::ReadBinom(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
@@ -107,7 +110,7 @@ bool CMlLatex::ReadRootOf(const LatexToken& token, const CMlAttribute& a, CMlTem
   auto* r = new CMlRoot(kTemplateRootOf);
   parent->AddChild(r);
   r->SetAttribute(a);
-  return ReadSlot(argument(token, 0), a, r->GetIndex(), level) &&
+  return ReadSlotIn(PartStyle::kSmaller, argument(token, 0), a, r->GetIndex(), level) &&
          ReadSlot(token.options.empty() ? LatexText() : token.options[0], a, r->GetRadicand(), level);
 }
 
@@ -147,8 +150,8 @@ bool CMlLatex::ReadOver(const LatexToken& token, const CMlAttribute& a, CMlTempl
   auto* f = new CMlFraction(token.text == "\\atop" ? kTemplateBuildrel : kTemplateVerticalFraction, -1);
   parent->AddChild(f);
   f->SetAttribute(a);
-  if (ReadSlot(argument(token, 0), a, f->GetNumerator(), level) &&
-      ReadSlot(argument(token, 1), a, f->GetDenominator(), level))
+  if (ReadSlotIn(PartStyle::kSmaller, argument(token, 0), a, f->GetNumerator(), level) &&
+      ReadSlotIn(PartStyle::kSmaller, argument(token, 1), a, f->GetDenominator(), level))
     return true;
   // A failure that left no error of its own is told here.
   if (error->GetCode() == code && error->GetWhere() == place) SetError(kMlIllegalLatex, "CMlLatex::ReadOver");
@@ -159,6 +162,9 @@ bool CMlLatex::ReadFBox(const LatexToken& token, const CMlAttribute& a, CMlTempl
   auto* b = new CMlTempBox(0);
   parent->AddChild(b);
   b->SetAttribute(a);
+  // amsmath sets a box's formula in display style; "\\fbox" holds text,
+  // whose formulas are in text style.
+  if (token.text == "\\boxed") return ReadSlotIn(PartStyle::kDisplay, argument(token, 0), a, b->GetBody(), level);
   return ReadSlot(argument(token, 0), a, b->GetBody(), level);
 }
 
@@ -172,7 +178,7 @@ bool CMlLatex::ReadRoot(const LatexToken& token, const CMlAttribute& a, CMlTempl
   r->SetAttribute(a);
   if (token.kind == kLatexCubeRoot || token.kind == kLatexFourthRoot) {
     if (!CreateCharacter(token.kind == kLatexCubeRoot ? "3" : "4", a, r->GetIndex())) return false;
-  } else if (with_index && !empty_index && !ReadSlot(token.options[0], a, r->GetIndex(), level)) {
+  } else if (with_index && !empty_index && !ReadSlotIn(PartStyle::kSmaller, token.options[0], a, r->GetIndex(), level)) {
     return false;
   }
   return ReadSlot(argument(token, 0), a, r->GetRadicand(), level);

@@ -146,12 +146,15 @@ bool CMlLatex::ApplyStyleSwitch(std::string_view word, CMlAttribute* a, int* mat
       if (a->size > 0) a->size *= 1.2;
       *math_kind = kLatexDisplayMath;
       break;
-    case kTextStyle: break;
+    // The smaller styles place an operator's scripts beside it.
+    case kTextStyle: *math_kind = kLatexInlineMathKind; break;
     case kScriptStyle:
       if (a->size > 0) a->size *= 0.7;
+      *math_kind = kLatexInlineMathKind;
       break;
     case kScriptScriptStyle:
       if (a->size > 0) a->size *= 0.5;
+      *math_kind = kLatexInlineMathKind;
       break;
     case kBoldMath: a->style_bits = bits | 2 | 4; break;
     case kUnboldMath: a->style_bits = bits & ~2; break;
@@ -426,8 +429,9 @@ bool CMlLatex::ReadExpression(std::string_view text, const CMlAttribute& attribu
       m->SetAttribute(work);
       m->SetPreScriptType(0, sub && sup ? kTemplateLsubscriptLsuperscript
                                         : sub ? kTemplateLsubscript : kTemplateLsuperscript);
-      const bool ok = (!sub || ReadSlot(first_argument(sub), work, m->GetPreSubscript(0), level)) &&
-                      (!sup || ReadSlot(first_argument(sup), work, m->GetPreSuperscript(0), level));
+      const bool ok =
+          (!sub || ReadSlotIn(PartStyle::kSmaller, first_argument(sub), work, m->GetPreSubscript(0), level)) &&
+          (!sup || ReadSlotIn(PartStyle::kSmaller, first_argument(sup), work, m->GetPreSuperscript(0), level));
       if (!ok) return false;
       i += second ? 2 : 1;
       operator_flag = false;
@@ -494,6 +498,33 @@ bool CMlLatex::ReadSlot(std::string_view text, const CMlAttribute& attribute, CM
   return ReadExpression(text, attribute, box, level, true, false);
 }
 
+bool CMlLatex::ReadSlotIn(PartStyle style, std::string_view text, const CMlAttribute& attribute, CMlTemplate* box,
+                          int level) {
+  const PartStyleScope in_style(*this, style);
+  return ReadSlot(text, attribute, box, level);
+}
+
+bool CMlLatex::TakesLimitsInDisplay(const LatexToken& base) const {
+  switch (base.kind) {
+    case kLatexSymbol: {
+      if (base.symbol_row < 0) return false;
+      const LatexOperatorOf of = FindOperator(base);
+      return of.big_operator;
+    }
+    case kLatexFunction: {
+      // The names TeX defines without "\nolimits"; "\sin", "\log" and the
+      // others keep their scripts beside them.
+      static constexpr std::string_view kWithLimits[] = {"\\det", "\\gcd", "\\inf",    "\\lim", "\\liminf",
+                                                         "\\limsup", "\\max", "\\min", "\\Pr",  "\\sup"};
+      const std::string_view name = base.text.view();
+      return std::find(std::begin(kWithLimits), std::end(kWithLimits), name) != std::end(kWithLimits);
+    }
+    case kLatexLimitWord: return true;
+    case kLatexOperatorName: return base.text != "\\operatorname";
+    default: return false;
+  }
+}
+
 bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
                            bool& single_line, bool& operator_flag, int token_count, int* pending_nudge,
                            const LatexOperand* next, bool* consumed_next) {
@@ -541,7 +572,11 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
       if (token.text.size() == 1 && token.text[0] == '|') return CreateSymbol(kSymVert, a, parent);
       return ReadMathCharacters(token.text, a, parent);
     case kLatexMbox: return ReadMBox(token, a, parent);
-    case kLatexInlineMath: return ReadExpression(token.text, a, parent, level, false, false);
+    case kLatexInlineMath: {
+      // A formula inside text is in text style.
+      const PartStyleScope in_style(*this, PartStyle::kSmaller);
+      return ReadExpression(token.text, a, parent, level, false, false);
+    }
     case kLatexFontStyle: return ReadFontStyle(token, a, parent, level);
     case kLatexColorCommand: return ReadColor(token, a, parent, level);
     case kLatexDefineColor: DefineColor(token); return true;
@@ -582,7 +617,7 @@ bool CMlLatex::ReadCommand(const LatexToken& token, const CMlAttribute& a, CMlTe
     case kLatexTag: return ReadTag(token, a, parent, level);
     case kLatexMathChoice: {
       // The choice for the style in force: display, or text.
-      const size_t choice = math_kind_ == kLatexDisplayMath ? 0 : 1;
+      const size_t choice = math_kind_ != kLatexInlineMathKind ? 0 : 1;
       return choice < token.arguments.size() ? ReadExpression(token.arguments[choice], a, parent, level, false, false)
                                               : true;
     }
@@ -644,25 +679,27 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
   bool unused = false;
   if (!consumed_next) consumed_next = &unused;
   *consumed_next = false;
-  // Limits under and over the base, or scripts beside it.
-  bool limits;
-  if (sub && sub->text == "_") {
-    limits = operator_flag && math_kind_ != kLatexInlineMathKind;
-  } else if (sub && sub->text == "\\limits_") {
-    limits = true;
-  } else {
-    limits = sup && sup->text == "\\limits^";
+  // Limits under and over the base, or scripts beside it. "\limits" or
+  // "\nolimits" says which (the later of two, as TeX takes them); without
+  // either, an operator takes limits in display style and scripts beside it
+  // in any smaller style, as TeX sets it: a large operator but an integral,
+  // a name such as "\lim", or anything after "\mathop".
+  int word = 0;  // 1 "\limits", -1 "\nolimits", 0 neither
+  const LatexToken* in_order[2] = {sub, sup};
+  if (sub && sup && std::less<const LatexToken*>()(sup, sub)) std::swap(in_order[0], in_order[1]);
+  for (const LatexToken* s : in_order) {
+    if (!s || s->text.size() < 3) continue;
+    const std::string_view text = s->text.view();
+    if (text.substr(0, 7) == "\\limits") word = 1;
+    else if (text.substr(0, 9) == "\\nolimits") word = -1;
   }
-  // A name with limits ("\\operatorname*") places its scripts as an
-  // operator does.
-  if (base.kind == kLatexOperatorName && base.text != "\\operatorname" && (!sub || sub->text == "_") &&
-      (!sup || sup->text == "^"))
-    limits = math_kind_ != kLatexInlineMathKind;
+  bool limits = word > 0;
+  if (word == 0 && math_kind_ != kLatexInlineMathKind) limits = operator_flag || TakesLimitsInDisplay(base);
   // A brace over or under content is an operator that sets its scripts as
-  // limits, as TeX does: "\underbrace{x+y}_{n}" has n under the brace. (The
-  // writer puts a brace with a script beside it in a group of its own.)
-  const bool nolimits = (sub && sub->text == "\\nolimits_") || (sup && sup->text == "\\nolimits^");
-  if (base.kind == kLatexUnderOver && (base.text == "\\underbrace" || base.text == "\\overbrace") && !nolimits)
+  // limits in every style, as TeX does: "\underbrace{x+y}_{n}" has n under
+  // the brace. (The writer puts a brace with a script beside it in a group
+  // of its own.)
+  if (base.kind == kLatexUnderOver && (base.text == "\\underbrace" || base.text == "\\overbrace") && word >= 0)
     limits = true;
   // The base's text cut again: one character or a symbol command of the
   // table is its own cut, a group's content is cut.
@@ -699,8 +736,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
       auto* e = new CMlIntegral(type, integral.glyph_flag != 0, integral.kind, integral.count);
       parent->AddChild(e);
       e->SetAttribute(a);
-      if (!ReadSlot(lower, a, e->GetLower(), level)) return false;
-      if (sup && !ReadSlot(upper, a, e->GetUpper(), level)) return false;
+      if (!ReadSlotIn(PartStyle::kSmaller, lower, a, e->GetLower(), level)) return false;
+      if (sup && !ReadSlotIn(PartStyle::kSmaller, upper, a, e->GetUpper(), level)) return false;
       return read_operand(e->GetIntegrand());
     }
     if (of.big_operator) {
@@ -710,8 +747,8 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
       auto* e = new CMlSum(type, op.symbol_id);
       parent->AddChild(e);
       e->SetAttribute(a);
-      if (!ReadSlot(lower, a, e->GetLower(), level)) return false;
-      if (sup && !ReadSlot(upper, a, e->GetUpper(), level)) return false;
+      if (!ReadSlotIn(PartStyle::kSmaller, lower, a, e->GetLower(), level)) return false;
+      if (sup && !ReadSlotIn(PartStyle::kSmaller, upper, a, e->GetUpper(), level)) return false;
       return read_operand(e->GetOperand());
     }
   }
@@ -736,15 +773,15 @@ bool CMlLatex::ReadScript(const LatexToken& base, const LatexToken* sub, const L
     parent->AddChild(s);
     s->SetAttribute(a);
     if (!read_base(s->GetBase())) return false;
-    if (sub && !ReadSlot(lower, a, s->GetLower(), level)) return false;
-    return !sup || ReadSlot(upper, a, s->GetUpper(), level);
+    if (sub && !ReadSlotIn(PartStyle::kSmaller, lower, a, s->GetLower(), level)) return false;
+    return !sup || ReadSlotIn(PartStyle::kSmaller, upper, a, s->GetUpper(), level);
   }
   auto* m = new CMlMultiScript(0, 1);
   parent->AddChild(m);
   m->SetAttribute(a);
   if (!read_base(m->GetBase())) return false;
-  if (sub && !ReadSlot(lower, a, m->GetPostSubscript(0), level)) return false;
-  if (sup && !ReadSlot(upper, a, m->GetPostSuperscript(0), level)) return false;
+  if (sub && !ReadSlotIn(PartStyle::kSmaller, lower, a, m->GetPostSubscript(0), level)) return false;
+  if (sup && !ReadSlotIn(PartStyle::kSmaller, upper, a, m->GetPostSuperscript(0), level)) return false;
   m->SetPostScriptType(0, sub && sup ? kTemplateSubscriptSuperscript : sub ? kTemplateSubscript : kTemplateSuperscript);
   return true;
 }

@@ -242,15 +242,30 @@ bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMl
               : name == "\\xlongleftrightarrow" || name == "\\xleftrightarrow" ? kArrowBoth
                                                                                  : -1;
   if (arrow < 0) {
-    SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
-    return false;
+    // An arrow of another shape ("\\xRightarrow", "\\xhookleftarrow") is its
+    // sign with the labels over and under it, as "\\overset" stacks them:
+    // the equation's long arrows have only the three shapes.
+    if (name.size() < 3 || name[1] != 'x') {
+      SetError(kMlIllegalLatex, "CMlLatex::ReadLongArrow");
+      return false;
+    }
+    const std::string sign = "\\" + std::string(name.substr(2));
+    const bool over = TrimmedPiece(above) != "{}" && !TrimmedPiece(above).empty();
+    const bool under = !TrimmedPiece(below).empty();
+    if (!over && !under) return ReadExpression(sign, a, parent, level, false, false);
+    auto* s = new CMlScript(over && under ? kTemplateUnderOverScript : over ? kScriptUpper : kScriptLower);
+    parent->AddChild(s);
+    s->SetAttribute(a);
+    return ReadSlot(sign, a, s->GetBase(), level) &&
+           (!over || ReadSlotIn(PartStyle::kSmaller, above, a, s->GetUpper(), level)) &&
+           (!under || ReadSlotIn(PartStyle::kSmaller, below, a, s->GetLower(), level));
   }
   int type = below.empty() ? kLongArrowAbove : (above == "{}" ? kLongArrowBelow : kLongArrowBoth);
   auto* l = new CMlLongArrow(type, arrow);
   parent->AddChild(l);
   l->SetAttribute(a);
-  if (type != kLongArrowBelow && !ReadSlot(above, a, l->GetUpper(), level)) return false;
-  return type == kLongArrowAbove || ReadSlot(below, a, l->GetLower(), level);
+  if (type != kLongArrowBelow && !ReadSlotIn(PartStyle::kSmaller, above, a, l->GetUpper(), level)) return false;
+  return type == kLongArrowAbove || ReadSlotIn(PartStyle::kSmaller, below, a, l->GetLower(), level);
 }
 
 bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level) {
@@ -274,12 +289,12 @@ bool CMlLatex::ReadStackrel(const LatexToken& token, const CMlAttribute& a, CMlT
     auto* s = new CMlScript(kScriptUpper);
     parent->AddChild(s);
     s->SetAttribute(a);
-    return ReadSlot(arrow_text, a, s->GetBase(), level) && ReadSlot(top, a, s->GetUpper(), level);
+    return ReadSlot(arrow_text, a, s->GetBase(), level) && ReadSlotIn(PartStyle::kSmaller, top, a, s->GetUpper(), level);
   }
   auto* l = new CMlLongArrow(kLongArrowAbove, arrow);
   parent->AddChild(l);
   l->SetAttribute(a);
-  return ReadSlot(label_without_script_size(std::string(top)), a, l->GetUpper(), level);
+  return ReadSlotIn(PartStyle::kSmaller, label_without_script_size(std::string(top)), a, l->GetUpper(), level);
 }
 
 namespace {
@@ -319,8 +334,9 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
     auto* s = new CMlScript(kTemplateUnderOverScript);
     parent->AddChild(s);
     s->SetAttribute(a);
-    return ReadSlot(argument(token, 2), a, s->GetBase(), level) && ReadSlot(argument(token, 1), a, s->GetLower(), level) &&
-           ReadSlot(label, a, s->GetUpper(), level);
+    return ReadSlot(argument(token, 2), a, s->GetBase(), level) &&
+           ReadSlotIn(PartStyle::kSmaller, argument(token, 1), a, s->GetLower(), level) &&
+           ReadSlotIn(PartStyle::kSmaller, label, a, s->GetUpper(), level);
   }
   {
     // Around a large operator the labels are its limits, over and under it
@@ -381,7 +397,8 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
           auto* l = new CMlLongArrow(kLongArrowBoth, both);
           parent->AddChild(l);
           l->SetAttribute(a);
-          return ReadSlot(above, a, l->GetUpper(), level) && ReadSlot(label, a, l->GetLower(), level);
+          return ReadSlotIn(PartStyle::kSmaller, above, a, l->GetUpper(), level) &&
+                 ReadSlotIn(PartStyle::kSmaller, label, a, l->GetLower(), level);
         }
       }
     }
@@ -390,12 +407,13 @@ bool CMlLatex::ReadUnderOverSet(const LatexToken& token, const CMlAttribute& a, 
     auto* l = new CMlLongArrow(over ? kLongArrowAbove : kLongArrowBelow, arrow);
     parent->AddChild(l);
     l->SetAttribute(a);
-    return ReadSlot(label, a, over ? l->GetUpper() : l->GetLower(), level);
+    return ReadSlotIn(PartStyle::kSmaller, label, a, over ? l->GetUpper() : l->GetLower(), level);
   }
   auto* s = new CMlScript(over ? kScriptUpper : kScriptLower);
   parent->AddChild(s);
   s->SetAttribute(a);
-  return ReadSlot(base, a, s->GetBase(), level) && ReadSlot(label, a, over ? s->GetUpper() : s->GetLower(), level);
+  return ReadSlot(base, a, s->GetBase(), level) &&
+         ReadSlotIn(PartStyle::kSmaller, label, a, over ? s->GetUpper() : s->GetLower(), level);
 }
 
 bool CMlLatex::ReadSideset(const LatexToken& token, const CMlAttribute& a, CMlTemplate* parent, int level,
@@ -451,13 +469,14 @@ bool CMlLatex::ReadSideset(const LatexToken& token, const CMlAttribute& a, CMlTe
   m->SetAttribute(a);
   if (before.any) {
     m->SetPreScriptType(0, type(before, true));
-    if (!ReadSlot(before.sub, a, m->GetPreSubscript(0), level) || !ReadSlot(before.sup, a, m->GetPreSuperscript(0), level))
+    if (!ReadSlotIn(PartStyle::kSmaller, before.sub, a, m->GetPreSubscript(0), level) ||
+        !ReadSlotIn(PartStyle::kSmaller, before.sup, a, m->GetPreSuperscript(0), level))
       return false;
   }
   if (after.any) {
     m->SetPostScriptType(0, type(after, false));
-    if (!ReadSlot(after.sub, a, m->GetPostSubscript(0), level) ||
-        !ReadSlot(after.sup, a, m->GetPostSuperscript(0), level))
+    if (!ReadSlotIn(PartStyle::kSmaller, after.sub, a, m->GetPostSubscript(0), level) ||
+        !ReadSlotIn(PartStyle::kSmaller, after.sup, a, m->GetPostSuperscript(0), level))
       return false;
   }
   // The operator the scripts stand around, with its own limits and operand.

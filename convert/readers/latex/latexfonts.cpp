@@ -168,7 +168,8 @@ bool CMlLatex::ReadFontStyle(const LatexToken& token, const CMlAttribute& a, CMl
     copy.explicit_ = true;
   } else if (c == "\\mathbb" || c == "\\Bbb") {
     alphabet(kDoubleStruck);
-  } else if (c == "\\mathcal") {
+  } else if (c == "\\mathcal" || c == "\\mathscr") {
+    // The script capitals of mathrsfs are the equation's one script alphabet.
     alphabet(kScript);
   } else if (c == "\\mathfrak" || c == "\\frak") {
     alphabet(kFraktur);
@@ -370,7 +371,11 @@ bool CMlLatex::ReadTextArgument(const std::string& arg, const CMlAttribute& a, i
         i = i + 1;
         continue;
       }
-      if (!ReadExpression(body.substr(i + 1, q - i - 1), around, parent, level, false, false)) return false;
+      {
+        // A formula inside text is in text style.
+        const PartStyleScope in_style(*this, PartStyle::kSmaller);
+        if (!ReadExpression(body.substr(i + 1, q - i - 1), around, parent, level, false, false)) return false;
+      }
       i = q + 1;
     } else if (c == '{') {
       size_t q = i;

@@ -142,6 +142,7 @@ const CommandRow kLatexCommandTable[] = {
     {"\\mathtt", 0, 1, kLatexFontStyle},
     {"\\mathsf", 0, 1, kLatexFontStyle},
     {"\\mathcal", 0, 1, kLatexFontStyle},
+    {"\\mathscr", 0, 1, kLatexFontStyle},
     {"\\mathbb", 0, 1, kLatexFontStyle},
     {"\\mathfrak", 0, 1, kLatexFontStyle},
     {"\\textbf", 0, 1, kLatexFontStyle},
@@ -204,6 +205,22 @@ const CommandRow kLatexCommandTable[] = {
     {"\\xrightarrow", 1, 1, kLatexLongArrow},
     {"\\xleftarrow", 1, 1, kLatexLongArrow},
     {"\\xleftrightarrow", 1, 1, kLatexLongArrow},
+    // The extensible arrows of the other shapes: their labels stacked over
+    // and under the arrow.
+    {"\\xLeftarrow", 1, 1, kLatexLongArrow},
+    {"\\xRightarrow", 1, 1, kLatexLongArrow},
+    {"\\xLeftrightarrow", 1, 1, kLatexLongArrow},
+    {"\\xhookleftarrow", 1, 1, kLatexLongArrow},
+    {"\\xhookrightarrow", 1, 1, kLatexLongArrow},
+    {"\\xleftharpoonup", 1, 1, kLatexLongArrow},
+    {"\\xleftharpoondown", 1, 1, kLatexLongArrow},
+    {"\\xrightharpoonup", 1, 1, kLatexLongArrow},
+    {"\\xrightharpoondown", 1, 1, kLatexLongArrow},
+    {"\\xleftrightharpoons", 1, 1, kLatexLongArrow},
+    {"\\xrightleftharpoons", 1, 1, kLatexLongArrow},
+    {"\\xmapsto", 1, 1, kLatexLongArrow},
+    {"\\xtwoheadrightarrow", 1, 1, kLatexLongArrow},
+    {"\\xtwoheadleftarrow", 1, 1, kLatexLongArrow},
     // A delimiter of a stated size, the delimiter after it; "\\bigl" and
     // its twins open a pair below.
     {"\\big", 0, 0, kLatexBigDelimiter},
@@ -446,6 +463,8 @@ const TextAlias kTextAliases[] = {
     {"\\medspace", "\\:"},
     {"\\thickspace", "\\;"},
     {"\\negthinspace", "\\!"},
+    {"\\negmedspace", "\\mspace{-4mu}"},
+    {"\\negthickspace", "\\mspace{-5mu}"},
     {"\\enspace", "\\hspace{0.5em}"},
     {"\\enskip", "\\hspace{0.5em}"},
     // A strut is a parenthesis's height without width.
@@ -512,6 +531,10 @@ const PairRow kLatexPairTable[] = {
     {"\\begin{equation}", "\\end{equation}", kLatexEquation},
     {"\\begin{equation*}", "\\end{equation*}", kLatexEquation},
     {"\\begin{smallmatrix}", "\\end{smallmatrix}", kLatexMatrix},
+    // mathtools' cases in display style and with the brace on the right.
+    {"\\begin{dcases}", "\\end{dcases}", kLatexMatrix},
+    {"\\begin{rcases}", "\\end{rcases}", kLatexMatrix},
+    {"\\begin{drcases}", "\\end{drcases}", kLatexMatrix},
     {"\\begin{alignedat}", "\\end{alignedat}", kLatexAligned},
     {"\\begin{subarray}", "\\end{subarray}", kLatexSubstack},
     {"\\begin{CD}", "\\end{CD}", kLatexCommutativeDiagram},

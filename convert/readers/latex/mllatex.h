@@ -488,6 +488,32 @@ class CMlLatex {
   // Reads `text` into `box` with the slot conventions (clear-nudges on,
   // single-line off).
   bool ReadSlot(std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level);
+  // The style TeX sets a part in, for the time the part is read: a
+  // fraction's parts, scripts, limits and the cells of a matrix are set
+  // smaller than display style, where an operator's scripts stand beside
+  // it; "\dfrac"'s parts and aligned rows in display style wherever they
+  // stand, where its scripts are limits.
+  enum class PartStyle { kSmaller, kDisplay };
+  class PartStyleScope {
+   public:
+    PartStyleScope(CMlLatex& reader, PartStyle style) : kind_(reader.math_kind_), saved_(kind_) {
+      if (style == PartStyle::kSmaller) kind_ = kLatexInlineMathKind;
+      else if (kind_ == kLatexInlineMathKind) kind_ = kLatexDisplayMath;
+    }
+    ~PartStyleScope() { kind_ = saved_; }
+    PartStyleScope(const PartStyleScope&) = delete;
+    PartStyleScope& operator=(const PartStyleScope&) = delete;
+
+   private:
+    int& kind_;
+    int saved_;
+  };
+  // ReadSlot in the style given.
+  bool ReadSlotIn(PartStyle style, std::string_view text, const CMlAttribute& attribute, CMlTemplate* box, int level);
+  // Whether an operator set alone as `base` takes its scripts as limits in
+  // display style: the large operators but the integrals, and the names
+  // TeX sets so ("\lim", "\max", "\operatorname*").
+  bool TakesLimitsInDisplay(const LatexToken& base) const;
   // Where `tokens` hold at `at` the overlap of a stroke and one sign that
   // MediaWiki's TeX is given ("\\diagup\\!\\!\\!\\!{+}", "{-}\\!\\!\\!{=}"):
   // the index of the sign's group; 0 where they hold anything else.
@@ -640,6 +666,9 @@ class CMlLatex {
     int cell_align;  // of every cell before `spec` is applied
     const std::string* spec;
     const char* place;  // where a matrix too large is reported
+    // The cells are set smaller than display style (an array's, not the
+    // lines of an equation).
+    bool cells_smaller = false;
   };
   // The rows are pieces of the body, read in place: a matrix nested in a
   // cell holds no copy of its body at every level.

@@ -351,10 +351,12 @@ TEST(LatexRoundTrip, ASurfaceOrVolumeIntegralWrittenWithKernsComesBack) {
   }
 }
 
-// A large operator with its limits under (and over) it comes back as the
-// same operator with its limits and operand in every flavour. The MediaWiki
-// form writes such limits as "\underset" and "\overset" around the sign,
-// which came back as a script template around a sign with an empty slot.
+// A large operator with its limits under (and over) it, or its scripts
+// beside it, comes back as the same operator with its scripts and operand in
+// every flavour, written between "$" or between "\[" "\]", where TeX sets an
+// operator's scripts as limits unless told otherwise. The MediaWiki form
+// writes limits as "\underset" and "\overset" around the sign, which came
+// back as a script template around a sign with an empty slot.
 TEST(LatexRoundTrip, ALargeOperatorWithLimitsComesBackInEveryFlavour) {
   const char* const operators[] = {
       "\\T(39,0){\\B{\\C(i)\\T(17){\\B{\\C(2)}}}\\B{\\C(i)\\S(187)\\C(1)}\\B{\\C(n)}\\L(450,1)}",  // sum
@@ -363,18 +365,29 @@ TEST(LatexRoundTrip, ALargeOperatorWithLimitsComesBackInEveryFlavour) {
       "\\T(39,0){\\B{\\C(A)}\\B{\\C(k)}\\B{\\C(m)}\\L(86,1)}",  // union
       "\\T(34,0){\\B{\\C(x)}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}",  // integral
       "\\T(33,0){\\B{\\C(f)}\\B{\\C(S)}\\I(0,1)}",  // integral, lower limit only
+      // Scripts beside the operator, which display mathematics would set as
+      // limits unless the text says otherwise.
+      "\\T(37,0){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(450,1)}",  // sum
+      "\\T(36,0){\\B{\\C(x)}\\B{\\C(i)}\\L(389,1)}",  // product, lower script only
+      "\\T(32,0){\\B{\\C(x)}\\B{\\C(0)}\\B{\\C(1)}\\I(0,1)}",  // integral
   };
-  for (short flavour : {0, 1, 2}) {
-    CMlLatexExportOptions o;
-    o.flavour = flavour;
-    o.package_mask = flavour == 1 ? 0xFFF : 0;
-    const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
-                           FromLatex};
-    for (const char* content : operators) {
-      const RoundTrip r = RoundTripOf(latex, QvfOfContent(content));
-      ASSERT_EQ(r.failed, "") << content;
-      EXPECT_NE(r.content_back.find(content), std::string::npos) << flavour << ": " << r.first << "\n" << r.content_back;
-      EXPECT_EQ(r.second, r.first) << flavour;
+  // In each flavour, between "$" and between "\\[" "\\]" (MediaWiki's text is
+  // the formula between its tags either way).
+  for (short math_style : {0, 1}) {
+    for (short flavour : {0, 1, 2}) {
+      CMlLatexExportOptions o;
+      o.flavour = flavour;
+      o.package_mask = flavour == 1 ? 0xFFF : 0;
+      o.math_style = math_style;
+      const TextFormat latex{[&o](const std::string& qvf, std::string* out) { return ConvertQvfToLatex(qvf, out, &o); },
+                             FromLatex};
+      for (const char* content : operators) {
+        const RoundTrip r = RoundTripOf(latex, QvfOfContent(content));
+        ASSERT_EQ(r.failed, "") << content;
+        EXPECT_NE(r.content_back.find(content), std::string::npos)
+            << flavour << " " << math_style << ": " << r.first << "\n" << r.content_back;
+        EXPECT_EQ(r.second, r.first) << flavour << " " << math_style;
+      }
     }
   }
 }

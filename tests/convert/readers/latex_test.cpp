@@ -79,6 +79,8 @@ const TreeCase kTrees[] = {
     {"a\\,b", "Character \"a\"\nSpace 9\nCharacter \"b\"\n", ""},
     // An equation left empty is an empty box, which the model reads.
     {"\\thinspace", "Space 9\n", ""},
+    // mathrsfs's script capitals are the script alphabet, as "\\mathcal" is.
+    {"\\mathscr{F}", "Character \"F\"\n", ""},
     {"\\hspace{0.2em}", "Space 8\n", ""},
     {"\\hspace{2em}", "Box\n", "\\hspace"},
     // The widths the writer gives the point and millimetre spaces come back
@@ -149,8 +151,8 @@ const TreeCase kTrees[] = {
     // without a command of its own read back as what was written.
     {"{\\backslash}x", "Character \"\\\\\"\nCharacter \"x\"\n", ""},
     {"a\\mod b", "Character \"a\"\nCharacter \"mod\"\nCharacter \"b\"\n", ""},
-    // Scripts: beside the base inline, limits only through "\limits" or an
-    // operator class in display mathematics.
+    // Scripts: beside the base inline; limits through "\limits", or on an
+    // operator in display mathematics.
     {"x^2", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"x\"\n  Box\n  Box\n    Character \"2\"\n", ""},
     {"_a", "MultiScript pre=0 post=1 post0=16\n  Box\n  Box\n    Character \"a\"\n  Box\n", ""},
     {"\\sum\\limits_{i}^{n} x",
@@ -175,6 +177,10 @@ const TreeCase kTrees[] = {
      "MultiScript pre=0 post=1 post0=15\n  Box\n    Character \"x\"\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
     {"\\[\\sum\\nolimits_a^b\\]", "Sum 37 symbol=\\sum\n  Box\n  Box\n    Character \"b\"\n  Box\n    Character \"a\"\n", ""},
     {"\\underset{n}{\\longrightarrow}", "Script 22\n  Box\n    Symbol \\longrightarrow\n  Box\n    Character \"n\"\n  Box\n", ""},
+    // An extensible arrow of a shape the long arrows lack: its sign with the
+    // labels stacked (it was letters, and the label under it text).
+    {"\\xRightarrow[n]{f}", "Script 21\n  Box\n    Symbol \\Rightarrow\n  Box\n    Character \"n\"\n  Box\n    Character \"f\"\n", ""},
+    {"\\xhookleftarrow{f}", "Script 23\n  Box\n    Symbol \\hookleftarrow\n  Box\n  Box\n    Character \"f\"\n", ""},
     // Around a large operator, "\\underset" and "\\overset" (the MediaWiki
     // form, in either nesting) are its limits, and what follows is its
     // operand. Without a lower limit the label stays over the sign.
@@ -226,9 +232,10 @@ const TreeCase kTrees[] = {
      "      Cell 0,1 align=0 valign=1\n      Cell 1,0 align=0 valign=1\n        Character \"b\"\n"
      "      Cell 1,1 align=0 valign=1\n        Character \"c\"\n",
      ""},
+    // Both columns of cases flush left, the values and their conditions.
     {"\\begin{cases} x & y \\end{cases}",
-     "Fence 1 open=7 close=-1\n  Box\n    Matrix 1x2 valign=0 align=1\n      Cell 0,0 align=0 valign=1\n        Character \"x\"\n"
-     "      Cell 0,1 align=0 valign=1\n        Character \"y\"\n",
+     "Fence 1 open=7 close=-1\n  Box\n    Matrix 1x2 valign=0 align=0\n      Cell 0,0 align=0 valign=0\n        Character \"x\"\n"
+     "      Cell 0,1 align=0 valign=0\n        Character \"y\"\n",
      ""},
     {"\\begin{align} &a \\\\ &c \\end{align}", "MultiLine 0 0 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"c\"\n", ""},
     {"\\begin{gathered} \\hfill a \\\\ b \\end{gathered}", "MultiLine 0 2 lines=2\n  Box\n    Character \"a\"\n  Box\n    Character \"b\"\n", ""},
@@ -416,6 +423,8 @@ TEST(LatexReader, StandardCommandsReadAsWhatTheyName) {
     EXPECT_EQ(r.tree, with_symbol_codes(c.tree)) << c.latex;
     EXPECT_EQ(r.warnings, c.warnings) << c.latex;
   }
+  EXPECT_EQ(ReadLatex("\\mathscr{F}", 832, 0, 1, kMlDumpAttributes).tree,
+            ReadLatex("\\mathcal{F}", 832, 0, 1, kMlDumpAttributes).tree);
 }
 
 TEST(LatexReader, ConstructsGiveTheirTrees) {
@@ -462,6 +471,9 @@ TEST(LatexReader, LengthsReadInEveryTeXUnit) {
       // A math unit is an eighteenth of an em (220 nudges).
       {"\\mspace{ 9 mu }x", "dx=", 110 / 50.0, ""},
       {"\\mkern18mu x", "dx=", 220 / 50.0, ""},
+      // amsmath's negative spaces of four and five math units.
+      {"\\negmedspace x", "dx=", -4 * 220 / 18 / 50.0, ""},
+      {"\\negthickspace x", "dx=", -5 * 220 / 18 / 50.0, ""},
       // No unit, or what is no unit: nothing moves, and the warning says so.
       {"\\kern3 x", "dx=", 0, "\\kern3"},
       {"\\hspace{0.5\\textwidth}x", "dx=", 0, "\\hspace{0.5\\textwidth}"},
@@ -885,6 +897,81 @@ TEST(LatexReader, DisplayEnvironmentsReadAsTheirLayout) {
   EXPECT_EQ(ReadLatex(document, 832, 0, 3).tree, "Character \"y\"\n");
 }
 
+// An operator takes its scripts as limits under and over it in display
+// style and beside it in the smaller styles, as TeX sets it, unless
+// "\limits" or "\nolimits" says otherwise: the large operators and the names
+// TeX defines with limits, not an integral nor "\sin". Display style is a
+// display segment, "$$", MediaWiki's "<math>", "\displaystyle" and the rows
+// of aligned; a formula without delimiters, a fraction's parts, a script
+// and a matrix's cell are smaller. Each row gives the construct's head.
+TEST(LatexReader, OperatorsTakeLimitsInDisplayStyleAsTeXSetsThem) {
+  const char* const kSum = "Sum 39 symbol=\\sum";   // limits under and over
+  const char* const kSumBeside = "Sum 37 symbol=\\sum";
+  const char* const kUnder = "Script 22";           // a limit under a name
+  const char* const kBeside = "MultiScript pre=0 post=1 post0=16";
+  const struct {
+    const char* latex;
+    const char* head;
+  } kCases[] = {
+      {R"(\[\sum_{i=1}^n x_i\])", kSum},
+      {R"($$\sum_{i=1}^n x_i$$)", kSum},
+      {R"(\begin{equation}\sum_{i=1}^n x_i\end{equation})", kSum},
+      {R"(\begin{align*}\sum_{i=1}^n x_i\end{align*})", kSum},
+      {R"(<math>\sum_{i=1}^n x_i</math>)", kSum},
+      {R"($\displaystyle\sum_{i=1}^n x_i$)", kSum},
+      {R"(\[\prod_{k}^{m} a_k\])", "Sum 39 symbol=\\prod"},
+      {R"(\[\bigcup_{k}^{m} A_k\])", "Sum 39 symbol=\\bigcup"},
+      {R"($\sum_{i=1}^n x_i$)", kSumBeside},
+      {R"(\(\sum_{i=1}^n x_i\))", kSumBeside},
+      {R"(\sum_{i=1}^n x_i)", kSumBeside},
+      {R"(\[\textstyle\sum_{i=1}^n x_i\])", kSumBeside},
+      // The words win, in either order of the scripts.
+      {R"(\[\sum\nolimits_{i=1}^n x_i\])", kSumBeside},
+      {R"(\[\sum\nolimits^n_{i=1} x_i\])", kSumBeside},
+      {R"($\sum\limits^n_{i=1} x_i$)", kSum},
+      // A group is no operator: TeX sets "{\sum}" as an ordinary symbol.
+      {R"(\[{\sum}_{i=1}^n x_i\])", kSumBeside},
+      // The names with limits; the others, and integrals, keep theirs beside.
+      {R"(\[\lim_{x\to 0} f\])", kUnder},
+      {R"(\[\max_{x} f\])", kUnder},
+      {R"(\[\inf_{x} f\])", kUnder},
+      {R"(\[\liminf_{n} a_n\])", kUnder},
+      {R"(\[\Pr_{x} A\])", kUnder},
+      {R"(\[\varlimsup_{n} a_n\])", kUnder},
+      {R"(\[\operatorname*{argmax}_x f\])", kUnder},
+      {R"(\[\mathop{\rm Res}_{z=0} f\])", kUnder},
+      {R"($\lim_{x\to 0} f$)", kBeside},
+      {R"(\[\lim\nolimits_{x\to 0} f\])", kBeside},
+      {R"(\[\operatorname{sgn}_x f\])", kBeside},
+      {R"(\[\sin_x\])", kBeside},
+      {R"(\[\log_2 x\])", kBeside},
+      {R"(\[\int_0^1 f\])", "Integral 32"},
+      {R"(\[\oint_C f\])", "Integral 31"},
+      // Smaller parts inside display mathematics, display rows inside inline.
+      {R"(\[\frac{\sum_{i=1}^n x_i}{n}\])", "Fraction 6 bar=23\n  Box\n    Sum 37"},
+      {R"(\[\dfrac{\sum_{i=1}^n x_i}{n}\])", "Fraction 6 bar=23\n  Box\n    Sum 37"},
+      {R"(\[e^{\sum_{i=1}^n x_i}\])", "MultiScript pre=0 post=1 post0=17\n  Box\n    Character \"e\"\n  Box\n  Box\n"
+                                      "    Sum 37"},
+      {R"(\[\begin{pmatrix}\sum_{i=1}^n x_i\end{pmatrix}\])", "Sum 37"},
+      {R"(\[\begin{cases}\sum_{i=1}^n x_i & x\end{cases}\])", "Sum 37"},
+      {R"(\[\begin{dcases}\sum_{i=1}^n x_i & x\end{dcases}\])", "Sum 39"},
+      {R"(\[\text{for $\sum_{i=1}^n x_i$}\])", "Sum 37"},
+      {R"($\begin{aligned}\sum_{i=1}^n x_i &= 1\end{aligned}$)", "Sum 39"},
+      {R"($\begin{gathered}\sum_{i=1}^n x_i \\ y\end{gathered}$)", "Sum 39"},
+      {R"($\boxed{\sum_{i=1}^n x_i}$)", "Sum 39"},
+      {R"(\[\fbox{$\sum_{i=1}^n x_i$}\])", "Sum 37"},
+      {R"(<math>\mathchoice{\sum_{i=1}^n x_i}{}{}{}</math>)", "Sum 39"},
+  };
+  for (const auto& c : kCases) {
+    Read r = ReadLatex(c.latex);
+    ASSERT_TRUE(r.ok) << c.latex;
+    EXPECT_NE(r.tree.find(with_symbol_codes(c.head)), std::string::npos) << c.latex << "\n" << r.tree;
+    EXPECT_EQ(r.warnings, "") << c.latex;
+  }
+  // The brace over or under content sets its label as a limit in any style.
+  EXPECT_EQ(ReadLatex(R"($\underbrace{a+b}_{n}$)").tree.rfind("Script 22", 0), 0u);
+}
+
 // The aligned environments set their columns as TeX does: the pairs of
 // align and its kin flush right against their alignment point and flush
 // left from it, eqnarray's three right, centred and left. Each reads as the
@@ -922,6 +1009,37 @@ TEST(LatexReader, AlignedFormsSetTheirColumnsAsTeXDoes) {
       EXPECT_EQ(got.tree, want.tree) << before + environment;
       EXPECT_EQ(got.warnings, "") << environment;
     }
+  }
+}
+
+// cases and its kin set both columns flush left, the values and their
+// conditions, as TeX does, with the brace on the side the name says; an
+// array's column specification is read as TeX's array reads it, what
+// stands between the columns and around their cells being no column. Each
+// reads as the array whose column letters say so.
+TEST(LatexReader, CasesAndArrayColumnsAreSetAsTeXSetsThem) {
+  const struct {
+    const char* latex;
+    const char* same;
+  } kColumns[] = {
+      {R"(\begin{cases}1 & x>0\\0 & x\le 0\end{cases})", R"(\left\{\begin{array}{ll}1 & x>0\\0 & x\le 0\end{array}\right.)"},
+      {R"(\begin{dcases}1 & x>0\\0 & x\le 0\end{dcases})", R"(\left\{\begin{array}{ll}1 & x>0\\0 & x\le 0\end{array}\right.)"},
+      {R"(\begin{rcases}a & b\\c & d\end{rcases})", R"(\left.\begin{array}{ll}a & b\\c & d\end{array}\right\})"},
+      {R"(\begin{drcases}a & b\\c & d\end{drcases})", R"(\left.\begin{array}{ll}a & b\\c & d\end{array}\right\})"},
+      {R"(\begin{smallmatrix}a & b\\c & d\end{smallmatrix})", R"(\begin{array}{cc}a & b\\c & d\end{array})"},
+      {R"(\begin{array}{@{}l@{\quad}r@{}}a & b\\c & d\end{array})", R"(\begin{array}{lr}a & b\\c & d\end{array})"},
+      {R"(\begin{array}{*{3}{c}|l}a & b & c & d\end{array})", R"(\begin{array}{ccc|l}a & b & c & d\end{array})"},
+      {R"(\begin{array}{p{2cm}>{\bf}c<{.}!{:}r}a & b & c\end{array})", R"(\begin{array}{lcr}a & b & c\end{array})"},
+      {R"(\begin{array}{w{r}{1cm} l}a & b\end{array})", R"(\begin{array}{rl}a & b\end{array})"},
+      // Repeats of nothing, nested deep, are read once.
+      {R"(\begin{array}{l*{99999}{*{99999}{*{99999}{@{}}}}r}a & b\end{array})", R"(\begin{array}{lr}a & b\end{array})"},
+  };
+  for (const auto& c : kColumns) {
+    Read got = ReadLatex(c.latex), want = ReadLatex(c.same);
+    EXPECT_TRUE(got.ok) << c.latex;
+    EXPECT_NE(got.tree.find("Matrix"), std::string::npos) << c.latex << "\n" << got.tree;
+    EXPECT_EQ(got.tree, want.tree) << c.latex;
+    EXPECT_EQ(got.warnings, "") << c.latex;
   }
 }
 
