@@ -253,7 +253,7 @@ bool CMlLatex::ReadLongArrow(const LatexToken& token, const CMlAttribute& a, CMl
     const bool over = TrimmedPiece(above) != "{}" && !TrimmedPiece(above).empty();
     const bool under = !TrimmedPiece(below).empty();
     if (!over && !under) return ReadExpression(sign, a, parent, level, false, false);
-    auto* s = new CMlScript(over && under ? kTemplateUnderOverScript : over ? kScriptUpper : kScriptLower);
+    auto* s = new CMlScript(over && under ? kTemplateUnderOverScript : over ? kTemplateOverScript : kTemplateUnderScript);
     parent->AddChild(s);
     s->SetAttribute(a);
     return ReadSlot(sign, a, s->GetBase(), level) &&
