@@ -80,6 +80,7 @@ enum : int32_t {
   kSymUnderparenBt = 488,
   kSymUnderparenEx = 489,
   kSymUnderparenTp = 490,
+  kSymWidehat = 523,
   kSymWidetilde = 524,
   kSymWidevarhat = 642,
 };

@@ -41,6 +41,8 @@ const Over kOver[] = {
     {12, "\\hat", nullptr, "hat", nullptr, "\\[Wedge]", nullptr, "hat", nullptr},
     {13, "\\breve", nullptr, nullptr, "brave", nullptr, kSpecial, nullptr, "brave"},
     {14, "\\acute", nullptr, nullptr, "acute", "'", nullptr, nullptr, "acute"},
+    // The plain-TeX dialect's grave, which the editor draws as the grave.
+    {15, "\\grave", nullptr, nullptr, "grave", nullptr, kSpecial, nullptr, "grave"},
     {16, "\\grave", nullptr, nullptr, "grave", nullptr, kSpecial, nullptr, "grave"},
     {19, nullptr, "upper hacute accent", nullptr, "upper hacute accent", "\"", nullptr, nullptr, "upper hacute accent"},
     {20, "\\mathring", nullptr, nullptr, "upper circle accent", "degree", nullptr, "degree", nullptr},
@@ -142,7 +144,13 @@ bool CMlAccent::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool 
     CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
     return MlStruckMathML(base_, doc, c, o);
   }
-  std::string e = GetAccentEntityText(kind_code_, o ? o->entity_mode : 0);
+  const int entity_mode = o ? o->entity_mode : 0;
+  // The back prime over its base is the grave accent (it reads so from
+  // LaTeX's \grave and the palette draws it so); before its base it stays
+  // the reversed prime.
+  std::string e = kind_code_ == kAccentTypeBackPrime && position_ == kAccentUpper
+                      ? GetAccentEntityText(kAccentTypeGrave, entity_mode)
+                      : GetAccentEntityText(kind_code_, entity_mode);
   if (e == "?") {
     e = "#x003F";
     if (o && o->warning_comment == 1) AppendWarningComment("The Accent is not supported. Converted to '?'", kind_code_, doc, parent);
@@ -409,7 +417,14 @@ CMlWide::CMlWide(int symbol_id) : symbol_(symbol_id) { box_ = AddNewChild<CMlBox
 
 bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool semantics, bool,
                              const CMlMathMLExportOptions* o) {
-  std::string e = GetSymbolEntityText(symbol_, o ? o->entity_mode : 0);
+  const int entity_mode = o ? o->entity_mode : 0;
+  // The wide hat and tilde are the accents' own characters made to stretch
+  // over the base: their symbols' characters (the logical and, the tilde
+  // operator) are signs, which a renderer sets as an operator over it.
+  const bool stretched = symbol_ == kSymWidehat || symbol_ == kSymWidetilde;
+  std::string e = symbol_ == kSymWidehat     ? GetAccentEntityText(kAccentTypeHat, entity_mode)
+                  : symbol_ == kSymWidetilde ? GetAccentEntityText(kAccentTypeTilde, entity_mode)
+                                             : GetSymbolEntityText(symbol_, entity_mode);
   if (e == "?") {
     // The base is still written; the reader gets a plain "?" over it.
     if (o && o->warning_comment == 1)
@@ -419,12 +434,11 @@ bool CMlWide::GenerateMathML(CMlXMLDocument& doc, CMlXMLElement& parent, bool se
   CMlXMLElement c = AppendStyleElement(semantics, doc, parent);
   CMlXMLElement g = AppendElement(doc, c, "mover");
   if (!box_->GenerateMathML(doc, g, false, true, o)) return false;
-  CMlXMLElement s = AppendElement(doc, g, "mstyle");
-  s.SetAttribute("thickmathspace", "100%");
-  CMlXMLElement mo = AppendElement(doc, s, "mo");
+  // An accent, as the fixed ones are marked, with no operator space round
+  // it.
+  CMlXMLElement mo = AppendElement(doc, g, "mo");
   mo.SetAttribute("accent", "true");
-  mo.SetAttribute("lspace", "thickmathspace");
-  mo.SetAttribute("rspace", "thickmathspace");
+  if (stretched) mo.SetAttribute("stretchy", "true");
   AppendEntityText(e, doc, mo);
   return true;
 }
@@ -442,8 +456,8 @@ std::string CMlWide::GenerateQvf(const CMlImportOptions* o) {
 
 std::string CMlWide::GenerateLatex(const CMlLatexExportOptions* o) {
   std::string t;
-  if (symbol_ == 523) t = "\\widehat" + WrapLatexArgument(box_->GenerateLatex(o), 1);
-  else if (symbol_ == 524) t = "\\widetilde" + WrapLatexArgument(box_->GenerateLatex(o), 1);
+  if (symbol_ == kSymWidehat) t = "\\widehat" + WrapLatexArgument(box_->GenerateLatex(o), 1);
+  else if (symbol_ == kSymWidetilde) t = "\\widetilde" + WrapLatexArgument(box_->GenerateLatex(o), 1);
   else if (symbol_ == 525) t = "\\stackrel\\bigtriangleup" + WrapLatexArgument(box_->GenerateLatex(o), 1);
   return ApplyLatexStyle(t, o);
 }

@@ -49,12 +49,20 @@ const EntityRow kStretchyEntities[] = {
     {68, 0, 1, "?"},
 };
 
+// An accent's character is the spacing accent that MathML renderers draw
+// over a base and other converters write (the caron for the check, the ring
+// above, the circumflex "^", the grave "`"), as the bar, tilde, dots, breve
+// and acute always were: a check mark, a degree sign or a reversed prime
+// over a letter is that sign, not its accent. The grave of the plain-TeX
+// dialect (15) has the grave's character too; the back prime (16) is the
+// grave over its base and keeps the reversed prime before one (the writer
+// chooses by the position). The reader still takes the former characters.
 const EntityRow kAccentEntities[] = {
     {0, 0, 1, "?"},        {1, 0, 1, "?"},         {2, 0xAF, 1, "macr"},    {3, 0x2192, 1, "rarr"},   {4, 0x2DC, 1, "tilde"},
     {5, 0x2032, 1, "prime"}, {6, 0x2033, 1, "Prime"}, {7, 0x2034, 1, "tprime"}, {8, 0x2D9, 1, "dot"},  {9, 0xA8, 1, "die"},
-    {10, 0x20DB, 2, "tdot"}, {11, 0x2713, 2, "check"}, {12, 0x302, 2, "Hat"}, {13, 0x2D8, 1, "breve"}, {14, 0xB4, 1, "acute"},
-    {15, 0, 1, "?"},       {16, 0x2035, 1, "bprime"}, {17, 0, 1, "?"},        {18, 0, 1, "?"},          {19, 0x2DD, 1, "dblac"},
-    {20, 0xB0, 1, "deg"},  {21, 0xB0, 1, "deg"},   {22, 0, 1, "?"},         {23, 0, 1, "?"},          {24, 0, 1, "?"},
+    {10, 0x20DB, 2, "tdot"}, {11, 0x2C7, 1, "caron"}, {12, 0x5E, 2, "Hat"},  {13, 0x2D8, 1, "breve"}, {14, 0xB4, 1, "acute"},
+    {15, 0x60, 1, "grave"}, {16, 0x2035, 1, "bprime"}, {17, 0, 1, "?"},       {18, 0, 1, "?"},          {19, 0x2DD, 1, "dblac"},
+    {20, 0x2DA, 1, "ring"}, {21, 0xB0, 1, "deg"},   {22, 0, 1, "?"},         {23, 0, 1, "?"},          {24, 0, 1, "?"},
 };
 
 const EntityRow kOperatorEntities[] = {
@@ -111,10 +119,16 @@ const VariantRow kVectorAccents[] = {V(30, 0x2192), V(30, 0x20D7), V(29, 0x2190)
                                      V(31, 0x20E1), {53, 0x21C0, 372, 554}, {53, 0x20D1, 372, 554}, {51, 0x21BC, 372, 554}};
 const VariantRow kLongArrows[] = {V(30, 0x2192), V(29, 0x2190), V(31, 0x2194), {47, 0x21C4, 372, 554}, {50, 0x21CC, 372, 554},
                                   {45, 0, 372, 554}, {46, 0, 372, 554}, {48, 0, 372, 554}, {49, 0, 372, 554}};
-const VariantRow kAccentVariants[] = {V(2, 0xAF),    V(3, 0x2192),  V(4, 0x2DC),   V(8, 0x2D9),  V(8, 0x307),
-                                      V(9, 0xA8),    V(9, 0x308),   V(10, 0x20DB), V(11, 0x2713), V(11, 0x30C),
-                                      V(12, 0x302),  V(13, 0x2D8),  V(13, 0x306),  V(14, 0xB4),  V(14, 0x301),
-                                      V(16, 0x2035), V(16, 0x300),  V(19, 0x2DD),  V(20, 0xB0)};
+// Each accent by its spacing and combining characters and the modifier
+// letters some converters write (U+02C9 for the bar, U+02CA and U+02CB for
+// the acute and grave), and by what this program wrote before: the check
+// mark, the reversed prime and the degree sign.
+const VariantRow kAccentVariants[] = {V(2, 0xAF),    V(2, 0x2C9),   V(2, 0x304),   V(3, 0x2192),  V(4, 0x2DC),
+                                      V(4, 0x303),   V(8, 0x2D9),   V(8, 0x307),   V(9, 0xA8),    V(9, 0x308),
+                                      V(10, 0x20DB), V(11, 0x2C7),  V(11, 0x30C),  V(11, 0x2713), V(12, 0x302),
+                                      V(13, 0x2D8),  V(13, 0x306),  V(14, 0xB4),   V(14, 0x2CA),  V(14, 0x301),
+                                      V(16, 0x60),   V(16, 0x2CB),  V(16, 0x300),  V(16, 0x2035), V(19, 0x2DD),
+                                      V(19, 0x30B),  V(20, 0x2DA),  V(20, 0x30A),  V(20, 0xB0)};
 const VariantRow kPrimes[] = {V(5, 0x2032), V(6, 0x2033), V(7, 0x2034), V(21, 0xB0)};
 const VariantRow kPrescriptPrimes[] = {V(16, 0x2035)};
 const VariantRow kTopBraces[] = {V(15, 0xFE37), {17, 0x23B4, 372, 440}};

@@ -15,6 +15,7 @@
 #include "convert/model/mlunderover.h"
 #include "convert/readers/mathml/mlmathml.h"
 #include "core/kind_ids.h"
+#include "core/symbol_codes.h"
 
 #include <optional>
 #include <utility>
@@ -409,6 +410,19 @@ struct CMlMathML::UnderOver {
     return arg(0, a, ac->GetBase());
   }
 
+  // The hat or tilde accent made to stretch over the base is the wide
+  // accent, as our writer and other converters write one.
+  std::optional<bool> stretched_accent() {
+    if (e[1].GetAttribute("stretchy") != "true") return std::nullopt;
+    const int wide = script.code == 0x0302                        ? kSymWidehat
+                     : script.code == 0x0303 || script.code == 0x02DC ? kSymWidetilde
+                                                                  : -1;
+    if (wide == -1) return std::nullopt;
+    CMlWide* w = new CMlWide(wide);
+    add(w, copy);
+    return arg(0, copy, w->GetBox());
+  }
+
   // A single decorating character: a stretchy bar or brace, a long arrow
   // with the base as its text (unless marked as an accent), an arrow.
   std::optional<bool> decoration(const Side& side) {
@@ -443,7 +457,14 @@ struct CMlMathML::UnderOver {
         side.over && script.decorating() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("accent") == "true";
     // Our writer marks the operator of an accent template over a run so;
     // a decoration over a run is marked on the element instead.
-    if (marked_accent)
+    if (marked_accent) {
+      if (auto done = stretched_accent()) return done;
+      if (auto done = upper_accent()) return done;
+    }
+    // An accent's character that says it keeps its size (as converters
+    // write a hat, a tilde or a bar over one letter) is the fixed accent,
+    // not the decoration that stretches over the base.
+    if (side.over && script.decorating() && e[1].GetNodeName() == "mo" && e[1].GetAttribute("stretchy") == "false")
       if (auto done = upper_accent()) return done;
     if (script.decorating()) {
       if (auto done = decoration(side)) return done;

@@ -40,9 +40,10 @@ TEST(QvfTemplates, ContentMarkupAndEntityNames) {
       {"\\T(39){\\B{\\C(x)}\\B{\\C(i)}\\B{\\C(n)}\\L(450,1)}", 0, true,
        "<apply><sum/><lowlimit><ci><mi mathvariant=\"italic\">i</mi></ci></lowlimit>"},
       {"\\T(35){\\B{\\C(x)}\\L(86,1)}", 2, true, "<mrow><mo>&xcup;</mo>"},  // the n-ary union
-      // The wide hat is the logical-and character, not the combining circumflex.
-      {"\\T(53){\\B{\\C(x)}\\VS(523)}", 0, false, "<mo accent=\"true\" lspace=\"thickmathspace\" rspace=\"thickmathspace\">&#x2227;</mo>"},
-      {"\\T(53){\\B{\\C(x)}\\VS(523)}", 1, false, "&and;</mo>"},
+      // The wide hat is the hat accent's character made to stretch, with no
+      // operator spaces: the logical and over a base is that sign.
+      {"\\T(53){\\B{\\C(x)}\\VS(523)}", 0, false, "<mo accent=\"true\" stretchy=\"true\">&#x5e;</mo></mover>"},
+      {"\\T(53){\\B{\\C(x)}\\VS(523)}", 2, false, "<mo accent=\"true\" stretchy=\"true\">&Hat;</mo></mover>"},
       {"\\T(0,3){\\B{\\C(x)}\\V(11)\\V(12)}", 1, false, "<mfenced open=\"&lfloor;\" close=\"&rfloor;\">"},
       {"\\T(0,3){\\B{\\C(x)}\\V(9)\\V(10)}", 1, false, "<mfenced open=\"&#x27e8;\" close=\"&#x27e9;\">"},
       {"\\T(31){\\B{\\C(x)}\\B{\\C(a)}\\I(0,2)}", 1, false, "<mrow><msub><mo>&#x222c;</mo>"},

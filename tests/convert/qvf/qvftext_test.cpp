@@ -423,11 +423,11 @@ TEST(QvfText, AnAccentStaysOnItsLetterInEveryWriter) {
     const char* latex, *mathml, *asciimath, *speech;
   } cases[] = {
       {"\\A(2,12){\\C(cx)}", "\\hat{c}x",
-       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x5e;</mo></mover>"
        "<mi mathvariant=\"italic\">x</mi>",
        "hat( c ) x", "c over hat x"},
       {"\\A(2,12){\\C(cx)}\\T(17){\\B{\\C(2)}}", "\\hat{c}{x}^{2}",
-       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<mover><mi mathvariant=\"italic\">c</mi><mo accent=\"true\">&#x5e;</mo></mover>"
        "<msup><mi mathvariant=\"italic\">x</mi><mn>2</mn></msup>",
        "hat( c ) x ^2", "c over hat x squared"},
       // Two accents on the first letter of a run of three.
@@ -437,7 +437,7 @@ TEST(QvfText, AnAccentStaysOnItsLetterInEveryWriter) {
        "dot( a )' bc", "a over dot prime b c"},
       // An accent on one letter of its own keeps it.
       {"\\A(2,12){\\C(a)}\\C(a)", "\\hat{a}a",
-       "<mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x302;</mo></mover>"
+       "<mover><mi mathvariant=\"italic\">a</mi><mo accent=\"true\">&#x5e;</mo></mover>"
        "<mi mathvariant=\"italic\">a</mi>",
        "hat( a ) a", "a over hat a"},
   };

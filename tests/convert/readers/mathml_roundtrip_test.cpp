@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
 
 #include "convert/model/mlerror.h"
 #include "convert/model/mloptions.h"
@@ -57,6 +58,18 @@ TextFormat MathML(const CMlMathMLExportOptions& e) {
 // division with a quotient (14: a table) and its variants (54, 55, 60: a
 // frame the reader does not know), and the slots (58, 59: a style group).
 const std::set<int> kLeftOut = {3, 4, 14, 54, 55, 58, 59, 60};
+
+// The content block of MathML read as a document keeps it, on one line;
+// "" when the read fails.
+std::string ContentOf(const std::string& mathml) {
+  CMlImportOptions o;
+  std::string qvf;
+  if (!ConvertMathMLToQvf(mathml, &qvf, &o)) return "";
+  std::string document = AsDocumentQvf(qvf);
+  std::erase(document, '\r');
+  const std::size_t at = document.find("\\CONTENT");
+  return at == std::string::npos ? "" : document.substr(at);
+}
 
 }  // namespace
 
@@ -582,5 +595,91 @@ TEST(MathMLRoundTrip, ForeignCharactersComeBackAsThemselves) {
     ASSERT_FALSE(first.empty()) << c.mathml << ": " << why;
     EXPECT_NE(first.find(c.written), std::string::npos) << c.mathml << "\n" << first;
     EXPECT_EQ(Round(first, {}, &why), first) << c.mathml;
+  }
+}
+
+// Each accent is written with the character that other MathML readers draw
+// as that accent over its base (the caron for the check, the grave, the ring
+// above, the circumflex), in the spacing form the other accents have; a wide
+// hat or tilde is that character made to stretch, with no operator spaces
+// around it. Each reads back as itself, in every entity mode.
+TEST(MathMLRoundTrip, AccentsAreTheCharactersOtherReadersDrawAsAccents) {
+  const struct {
+    const char* content;  // the equation's row
+    short entity_mode;
+    const char* written;  // the accent's operator as written
+    const char* back;     // the row read back, when it differs
+  } cases[] = {
+      {"\\A(2,11){\\C(x)}", 0, "<mo accent=\"true\">&#x2c7;</mo></mover>", nullptr},
+      {"\\A(2,11){\\C(x)}", 2, "<mo accent=\"true\">&caron;</mo></mover>", nullptr},
+      {"\\A(2,12){\\C(x)}", 0, "<mo accent=\"true\">&#x5e;</mo></mover>", nullptr},
+      {"\\A(2,12){\\C(x)}", 2, "<mo accent=\"true\">&Hat;</mo></mover>", nullptr},
+      {"\\A(2,16){\\C(x)}", 0, "<mo accent=\"true\">&#x60;</mo></mover>", nullptr},
+      {"\\A(2,16){\\C(x)}", 1, "<mo accent=\"true\">&grave;</mo></mover>", nullptr},
+      // The plain-TeX dialect's grave is drawn with the grave's glyph.
+      {"\\A(2,15){\\C(x)}", 0, "<mo accent=\"true\">&#x60;</mo></mover>", "\\A(2,16){\\C(x)}"},
+      {"\\A(2,20){\\C(x)}", 0, "<mo accent=\"true\">&#x2da;</mo></mover>", nullptr},
+      {"\\A(2,20){\\C(x)}", 1, "<mo accent=\"true\">&ring;</mo></mover>", nullptr},
+      // Before its base the back prime stays the reversed prime.
+      {"\\A(0,16){\\C(x)}", 0, "<none/><mo accent=\"true\">&#x2035;</mo></mmultiscripts>", nullptr},
+      {"\\T(53){\\B{\\C(xy)}\\VS(523)}", 0, "</mrow><mo accent=\"true\" stretchy=\"true\">&#x5e;</mo></mover>", nullptr},
+      {"\\T(53){\\B{\\C(xy)}\\VS(523)}", 2, "</mrow><mo accent=\"true\" stretchy=\"true\">&Hat;</mo></mover>", nullptr},
+      {"\\T(53){\\B{\\C(xy)}\\VS(524)}", 0, "</mrow><mo accent=\"true\" stretchy=\"true\">&#x2dc;</mo></mover>", nullptr},
+      {"\\T(53){\\B{\\C(xy)}\\VS(524)}", 1, "</mrow><mo accent=\"true\" stretchy=\"true\">&tilde;</mo></mover>", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.content) + " entities " + std::to_string(c.entity_mode));
+    CMlMathMLExportOptions e;
+    e.entity_mode = c.entity_mode;
+    std::string mathml;
+    ASSERT_TRUE(ConvertQvfToMathML(QvfOfContent(std::string("\\B{") + c.content + "}"), &mathml, &e));
+    EXPECT_NE(mathml.find(c.written), std::string::npos) << mathml;
+    EXPECT_TRUE(CMlWarning::GetInstance()->Entries().empty()) << mathml;
+    EXPECT_EQ(ContentOf(mathml), std::string("\\CONTENT{\\B{") + (c.back ? c.back : c.content) + "}}") << mathml;
+  }
+}
+
+// The characters other programs write for an accent (spacing, combining and
+// modifier forms) read as that accent, whether the element or its operator
+// says it is one; one that says it keeps its size is the fixed accent, one
+// that stretches over a run the wide accent. What this program wrote before
+// (the check mark, the reversed prime, the degree sign, the logical and and
+// the tilde operator in a spacing style) keeps its meaning.
+TEST(MathMLRoundTrip, AccentsOtherProgramsWriteReadAsTheAccents) {
+  auto over_x = [](const char* c) { return std::string("<mover accent=\"true\"><mi>x</mi><mo>") + c + "</mo></mover>"; };
+  auto over_xy = [](const char* mo) { return std::string("<mover><mrow><mi>x</mi><mi>y</mi></mrow>") + mo + "</mover>"; };
+  const struct {
+    std::string mathml;  // inside <math>
+    const char* row;     // the equation's row read
+  } cases[] = {
+      {over_x("&#x2C7;"), "\\A(2,11){\\C(x)}"},
+      {over_x("&#x30C;"), "\\A(2,11){\\C(x)}"},
+      {over_x("&#x2713;"), "\\A(2,11){\\C(x)}"},
+      {over_x("&#x2DA;"), "\\A(2,20){\\C(x)}"},
+      {over_x("&#x30A;"), "\\A(2,20){\\C(x)}"},
+      {over_x("&#xB0;"), "\\A(2,20){\\C(x)}"},
+      {over_x("`"), "\\A(2,16){\\C(x)}"},
+      {over_x("&#x300;"), "\\A(2,16){\\C(x)}"},
+      {over_x("&#x2CB;"), "\\A(2,16){\\C(x)}"},
+      {over_x("&#x2035;"), "\\A(2,16){\\C(x)}"},
+      {over_x("&#x2CA;"), "\\A(2,14){\\C(x)}"},
+      {over_x("&#x2C9;"), "\\A(2,2){\\C(x)}"},
+      {"<mover><mi>x</mi><mo accent=\"true\">^</mo></mover>", "\\A(2,12){\\C(x)}"},
+      {"<mover><mi>x</mi><mo stretchy=\"false\">^</mo></mover>", "\\A(2,12){\\C(x)}"},
+      {"<mover accent=\"true\"><mi>x</mi><mo stretchy=\"false\">&#x2C6;</mo></mover>", "\\A(2,12){\\C(x)}"},
+      {"<mover><mi>x</mi><mo stretchy=\"false\">~</mo></mover>", "\\A(2,4){\\C(x)}"},
+      {over_xy("<mo accent=\"true\" stretchy=\"true\">&#x302;</mo>"), "\\T(53){\\B{\\C(xy)}\\VS(523)}"},
+      {over_xy("<mo accent=\"true\" stretchy=\"true\">~</mo>"), "\\T(53){\\B{\\C(xy)}\\VS(524)}"},
+      {over_xy("<mo accent=\"true\" stretchy=\"true\">&#x303;</mo>"), "\\T(53){\\B{\\C(xy)}\\VS(524)}"},
+      {over_xy("<mstyle thickmathspace=\"100%\"><mo accent=\"true\" lspace=\"thickmathspace\" "
+               "rspace=\"thickmathspace\">&#x2227;</mo></mstyle>"),
+       "\\T(53){\\B{\\C(xy)}\\VS(523)}"},
+      {over_xy("<mstyle thickmathspace=\"100%\"><mo accent=\"true\" lspace=\"thickmathspace\" "
+               "rspace=\"thickmathspace\">&#x223C;</mo></mstyle>"),
+       "\\T(53){\\B{\\C(xy)}\\VS(524)}"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ContentOf(Math(c.mathml)), std::string("\\CONTENT{\\B{") + c.row + "}}") << c.mathml;
+    EXPECT_TRUE(CMlWarning::GetInstance()->Entries().empty()) << c.mathml;
   }
 }
