@@ -189,6 +189,37 @@ TEST_F(Clipboard, CopiedTextServesEveryTextTarget) {
   }
 }
 
+// Copy with MathML as the clipboard's text gives other programs each accent
+// as the character they draw as that accent: the caron for the check (it
+// was the check mark), the grave (the reversed prime), the ring above (the
+// degree sign), and for the wide hat the circumflex made to stretch (it was
+// the logical and, spaced as an operator).
+TEST_F(Clipboard, CopiedMathMLHasTheAccentCharactersOtherProgramsDraw) {
+  const std::string file = dir() + "/accents.qvf";
+  std::ofstream(file, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\A(2,11){\\C(x)}"
+                                           "\\A(2,16){\\C(y)}\\A(2,20){\\C(z)}\\T(53){\\B{\\C(ab)}\\VS(523)}}}";
+  ASSERT_TRUE(theApp().Start({file}));
+  ASSERT_TRUE(window_painted());
+  // The MathML form, as the Import/Export Options sheet sets it, with
+  // characters written as numbers.
+  constexpr int kTextFormMathML = 1;
+  ImpExpOptionValues options = qv::impexp_options().GetOptionValues();
+  options.ClipboardText = 1;
+  options.ClipboardTextIdx = kTextFormMathML;
+  options.MathMLExpEntity = 0;
+  qv::impexp_options().SetOptionValues(options);
+
+  wxUIActionSimulator sim;
+  copy_all(sim, "UTF8_STRING\n");
+  std::string text;
+  ASSERT_TRUE(read_as("UTF8_STRING", "text", text));
+  for (const char* accent : {"<mo accent=\"true\">&#x2c7;</mo>", "<mo accent=\"true\">&#x60;</mo>",
+                             "<mo accent=\"true\">&#x2da;</mo>", "<mo accent=\"true\" stretchy=\"true\">&#x5e;</mo>"})
+    EXPECT_NE(text.find(accent), std::string::npos) << accent << " in " << text;
+  for (const char* old : {"&#x2713;", "&#x2035;", "&#xb0;", "&#x2227;", "thickmathspace"})
+    EXPECT_EQ(text.find(old), std::string::npos) << old << " in " << text;
+}
+
 // Copy As AsciiMath and Copy As Speech Text, chosen from the Edit menu,
 // give other programs every character as it is: a letter of the code page,
 // a Cyrillic letter, a symbol and a character beyond U+FFFF, in UTF-8.

@@ -415,6 +415,25 @@ TEST_F(TextPaste, ScriptTextBarsCapitalsAndLimitsAreSetAsTeXSetsThem) {
             psi->glyph->advance - psi->glyph->left_bearing + psi->next->glyph->left_bearing);
 }
 
+// MathML that other converters write for accents, pasted from another
+// program: the caron, the ring above and the grave over a letter are the
+// check, ring and grave accents (the caron was a sign over the letter, the
+// ring was not converted, the grave was a character over the letter), and a
+// circumflex that says it keeps its size is the hat.
+TEST_F(TextPaste, MathMLAccentsOfOtherConvertersAreTheAccents) {
+  CMyDocument* doc = paste_text_of("accents.mml",
+                                   "<math><mover accent=\"true\"><mi>x</mi><mo>&#x2C7;</mo></mover><mo>+</mo>"
+                                   "<mover accent=\"true\"><mi>y</mi><mo>&#x2DA;</mo></mover><mo>+</mo>"
+                                   "<mover accent=\"true\"><mi>z</mi><mo>`</mo></mover><mo>+</mo>"
+                                   "<mover accent=\"true\"><mi>w</mi><mo stretchy=\"false\">^</mo></mover></math>");
+  ASSERT_NE(doc, nullptr);
+  ASSERT_TRUE(paste_ends_holding(doc, "{\\C(w)}")) << content_of(doc);
+  const std::string content = content_of(doc);
+  for (const char* accent : {"\\A(2,11){\\C(x)}", "\\A(2,20){\\C(y)}", "\\A(2,16){\\C(z)}", "\\A(2,12){\\C(w)}"})
+    EXPECT_NE(content.find(accent), std::string::npos) << accent << " in " << content;
+  EXPECT_TRUE(host.messages.empty()) << host.messages.front().text;
+}
+
 // A display formula pasted from another program sets an operator's scripts
 // under and over it, as TeX does (they stood beside it), and cases sets its
 // columns flush left (they were centred).
