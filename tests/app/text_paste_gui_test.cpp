@@ -191,6 +191,7 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CMyDocument* doc = active_doc();
+  const std::string empty = content_of(doc);
   wxUIActionSimulator sim;
   aim_at_view(sim);
   struct Case {
@@ -206,6 +207,9 @@ TEST_F(TextPaste, AnEquationTooLargeToInsertAtOnceIsRefusedWithAMessage) {
     SCOPED_TRACE(std::string(c.around) + c.unit + " x" + std::to_string(c.count));
     sim.Char('a', wxMOD_CONTROL);
     sim.Char(WXK_DELETE);
+    // The keys come through the X server: the last case's equation is gone
+    // before the document is taken as it stands before the paste.
+    ASSERT_TRUE(pump_until([&] { return content_of(doc) == empty; })) << content_of(doc);
     const std::string path = dir() + "/many.tex";
     {
       std::ofstream out(path, std::ios::binary);
@@ -233,6 +237,7 @@ TEST_F(TextPaste, TheProgramsOwnEquationIsReadBesideTheWindowAndCounted) {
   ASSERT_TRUE(theApp().Start({}));
   ASSERT_TRUE(window_painted());
   CMyDocument* doc = active_doc();
+  const std::string empty = content_of(doc);
   wxUIActionSimulator sim;
   aim_at_view(sim);
   const std::string fraction = "\\T(6){\\B{\\C(a)}\\B{\\C(b)}\\V(23)}";
@@ -279,6 +284,7 @@ TEST_F(TextPaste, TheProgramsOwnEquationIsReadBesideTheWindowAndCounted) {
     SCOPED_TRACE(c.what);
     sim.Char('a', wxMOD_CONTROL);
     sim.Char(WXK_DELETE);
+    ASSERT_TRUE(pump_until([&] { return content_of(doc) == empty; })) << content_of(doc);
     ASSERT_TRUE(serve_own(c.content));
     host.messages.clear();
     const std::string before = content_of(doc);
