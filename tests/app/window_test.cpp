@@ -31,12 +31,14 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1573,6 +1575,46 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
   ASSERT_NO_FATAL_FAILURE(type_here("f", "xbcef"));
   EXPECT_EQ(save(WXK_RETURN), 0u);
   ASSERT_TRUE(pump_until([&] { return on_disk("xbcef"); }));
+}
+
+// The user makes the window active (a click, which the window manager
+// turns into an activation) and goes on to another program's window before
+// the program has caught up with that, as on a busy machine. Once it has,
+// the keyboard stays with the other program: the program asks for no
+// activation of its own (two copies of it took the keyboard from each other
+// so). Made active again, the window's view has the keyboard.
+TEST_F(Window, AnActivationCaughtUpLateLeavesTheKeyboardWhereTheUserWent) {
+  wxUIActionSimulator sim;
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
+  CMainFrame* main = GetMainFrame();
+  ForeignWindow other(wxRect(40, 40, 300, 200));
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+  ASSERT_TRUE(pump_until([&] { return !main->IsActive(); }));
+  drain_events();
+  ActivationRequests requests;
+  ASSERT_TRUE(requests.ok());
+  // Both acts, with none of the program's events run in between.
+  const auto without_events = [](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done() && std::chrono::steady_clock::now() < end) wxMilliSleep(5);
+    return done();
+  };
+  activate_as_a_click_does(main);
+  ASSERT_TRUE(without_events([&] { return x_focus_in(main); })) << "the window manager did not activate the window";
+  ASSERT_TRUE(other.take_focus());
+  ASSERT_TRUE(without_events([&] { return other.has_keyboard(); }));
+  requests.take(main);  // the click's
+  drain_events();
+  EXPECT_EQ(requests.take(main), 0) << "the program asked to be made active again";
+  EXPECT_TRUE(other.has_keyboard());
+  EXPECT_FALSE(main->IsActive());
+
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Char(WXK_END);
+  sim.Text("b");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "ab"); })) << content_of(active_doc());
 }
 
 // A link that another user planted in a folder anyone may write to with
