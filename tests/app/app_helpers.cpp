@@ -705,22 +705,12 @@ void aim_at_view(wxUIActionSimulator& sim) {
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   // Under a window manager a program cannot take the keyboard back from
   // another program's window that the manager made active (the other
-  // editor, once its question was answered): the manager is asked to
-  // activate this window, as a click on it does, and asked again while the
-  // keyboard has not come back, in case it finished something of the
-  // other window's after the request.
-  wxWindow* top = wxGetTopLevelParent(w);
-  const bool managed = ask_manager_to_activate(top);
+  // editor of a test with two): the manager is asked to activate this
+  // window, as a click on it does.
+  const bool managed = ask_manager_to_activate(wxGetTopLevelParent(w));
   w->SetFocus();
-  int rounds = 0;
-  ASSERT_TRUE(pump_until([&] {
-    if (wxWindow::FindFocus() == w) return true;
-    if (managed && ++rounds % 50 == 0) {
-      ask_manager_to_activate(top);
-      w->SetFocus();
-    }
-    return false;
-  })) << "the keyboard did not come to the view" << (managed ? " (the window manager was asked for it)" : "");
+  ASSERT_TRUE(pump_until([w] { return wxWindow::FindFocus() == w; }))
+      << "the keyboard did not come to the view" << (managed ? " (the window manager was asked for it)" : "");
 }
 
 void Skeleton::SetUp() {

@@ -1467,28 +1467,22 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
     sim.Text(keys.c_str());
     sim.Char('s', wxMOD_CONTROL);
   };
-  // Under a window manager the other editor can take the keyboard back
-  // after this window had it (it finishes closing its question late), and
-  // the keys then go to that editor: they are typed here again once the
-  // keyboard is back. Keys that leave while this window keeps the keyboard
-  // are a fault.
+  // Keys into this window's equation, once it has the keyboard back as a
+  // click on it gives it. The other editor, made active before, may catch
+  // up with that only now (a busy machine): it must leave the keyboard
+  // here, so the keys arrive without a second try.
   const auto type_here = [&](const std::string& keys, const std::string& shown) {
-    for (int tries = 1;; ++tries) {
-      give_keyboard_to(GetMainFrame());
-      aim_at_view(sim);
-      ASSERT_TRUE(pump_until(keys_reach_view));
-      sim.Char(WXK_END);
-      sim.Text(keys.c_str());
-      bool taken = false;
-      const bool arrived = pump_until([&] {
-        taken = taken || !keys_reach_view();
-        return has_text(mine, shown) || taken;
-      });
-      if (arrived && has_text(mine, shown)) return;
-      ASSERT_TRUE(taken && tries < 3) << "the keys did not arrive"
-                                      << (taken ? " (the keyboard went elsewhere each time)" : "")
-                                      << "; the equation: " << content_of(mine);
-    }
+    give_keyboard_to(GetMainFrame());
+    aim_at_view(sim);
+    ASSERT_TRUE(pump_until(keys_reach_view));
+    sim.Char(WXK_END);
+    sim.Text(keys.c_str());
+    bool left = false;
+    ASSERT_TRUE(pump_until([&] {
+      left = left || !keys_reach_view();
+      return has_text(mine, shown);
+    })) << "the keys did not arrive" << (left ? " (the keyboard went elsewhere)" : "")
+        << "; the equation: " << content_of(mine);
   };
 
   // The question, answered by a key once it has the keyboard.
@@ -1504,16 +1498,9 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
       shown.push_back(box ? box->GetMessage().utf8_string() : "?");
       wxTheApp->CallAfter([this, d] {
         // The toolkit's own box: up once the window manager gave it the
-        // keyboard. A busy manager can leave it behind the other editor's
-        // window, as it stands under a click's: the box is activated as a
-        // click on it does, again while it has not the keyboard. A box that
-        // never has it is closed, so that the test ends with the failure.
-        int rounds = 0;
-        if (!pump_until([d, &rounds] {
-              if (has_keyboard(*d)) return true;
-              if (++rounds % 50 == 0) activate_as_a_click_does(d);
-              return false;
-            })) {
+        // keyboard. A box that never has it is closed, so that the test ends
+        // with the failure.
+        if (!pump_until([d] { return has_keyboard(*d); })) {
           ADD_FAILURE() << "the question never had the keyboard";
           respond(*d, kCancelResponse);
           return;
