@@ -160,8 +160,6 @@ std::vector<CMyDocument*> CMyDocManager::AllDocuments() {
   return out;
 }
 
-namespace {
-
 // Whether the keyboard is in a window of another program: the X server's
 // input focus (or, while the focus follows the pointer, the window under
 // the pointer) lies in no window of this program's. Nobody holding the
@@ -170,7 +168,7 @@ namespace {
 // (none of the program's windows active) cannot tell a moment between two
 // windows of ours from a switch to another program. Under another backend
 // than X, that answer is all there is.
-bool keyboard_in_another_program() {
+bool KeyboardInAnotherProgram() {
   using XWindow = unsigned long;
   constexpr XWindow kNone = 0, kPointerRoot = 1;
   struct Api {
@@ -266,6 +264,8 @@ bool keyboard_in_another_program() {
   api.trap_pop(display);
   return known && !ours;
 }
+
+namespace {
 
 // A file name of the command line as a full one, relative to the folder
 // the program started in ("." and ".." left as they are: the file system
@@ -363,7 +363,7 @@ int CQuillvaneApp::FilterEvent(wxEvent& event) {
     // the program's windows to another has arrived there by then.
     CallAfter([this] {
       suspend_check_due_ = false;
-      if (main_frame && keyboard_in_another_program()) main_frame->ProgramSuspended();
+      if (main_frame && KeyboardInAnotherProgram()) main_frame->ProgramSuspended();
     });
   }
   return Event_Skip;

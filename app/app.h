@@ -215,6 +215,9 @@ class CQuillvaneDoc;
 class CQuillvaneView;
 CQuillvaneDoc* GetActiveDocument();
 CQuillvaneView* GetActiveView();
+// Whether the keyboard is in a window of another program (as the X server
+// sees it, not as the toolkit last heard of it).
+bool KeyboardInAnotherProgram();
 // Closes the open group popups of the palettes (1 template, 2 symbol, 4
 // user items).
 void ReleasePaletteButtons(int flags);

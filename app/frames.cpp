@@ -465,6 +465,14 @@ void CMainFrame::FocusActiveViewLater() {
     // Preview) keeps the keyboard; a minimized window takes none (the
     // toolkit would bring it back to give it).
     if (!IsEnabled() || IsIconized()) return;
+    // The toolkit brings a window that is not active to the front to give
+    // a control of it the focus, and takes the keyboard for it. When the
+    // user went to another program's window in the meantime (the call runs
+    // late on a busy machine), that would take the keyboard from there, and
+    // two copies of the program would take it from each other in turn, each
+    // at its next activation. The view gets the focus when this window is
+    // activated again.
+    if (!IsActive() && KeyboardInAnotherProgram()) return;
     CMyDocument* d = app_->doc_manager ? app_->doc_manager->ActiveDocument() : nullptr;
     auto* v = d ? dynamic_cast<CMyView*>(d->GetFirstView()) : nullptr;
     if (v && v->window && wxWindow::FindFocus() != v->window) v->window->SetFocus();

@@ -55,7 +55,8 @@ class CMainFrame : public wxAuiMDIParentFrame {
   qv::WindowPlacement CurrentPlacement() const;
   // Gives the keyboard to the view of the active document, once the events
   // that are running have ended (the toolkit moves the focus after a window
-  // or tab appears, and would take it back).
+  // or tab appears, and would take it back); not when the keyboard has gone
+  // to another program's window by then.
   void FocusActiveViewLater();
   // While held, the window neither draws nor lays out its document tabs: a
   // new tab would have the strip lay itself out and draw at once, passing

@@ -539,6 +539,31 @@ void give_keyboard_to(wxWindow* w) {
   XCloseDisplay(d);
 }
 
+bool x_focus_in(wxWindow* top) {
+  const Window target = x_window_of(top);
+  Display* d = target ? XOpenDisplay(nullptr) : nullptr;
+  if (!d) return false;
+  XErrorHandler old = XSetErrorHandler(ignore_errors);
+  Window at = None;
+  int revert = 0;
+  XGetInputFocus(d, &at, &revert);
+  bool in = false;
+  // Up from the focus window (the toolkit keeps it on a window inside its
+  // top-level one) to the screen's root.
+  for (int depth = 0; at != None && at != PointerRoot && at != DefaultRootWindow(d) && depth < 64 && !in; ++depth) {
+    in = at == target;
+    Window root = None, parent = None, *kids = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(d, at, &root, &parent, &kids, &n)) break;
+    if (kids) XFree(kids);
+    at = parent;
+  }
+  XSync(d, False);
+  XSetErrorHandler(old);
+  XCloseDisplay(d);
+  return in;
+}
+
 ForeignWindow::ForeignWindow(const wxRect& r) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) return;
@@ -560,11 +585,50 @@ bool ForeignWindow::take_focus() {
   return true;
 }
 
+bool ForeignWindow::has_keyboard() const {
+  auto* d = static_cast<Display*>(display_);
+  if (!d || !window_) return false;
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  return focus == window_;
+}
+
 ForeignWindow::~ForeignWindow() {
   auto* d = static_cast<Display*>(display_);
   if (!d) return;
   if (window_) XDestroyWindow(d, window_);
   XCloseDisplay(d);
+}
+
+ActivationRequests::ActivationRequests() {
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return;
+  // A request to the manager is a client message sent to the root for the
+  // clients that listen for changes of its children there.
+  XSelectInput(d, DefaultRootWindow(d), SubstructureNotifyMask);
+  XSync(d, False);
+  display_ = d;
+}
+
+ActivationRequests::~ActivationRequests() {
+  if (display_) XCloseDisplay(static_cast<Display*>(display_));
+}
+
+int ActivationRequests::take(wxWindow* top) {
+  auto* d = static_cast<Display*>(display_);
+  if (!d) return 0;
+  const Window target = x_window_of(top);
+  const Atom activate = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  // Whatever the server had sent before it answers this round trip.
+  XSync(d, False);
+  int n = 0;
+  while (XPending(d) > 0) {
+    XEvent e{};
+    XNextEvent(d, &e);
+    n += e.type == ClientMessage && e.xclient.message_type == activate && e.xclient.window == target;
+  }
+  return n;
 }
 
 std::vector<std::string> windows_over(wxWindow* w) {
@@ -649,22 +713,12 @@ void aim_at_view(wxUIActionSimulator& sim) {
   sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
   // Under a window manager a program cannot take the keyboard back from
   // another program's window that the manager made active (the other
-  // editor, once its question was answered): the manager is asked to
-  // activate this window, as a click on it does, and asked again while the
-  // keyboard has not come back, in case it finished something of the
-  // other window's after the request.
-  wxWindow* top = wxGetTopLevelParent(w);
-  const bool managed = ask_manager_to_activate(top);
+  // editor of a test with two): the manager is asked to activate this
+  // window, as a click on it does.
+  const bool managed = ask_manager_to_activate(wxGetTopLevelParent(w));
   w->SetFocus();
-  int rounds = 0;
-  ASSERT_TRUE(pump_until([&] {
-    if (wxWindow::FindFocus() == w) return true;
-    if (managed && ++rounds % 50 == 0) {
-      ask_manager_to_activate(top);
-      w->SetFocus();
-    }
-    return false;
-  })) << "the keyboard did not come to the view" << (managed ? " (the window manager was asked for it)" : "");
+  ASSERT_TRUE(pump_until([w] { return wxWindow::FindFocus() == w; }))
+      << "the keyboard did not come to the view" << (managed ? " (the window manager was asked for it)" : "");
 }
 
 void Skeleton::SetUp() {

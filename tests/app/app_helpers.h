@@ -117,6 +117,29 @@ void give_keyboard_to(wxWindow* w);
 // keyboard from another program's window there), and gives it the X focus
 // when none runs.
 void activate_as_a_click_does(wxWindow* top);
+// Whether the X server gives the keys to the top-level window `top` now: its
+// input focus is that window or one inside it, whatever the toolkit has
+// heard of it so far.
+bool x_focus_in(wxWindow* top);
+// The requests to the window manager to activate a window (the toolkit sends
+// one when a control of a window that is not active is given the focus), as
+// the X server hands them to everyone who listens at the screen's root:
+// those made since the object was made or last asked.
+class ActivationRequests {
+ public:
+  ActivationRequests();
+  ~ActivationRequests();
+  ActivationRequests(const ActivationRequests&) = delete;
+  ActivationRequests& operator=(const ActivationRequests&) = delete;
+  bool ok() const { return display_ != nullptr; }
+  // How many of them asked for `top` since the last call: those of this
+  // process once its toolkit's requests have reached the server (after
+  // drain_events).
+  int take(wxWindow* top);
+
+ private:
+  void* display_ = nullptr;
+};
 // The windows on the screen that stand above `w`'s top-level window (its
 // window manager's frame included) and overlap it, one line each: empty
 // when `w` is the topmost there.
@@ -134,6 +157,8 @@ class ForeignWindow {
   // Gives it the keyboard once the window manager has put it on the
   // screen; false until then.
   bool take_focus();
+  // Whether the X server gives the keys to it now.
+  bool has_keyboard() const;
 
  private:
   void* display_ = nullptr;
@@ -157,7 +182,8 @@ std::vector<void*> toolkit_toplevels();
 // frame is the active window.
 bool keys_reach_view();
 // Puts the pointer over the view (without a window manager the keyboard
-// follows the pointer) and gives it the focus.
+// follows the pointer) and gives it the focus, its window activated as a
+// click on it does.
 void aim_at_view(wxUIActionSimulator& sim);
 // Hands a key event to the view as the toolkit would: for keys the display's
 // simulated keyboard lacks (the Vane key).

@@ -31,12 +31,14 @@
 #include <wx/msgdlg.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/utils.h>
 
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -1465,28 +1467,22 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
     sim.Text(keys.c_str());
     sim.Char('s', wxMOD_CONTROL);
   };
-  // Under a window manager the other editor can take the keyboard back
-  // after this window had it (it finishes closing its question late), and
-  // the keys then go to that editor: they are typed here again once the
-  // keyboard is back. Keys that leave while this window keeps the keyboard
-  // are a fault.
+  // Keys into this window's equation, once it has the keyboard back as a
+  // click on it gives it. The other editor, made active before, may catch
+  // up with that only now (a busy machine): it must leave the keyboard
+  // here, so the keys arrive without a second try.
   const auto type_here = [&](const std::string& keys, const std::string& shown) {
-    for (int tries = 1;; ++tries) {
-      give_keyboard_to(GetMainFrame());
-      aim_at_view(sim);
-      ASSERT_TRUE(pump_until(keys_reach_view));
-      sim.Char(WXK_END);
-      sim.Text(keys.c_str());
-      bool taken = false;
-      const bool arrived = pump_until([&] {
-        taken = taken || !keys_reach_view();
-        return has_text(mine, shown) || taken;
-      });
-      if (arrived && has_text(mine, shown)) return;
-      ASSERT_TRUE(taken && tries < 3) << "the keys did not arrive"
-                                      << (taken ? " (the keyboard went elsewhere each time)" : "")
-                                      << "; the equation: " << content_of(mine);
-    }
+    give_keyboard_to(GetMainFrame());
+    aim_at_view(sim);
+    ASSERT_TRUE(pump_until(keys_reach_view));
+    sim.Char(WXK_END);
+    sim.Text(keys.c_str());
+    bool left = false;
+    ASSERT_TRUE(pump_until([&] {
+      left = left || !keys_reach_view();
+      return has_text(mine, shown);
+    })) << "the keys did not arrive" << (left ? " (the keyboard went elsewhere)" : "")
+        << "; the equation: " << content_of(mine);
   };
 
   // The question, answered by a key once it has the keyboard.
@@ -1502,16 +1498,9 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
       shown.push_back(box ? message_text(box) : "?");
       wxTheApp->CallAfter([this, d] {
         // The toolkit's own box: up once the window manager gave it the
-        // keyboard. A busy manager can leave it behind the other editor's
-        // window, as it stands under a click's: the box is activated as a
-        // click on it does, again while it has not the keyboard. A box that
-        // never has it is closed, so that the test ends with the failure.
-        int rounds = 0;
-        if (!pump_until([d, &rounds] {
-              if (has_keyboard(*d)) return true;
-              if (++rounds % 50 == 0) activate_as_a_click_does(d);
-              return false;
-            })) {
+        // keyboard. A box that never has it is closed, so that the test ends
+        // with the failure.
+        if (!pump_until([d] { return has_keyboard(*d); })) {
           ADD_FAILURE() << "the question never had the keyboard";
           respond(*d, kCancelResponse);
           return;
@@ -1573,6 +1562,46 @@ TEST_F(Window, SaveAsksBeforeWritingOverAnotherProgramsSave) {
   ASSERT_NO_FATAL_FAILURE(type_here("f", "xbcef"));
   EXPECT_EQ(save(WXK_RETURN), 0u);
   ASSERT_TRUE(pump_until([&] { return on_disk("xbcef"); }));
+}
+
+// The user makes the window active (a click, which the window manager
+// turns into an activation) and goes on to another program's window before
+// the program has caught up with that, as on a busy machine. Once it has,
+// the keyboard stays with the other program: the program asks for no
+// activation of its own (two copies of it took the keyboard from each other
+// so). Made active again, the window's view has the keyboard.
+TEST_F(Window, AnActivationCaughtUpLateLeavesTheKeyboardWhereTheUserWent) {
+  wxUIActionSimulator sim;
+  ASSERT_NO_FATAL_FAILURE(start_with_an_equation(sim));
+  CMainFrame* main = GetMainFrame();
+  ForeignWindow other(wxRect(40, 40, 300, 200));
+  ASSERT_TRUE(other.ok());
+  ASSERT_TRUE(pump_until([&] { return other.take_focus(); }));
+  ASSERT_TRUE(pump_until([&] { return !main->IsActive(); }));
+  drain_events();
+  ActivationRequests requests;
+  ASSERT_TRUE(requests.ok());
+  // Both acts, with none of the program's events run in between.
+  const auto without_events = [](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + kPatience;
+    while (!done() && std::chrono::steady_clock::now() < end) wxMilliSleep(5);
+    return done();
+  };
+  activate_as_a_click_does(main);
+  ASSERT_TRUE(without_events([&] { return x_focus_in(main); })) << "the window manager did not activate the window";
+  ASSERT_TRUE(other.take_focus());
+  ASSERT_TRUE(without_events([&] { return other.has_keyboard(); }));
+  requests.take(main);  // the click's
+  drain_events();
+  EXPECT_EQ(requests.take(main), 0) << "the program asked to be made active again";
+  EXPECT_TRUE(other.has_keyboard());
+  EXPECT_FALSE(main->IsActive());
+
+  aim_at_view(sim);
+  ASSERT_TRUE(pump_until(keys_reach_view));
+  sim.Char(WXK_END);
+  sim.Text("b");
+  EXPECT_TRUE(pump_until([] { return has_text(active_doc(), "ab"); })) << content_of(active_doc());
 }
 
 // A link that another user planted in a folder anyone may write to with
