@@ -318,23 +318,23 @@ std::string_view without_hline(std::string_view row) {
   return starts_with(t, "\\hline") ? t.substr(6) : t;
 }
 
-// The characters of a column specification read at most, its repeats
+// The characters of an array's preamble (its column letters) read at most, its repeats
 // included.
-constexpr size_t kColumnSpecificationSteps = 1 << 16;
+constexpr size_t kPreambleSteps = 1 << 16;
 
-// One column of an array's column specification: how its cells stand, and
+// One column of an array's preamble: how its cells stand, and
 // whether a rule follows it.
 struct ArrayColumn {
   int align = kAlignCentre;
   bool rule_after = false;
 };
 
-// The columns of a column specification such as "l|cr" or "@{}l@{\quad}r@{}",
+// The columns of an array's preamble such as "l|cr" or "@{}l@{\quad}r@{}",
 // as TeX's array reads it: "l", "c", "r" and the paragraph columns "p{..}",
 // "m{..}" and "b{..}" (flush left) are columns, "|" a rule after the column
 // before it; what "@{..}" and "!{..}" put between columns and what ">{..}"
 // and "<{..}" put around a cell's content are no columns; "*{n}{spec}"
-// repeats its specification n times. A column letter of another package
+// repeats its letters n times. A column letter of another package
 // is a centred column. Columns past the most a matrix holds are not added,
 // and the whole is read within `steps` characters, repeats included.
 void add_columns(std::string_view spec, std::vector<ArrayColumn>* columns, size_t* steps) {
@@ -435,7 +435,7 @@ bool CMlLatex::ReadArray(const LatexToken& token, const CMlAttribute& a, CMlTemp
   }
   int vpos = position == "t" ? kPositionTop : (position == "b" ? kPositionBottom : kPositionCentre);
   std::vector<ArrayColumn> columns;
-  size_t steps = kColumnSpecificationSteps;
+  size_t steps = kPreambleSteps;
   add_columns(spec, &columns, &steps);
   const int align = columns.empty() ? kAlignCentre : columns[0].align;
   return ReadArrayRows(rows, {vpos, align, align, &spec, "CMlLatex::ReadArray", true}, a, parent, level, single_line);
@@ -465,14 +465,14 @@ bool CMlLatex::ReadArrayRows(const std::vector<std::string_view>& rows, const Ar
     return false;
   CMlMatrix* m = add_matrix(parent, a, rows.size(), columns, layout.vpos, layout.align, layout.cell_align);
   std::vector<ArrayColumn> stated;
-  size_t steps = kColumnSpecificationSteps;
+  size_t steps = kPreambleSteps;
   if (layout.spec) add_columns(*layout.spec, &stated, &steps);
   for (size_t r = 0; r < rows.size(); ++r) {
     bool below = r + 1 < rows.size() && starts_with(TrimmedPiece(rows[r + 1]), "\\hline");
     std::vector<std::string_view> cells = split_cells(*this, texts[r]);
     for (size_t j = 0; j < columns && j < cells.size(); ++j) {
       if (!ReadSlot(cells[j], a, m->GetCell(static_cast<int>(r), static_cast<int>(j)), level)) return false;
-      // Columns the specification lacks are centred.
+      // Columns the preamble lacks are centred.
       const ArrayColumn column = j < stated.size() ? stated[j] : ArrayColumn();
       m->SetCellFormat(static_cast<int>(r), static_cast<int>(j), layout.vpos, column.align, below, column.rule_after);
     }

@@ -837,7 +837,7 @@ void SkipTexNumber(std::string_view text, size_t& pos) {
 
 // Moves past a rule's dimensions ("width 1pt height 2pt depth 0pt", in any
 // order, each optional).
-void SkipRuleSpecification(std::string_view text, size_t& pos) {
+void SkipRuleDimensions(std::string_view text, size_t& pos) {
   for (;;) {
     size_t q = pos;
     while (q < text.size() && text[q] == ' ') ++q;
@@ -1556,7 +1556,7 @@ bool CMlLatex::GetCommand(std::string_view text, size_t& pos, LatexToken& token)
     const bool rule = name == "\\vrule";
     if (rule || name == "\\mathchar" || name == "\\delimiter" || name == "\\mathaccent" || name == "\\radical" ||
         name == "\\fam") {
-      if (rule) SkipRuleSpecification(text, q);
+      if (rule) SkipRuleDimensions(text, q);
       else SkipTexNumber(text, q);
       token.kind = rule ? kLatexRule : kLatexIgnored;
       token.text = LatexText::Piece(name);

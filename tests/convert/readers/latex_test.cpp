@@ -1014,7 +1014,7 @@ TEST(LatexReader, AlignedFormsSetTheirColumnsAsTeXDoes) {
 
 // cases and its kin set both columns flush left, the values and their
 // conditions, as TeX does, with the brace on the side the name says; an
-// array's column specification is read as TeX's array reads it, what
+// array's preamble (its column letters) is read as TeX's array reads it, what
 // stands between the columns and around their cells being no column. Each
 // reads as the array whose column letters say so.
 TEST(LatexReader, CasesAndArrayColumnsAreSetAsTeXSetsThem) {
