@@ -680,10 +680,17 @@ constexpr size_t kFailuresListed = 12;
 constexpr size_t kFewListed = 3;
 
 // Keeps back the messages of the opens of several files, so that they make
-// one message at the end; a question still goes to the user at once.
+// one message at the end; a question still goes to the user at once. It
+// stands in for the user's host from its making until it gives it back, at
+// the latest when it goes.
 class GatheringHost : public qv::Host {
  public:
-  explicit GatheringHost(qv::Host& user) : user_(user) {}
+  GatheringHost() : user_(qv::host()) { qv::set_host(this); }
+  ~GatheringHost() override { give_back(); }
+  GatheringHost(const GatheringHost&) = delete;
+  GatheringHost& operator=(const GatheringHost&) = delete;
+  void give_back() { qv::set_host(&user_); }
+  qv::Host& user() { return user_; }
   void beep() override { user_.beep(); }
   std::time_t now() override { return user_.now(); }
   int message_box(const std::string& text, const std::string& caption, unsigned style) override {
@@ -754,13 +761,8 @@ CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
   // What the open says comes once a file that did not open has left no
   // document, as after File Open: no tab behind its message. A question
   // still comes at once.
-  qv::Host& user = qv::host();
-  GatheringHost gathering(user);
-  qv::set_host(&gathering);
-  struct GiveBack {
-    qv::Host& host;
-    ~GiveBack() { qv::set_host(&host); }
-  } give_back{user};
+  GatheringHost gathering;
+  qv::Host& user = gathering.user();
   std::optional<DocumentBatch> batch(std::in_place, *this);
   NoRoom no_room;
   CMyDocument* doc = OpenFile(path, &no_room);
@@ -773,7 +775,7 @@ CMyDocument* CQuillvaneApp::OpenDocumentFileOrNone(const std::string& path) {
     doc = nullptr;
   }
   batch.reset();
-  qv::set_host(&user);
+  gathering.give_back();
   if (no_room.left) TellNoRoomFor(path, no_room.held);
   for (const qv::RecordingHost::Message& m : gathering.said) user.message_box(m.text, m.caption, m.style);
   return doc;
@@ -842,13 +844,8 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
   // open, and what the reading of the opened ones left out, file by file.
   // What they say besides (not of one file) comes in the same message, each
   // different text once.
-  qv::Host& user = qv::host();
-  GatheringHost gathering(user);
-  qv::set_host(&gathering);
-  struct GiveBack {
-    qv::Host& host;
-    ~GiveBack() { qv::set_host(&host); }
-  } give_back{user};
+  GatheringHost gathering;
+  qv::Host& user = gathering.user();
   std::vector<std::string> failed, left, noted;
   int64_t left_held = -1;
   std::vector<std::string> notes;
@@ -898,7 +895,7 @@ void CQuillvaneApp::OpenDocumentFiles(const std::vector<std::string>& given,
     failed.push_back(qvapp::PathForMessage(path) + ": " + failure_reason(path, gathering.said));
   }
   batch.reset();
-  qv::set_host(&user);
+  gathering.give_back();
   // The first few names of each list and how many more it holds, so that
   // the message fits on the screen: a dozen in all, and at least a few of
   // each list.
@@ -992,13 +989,8 @@ void CQuillvaneApp::OnFileOpen() {
   // left no document: a refused file leaves the window as it was, without a
   // tab that comes and goes behind the message. A question still comes at
   // once.
-  qv::Host& user = qv::host();
-  GatheringHost gathering(user);
-  qv::set_host(&gathering);
-  struct GiveBack {
-    qv::Host& host;
-    ~GiveBack() { qv::set_host(&host); }
-  } give_back{user};
+  GatheringHost gathering;
+  qv::Host& user = gathering.user();
   std::optional<DocumentBatch> batch(std::in_place, *this);
   // Taken from the run's numbers only when it stays an empty document; one
   // that opens is named after its file.
@@ -1036,7 +1028,7 @@ void CQuillvaneApp::OnFileOpen() {
     doc_manager->CloseDocument(doc, true);
   }
   batch.reset();
-  qv::set_host(&user);
+  gathering.give_back();
   if (past_budget) {
     TellNoRoomFor(path, held);
     return;

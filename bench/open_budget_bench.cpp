@@ -15,6 +15,7 @@
 // (the elements of the documents open, counted again only for documents
 // changed since) is timed over 128 documents.
 #include "bench_fonts.h"
+#include "bench_view.h"
 #include "document/doc.h"
 #include "document/view.h"
 #include "platform/host.h"
@@ -34,16 +35,8 @@
 namespace {
 
 // A window of 1000 x 700 pixels behind another tab.
-class HiddenWindow : public qv::ViewWindow {
+class HiddenWindow : public qvbench::QuietWindow {
  public:
-  void invalidate() override {}
-  void client_size(int& w, int& h) const override { w = 1000, h = 700; }
-  void set_scroll_sizes(int, int) override {}
-  void set_scroll_position(int, int) override {}
-  void start_timer(int, int) override {}
-  void stop_timer(int) override {}
-  int caret_blink_time() const override { return 530; }
-  uint32_t tick() const override { return 0; }
   bool on_screen() const override { return false; }
 };
 

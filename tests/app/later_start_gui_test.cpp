@@ -341,6 +341,18 @@ class HandedPaths : public Skeleton {
     std::ofstream(path, std::ios::binary) << "\\INFORMATION{\\VERSION(5,7,0)}\\SETTING{}\\CONTENT{\\B{\\C(x)}}";
   }
 
+  // Hands the paths over from a later start (a second process of the
+  // program) and waits for the message the window gives at the end.
+  void hand_over_from_a_later_start(const std::vector<std::string>& paths) {
+    host.messages.clear();
+    ProgramProcess later(dir() + "/later-home", paths, {"XDG_RUNTIME_DIR=" + runtime_});
+    int status = -1;
+    ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
+    ASSERT_TRUE(pump_until([&] { return active_window() && active_window()->picture(); }));
+    drain_events();
+  }
   // What a test sets up before the program starts.
   virtual void before_start() {}
 
@@ -492,15 +504,9 @@ TEST_F(HandedPaths, PastTheDocumentsKeptOpenTheFilesAreNamedAndTheRestCostLittle
   ASSERT_TRUE(hand_over({paths[0]}));
   ASSERT_TRUE(pump_until([&] { return is_open(paths[0]) && active_window() && active_window()->picture(); }));
   drain_events();
+  ASSERT_TRUE(host.messages.empty()) << host.messages.front().text;
   const long long before = qvtest::resident_anonymous_bytes();
-  ProgramProcess later(dir() + "/later-home", std::vector<std::string>(paths.begin() + 1, paths.end()),
-                       {"XDG_RUNTIME_DIR=" + runtime_});
-  int status = -1;
-  ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-  ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
-  ASSERT_TRUE(pump_until([&] { return active_window() && active_window()->picture(); }));
-  drain_events();
+  ASSERT_NO_FATAL_FAILURE(hand_over_from_a_later_start(std::vector<std::string>(paths.begin() + 1, paths.end())));
   ASSERT_EQ(host.messages.size(), 1u);
   std::string expected = "These files were not opened: " + std::to_string(documents + kOpened) +
                          " documents are open, as many as the program keeps open at once. Close some of them, then "
@@ -730,18 +736,6 @@ class HandedUnderALimit : public HandedPaths {
       fs::copy_file(first, paths.back());
     }
     return paths;
-  }
-  // Hands the paths over from a later start (a second process of the
-  // program) and waits for the message the window gives at the end.
-  void hand_over_from_a_later_start(const std::vector<std::string>& paths) {
-    host.messages.clear();
-    ProgramProcess later(dir() + "/later-home", paths, {"XDG_RUNTIME_DIR=" + runtime_});
-    int status = -1;
-    ASSERT_TRUE(later.wait_exit(status)) << "the later start became a program of its own";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-    ASSERT_TRUE(pump_until([&] { return !host.messages.empty(); })) << "no message";
-    ASSERT_TRUE(pump_until([&] { return active_window() && active_window()->picture(); }));
-    drain_events();
   }
   std::vector<CMyDocument*> documents_of(const std::vector<std::string>& paths) {
     std::vector<CMyDocument*> out;

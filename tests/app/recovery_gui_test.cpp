@@ -85,6 +85,14 @@ class MessagesOnScreen : public wxModalDialogHook {
   std::vector<wxRect> places;
   // The boxes that came up have all been answered.
   bool answered() const { return answered_ == shown.size(); }
+  // The one box that came up stood wholly on the screen.
+  void expect_one_on_screen() const {
+    const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
+    ASSERT_EQ(places.size(), 1u);
+    EXPECT_TRUE(screen.Contains(places[0]))
+        << "the message stands at " << places[0].x << "," << places[0].y << " and is " << places[0].width << "x"
+        << places[0].height << " on a screen of " << screen.width << "x" << screen.height;
+  }
 
  protected:
   int Enter(wxDialog* d) override {
@@ -308,12 +316,7 @@ TEST_F(StartAndAutosave, ALinkInTheFolderIsNeverWrittenThroughAndTheMessageStays
             std::string::npos)
       << said;
   EXPECT_NE(said.find("more files in this folder were not read in full: "), std::string::npos) << said;
-  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
-  ASSERT_EQ(messages.places.size(), 1u);
-  EXPECT_TRUE(screen.Contains(messages.places[0]))
-      << "the message stands at " << messages.places[0].x << "," << messages.places[0].y << " and is "
-      << messages.places[0].width << "x" << messages.places[0].height << " on a screen of " << screen.width << "x"
-      << screen.height;
+  ASSERT_NO_FATAL_FAILURE(messages.expect_one_on_screen());
   for (CMyDocument* d : theApp().doc_manager->AllDocuments())
     EXPECT_EQ(d->core->doc_title.find("Recovered"), std::string::npos) << d->core->doc_title;
 
@@ -344,12 +347,7 @@ TEST_F(StartAndAutosave, TheStartsMessageOfLongNamesStaysOnTheScreen) {
   ASSERT_EQ(messages.shown.size(), 1u) << messages.shown.back();
   EXPECT_NE(messages.shown[0].find(folder_ + "1799999970-1.qvf\nIt holds no equation"), std::string::npos)
       << messages.shown[0];
-  const wxRect screen(wxPoint(0, 0), wxGetDisplaySize());
-  ASSERT_EQ(messages.places.size(), 1u);
-  EXPECT_TRUE(screen.Contains(messages.places[0]))
-      << "the message stands at " << messages.places[0].x << "," << messages.places[0].y << " and is "
-      << messages.places[0].width << "x" << messages.places[0].height << " on a screen of " << screen.width << "x"
-      << screen.height;
+  ASSERT_NO_FATAL_FAILURE(messages.expect_one_on_screen());
 }
 
 // Autosave into a folder the user may not write: typing and the timer's

@@ -309,6 +309,45 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
   }
 }
 
+namespace {
+
+// A text as people type it and the TeX spelling it should read as.
+struct TypedAndSpelled {
+  const char* typed;
+  const char* spelled;
+};
+
+// Each typed text reads as its spelling on both of the tool's routes,
+// "convert" and "open" (which opens a file as the editor does): the same
+// equation, and not an empty one. `tag` names the run's files.
+void ExpectTypedReadsAsSpelled(const std::vector<TypedAndSpelled>& cases, const std::string& tag) {
+  const std::string out = std::string(QV_TEST_OUT) + "/" + tag;
+  auto name = [&](size_t i, int form) { return tag + "_" + std::to_string(i) + "_" + std::to_string(form); };
+  std::vector<std::string> commands;
+  for (size_t i = 0; i < cases.size(); ++i) {
+    for (int form = 0; form < 2; ++form) {
+      const std::string in = qvtest::WriteOut(name(i, form) + ".tex", form ? cases[i].spelled : cases[i].typed);
+      commands.push_back("convert --from latex --to qvf " + in + " " + out + "_" + name(i, form) + ".convert.qvf");
+      commands.push_back("open " + in + " " + out + "_" + name(i, form) + ".open.qvf");
+    }
+  }
+  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, tag);
+  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
+  auto content = [&](size_t i, int form, const char* route) {
+    const std::string qvf = qvtest::read_all(out + "_" + name(i, form) + "." + route + ".qvf");
+    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
+  };
+  for (size_t i = 0; i < cases.size(); ++i) {
+    for (const char* route : {"convert", "open"}) {
+      const std::string typed = content(i, 0, route);
+      EXPECT_FALSE(typed.empty()) << cases[i].typed << " by " << route;
+      EXPECT_EQ(typed, content(i, 1, route)) << cases[i].typed << " by " << route;
+    }
+  }
+}
+
+}  // namespace
+
 // What people type reads as its TeX spelling on both of the tool's routes,
 // "convert" and "open" (which opens a file as the editor does): "|" as the
 // ordinary bar "\vert" (it was spaced as an operator), and "\underset" and
@@ -317,41 +356,14 @@ TEST(QvtoolConvertLatex, HspaceIsTheRoomKernGives) {
 // sign with an empty slot). Text in a script takes the script's size, so
 // its MathML states none, where a stated size stays.
 TEST(QvtoolConvertLatex, BarsAndOperatorLimitsReadAsTheirTeXSpellingsOnEveryRoute) {
-  const struct {
-    const char* typed;
-    const char* spelled;
-  } kCases[] = {
+  ExpectTypedReadsAsSpelled({
       {"|y|", "\\vert y\\vert"},
       {"x^2 |y|", "x^2\\vert y\\vert"},
       {"P(A|B)", "P(A\\vert B)"},
       {"\\underset{i=1}{\\overset{n}{\\sum}}{i^2}", "\\sum\\limits_{i=1}^{n}{i^2}"},
       {"\\overset{n}{\\underset{k}{\\prod}} a_k", "\\prod\\limits_{k}^{n} a_k"},
       {"\\underset{0}{\\overset{1}{\\int}}{x}\\,dx", "\\int\\limits_0^1 x\\,dx"},
-  };
-  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_tex_spelling";
-  std::vector<std::string> commands;
-  for (size_t i = 0; i < std::size(kCases); ++i) {
-    for (int form = 0; form < 2; ++form) {
-      const std::string name = "qvtool_tex_spelling_" + std::to_string(i) + "_" + std::to_string(form);
-      const std::string in = qvtest::WriteOut(name + ".tex", form ? kCases[i].spelled : kCases[i].typed);
-      commands.push_back("convert --from latex --to qvf " + in + " " + out + "_" + name + ".convert.qvf");
-      commands.push_back("open " + in + " " + out + "_" + name + ".open.qvf");
-    }
-  }
-  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "qvtool_tex_spelling");
-  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
-  auto content = [&](size_t i, int form, const char* route) {
-    const std::string name = "qvtool_tex_spelling_" + std::to_string(i) + "_" + std::to_string(form);
-    const std::string qvf = qvtest::read_all(out + "_" + name + "." + route + ".qvf");
-    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
-  };
-  for (size_t i = 0; i < std::size(kCases); ++i) {
-    for (const char* route : {"convert", "open"}) {
-      const std::string typed = content(i, 0, route);
-      EXPECT_FALSE(typed.empty()) << kCases[i].typed << " by " << route;
-      EXPECT_EQ(typed, content(i, 1, route)) << kCases[i].typed << " by " << route;
-    }
-  }
+  }, "qvtool_tex_spelling");
 
   const struct {
     const char* latex;
@@ -377,10 +389,7 @@ TEST(QvtoolConvertLatex, BarsAndOperatorLimitsReadAsTheirTeXSpellingsOnEveryRout
 // a fraction's part as written inline; cases sets both columns flush left
 // and rcases has its brace on the right, as the arrays of those columns.
 TEST(QvtoolConvertLatex, DisplayLimitsAndCasesColumnsReadAsTeXSetsThemOnEveryRoute) {
-  const struct {
-    const char* typed;
-    const char* spelled;
-  } kCases[] = {
+  ExpectTypedReadsAsSpelled({
       {"\\[\\sum_{i=1}^n x_i\\]", "\\sum\\limits_{i=1}^n x_i"},
       {"$$\\prod_{k} a_k$$", "\\prod\\limits_{k} a_k"},
       {"\\[\\lim_{x\\to 0} f(x)\\]", "\\lim\\limits_{x\\to 0} f(x)"},
@@ -390,31 +399,7 @@ TEST(QvtoolConvertLatex, DisplayLimitsAndCasesColumnsReadAsTeXSetsThemOnEveryRou
       {"\\begin{cases}1 & x>0\\\\0 & x\\le 0\\end{cases}",
        "\\left\\{\\begin{array}{ll}1 & x>0\\\\0 & x\\le 0\\end{array}\\right."},
       {"\\[\\begin{rcases}a & b\\\\c & d\\end{rcases}\\]", "\\left.\\begin{array}{ll}a & b\\\\c & d\\end{array}\\right\\}"},
-  };
-  const std::string out = std::string(QV_TEST_OUT) + "/qvtool_display_limits";
-  std::vector<std::string> commands;
-  for (size_t i = 0; i < std::size(kCases); ++i) {
-    for (int form = 0; form < 2; ++form) {
-      const std::string name = "qvtool_display_limits_" + std::to_string(i) + "_" + std::to_string(form);
-      const std::string in = qvtest::WriteOut(name + ".tex", form ? kCases[i].spelled : kCases[i].typed);
-      commands.push_back("convert --from latex --to qvf " + in + " " + out + "_" + name + ".convert.qvf");
-      commands.push_back("open " + in + " " + out + "_" + name + ".open.qvf");
-    }
-  }
-  const std::vector<int> statuses = qvtest::RunQvtoolBatch(commands, "qvtool_display_limits");
-  ASSERT_EQ(statuses, std::vector<int>(commands.size(), 0));
-  auto content = [&](size_t i, int form, const char* route) {
-    const std::string name = "qvtool_display_limits_" + std::to_string(i) + "_" + std::to_string(form);
-    const std::string qvf = qvtest::read_all(out + "_" + name + "." + route + ".qvf");
-    return qvf.substr(std::min(qvf.find("\\CONTENT"), qvf.size()));
-  };
-  for (size_t i = 0; i < std::size(kCases); ++i) {
-    for (const char* route : {"convert", "open"}) {
-      const std::string typed = content(i, 0, route);
-      EXPECT_FALSE(typed.empty()) << kCases[i].typed << " by " << route;
-      EXPECT_EQ(typed, content(i, 1, route)) << kCases[i].typed << " by " << route;
-    }
-  }
+  }, "qvtool_display_limits");
 
   // What a user sees of it in MathML: the limits under and over the sign
   // in display, beside it inline.

@@ -11,8 +11,9 @@
 #
 # CORPUS has one formula a line (../shared/bench/common-latex.txt beside the
 # checkout when none is given). KaTeX comes from the npm registry into a
-# scratch folder of the build folder (DIR/latex-compare, installed on the
-# first run, never committed, no part of the build); formulas KaTeX refuses
+# scratch folder of the build folder (DIR/katex-compare, which
+# bench/katex-compare.sh installs too; on the first run, never committed, no
+# part of the build); formulas KaTeX refuses
 # are left out. A difference is a lead, not a fault: where TeX itself
 # decides, KaTeX's MathML may say less than its pages show (it writes no
 # column alignment of arrays, for one), and the model's own conventions (an
@@ -35,7 +36,7 @@ done
 qvtool=$build/tools/qvtool/qvtool
 [ -x "$qvtool" ] || { echo "no $qvtool: build the target qvtool first" >&2; exit 2; }
 command -v node >/dev/null && command -v npm >/dev/null || { echo "node and npm are needed" >&2; exit 2; }
-scratch=$build/latex-compare
+scratch=$build/katex-compare
 if [ ! -f "$scratch/node_modules/katex/package.json" ]; then
   mkdir -p "$scratch"
   npm install --prefix "$scratch" --no-audit --no-fund katex >/dev/null
